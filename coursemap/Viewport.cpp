@@ -1,0 +1,39 @@
+#include "coursemap/Viewport.h"
+
+#include <cmath>
+
+#include "rundata/Numbers.h"
+
+TViewRect ViewRect(const TModel& model, int width, int height) {
+    const long double w = width, h = height;
+    const long double wm = w / model.ViewScale;
+    const long double hm = h / model.ViewScale;
+    TViewRect r;
+    r.LonSpan = wm / (Pi * EarthRadius * std::cos(model.ViewLat * Pi / 180)) * 180;
+    r.LatSpan = hm / (Pi * EarthRadius) * 180;
+    r.LonMin = model.ViewLon - r.LonSpan / 2;
+    r.LonMax = model.ViewLon + r.LonSpan / 2;
+    r.LatMin = model.ViewLat - r.LatSpan / 2;
+    r.LatMax = model.ViewLat + r.LatSpan / 2;
+    return r;
+}
+
+TPixel LatLonToPixel(const TViewRect& r, long double lat, long double lon, int width, int height) {
+    const int x = TruncToInt(((lon - r.LonMin) / r.LonSpan) * width);
+    const int y = height - TruncToInt(((lat - r.LatMin) / r.LatSpan) * height);
+    return {x, y};
+}
+
+TPixel LatLonToPixel(const TModel& model, long double lat, long double lon, int width, int height) {
+    return LatLonToPixel(ViewRect(model, width, height), lat, lon, width, height);
+}
+
+TLatLon PixelToLatLon(const TModel& model, long double x, long double y, int width, int height) {
+    const TViewRect r = ViewRect(model, width, height);
+    const long double w = width, h = height;
+    return {r.LatMin + ((h - y) / h) * r.LatSpan, r.LonMin + (x / w) * r.LonSpan};
+}
+
+bool InsideView(const TViewRect& r, long double lat, long double lon) {
+    return lon >= r.LonMin && lon <= r.LonMax && lat >= r.LatMin && lat <= r.LatMax;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "editions/Edition.h"
+#include "rundata/LapData.h"
+
+inline constexpr long double EarthRadius = 6367444.5L;  // metres, radius of the view projection
+inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
+
+// An extended value shared between the main thread and the export clock thread. The clock writes
+// it between frames while a repaint may read it; a 16-byte long double has no lock-free atomic, so
+// a small lock guards it.
+class TSharedTime {
+public:
+    long double Load() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+    void Store(long double v) {
+        std::lock_guard lock(mutex_);
+        value_ = v;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    long double value_ = 0;
+};
+
+// The program-wide values: the loaded runs, the display slots and their states, the current and
+// end times, the speed range, the view values and the course map. One object per window or
+// headless export; nothing here is global.
+//
+// Invariants whenever no operation is running:
+//  1. LapDtCount == LapDtRecs.size() <= MaxSlots.
+//  2. Slots 0..LapDtCount-1 are active and slot k shows run k; the other slots are inactive.
+//  3. Every run has Count == Samples.size(), and with motion analysis Motion.size() == Count.
+//  4. SpeedMin, SpeedMax, EndTime are the least MinSpeed, greatest MaxSpeed and greatest duration
+//     in seconds of the loaded runs; 9999.9, 0 and 0 with no run loaded.
+//  5. SlotStates[k] is the state of run k at CurTime as last computed.
+struct TModel {
+    explicit TModel(const TEdition& edition) : Edition(edition), MaxSlots(edition.MaxSlots) {}
+
+    const TEdition& Edition;
+    const int MaxSlots;
+
+    std::vector<TLapDtRec> LapDtRecs;
+    std::int32_t LapDtCount = 0;
+    std::array<TViewSlot, MaxSlotsLimit> Slots{};
+    std::array<TLapDtState, MaxSlotsLimit> SlotStates{};
+
+    TSharedTime CurTime;  // seconds
+    long double EndTime = 0;
+    long double SpeedMin = SpeedMinStart;
+    long double SpeedMax = 0;
+
+    // View: centre in degrees and scale in pixels per metre (1 to 16 in steps of 0.25).
+    long double ViewLat = 0;
+    long double ViewLon = 0;
+    long double ViewScale = 1.0L;
+
+    std::vector<TPathRec> PathRecs;  // the course map, polylines in file order
+    std::int32_t PathCount = 0;      // always PathRecs.size()
+
+    long double PlaySpeed = 1.0L;  // export speed factor: 0.5, 1, 2, 4 or 8
+    bool DecelDisplay = true;      // dotted deceleration segments on the traces
+
+    std::int32_t SavedCodecIndex = 0;  // compressor list position read from the settings file
+    std::string DocumentsDir;          // the user's documents folder, no trailing separator
+    std::string DataRootDir;           // DocumentsDir + "/Kestrane/"
+    std::string ExeDir;                // the program's folder, with a trailing separator
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct CommandResult {
+    int ExitCode = -1;
+    std::string Output;  // standard output
+    std::string Errors;  // standard error
+};
+
+// Runs a program with arguments (no shell) and collects its output.
+CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args,
+                         int timeoutMs = 120000);
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Path of one of the built programs (kestr2aviHD2, kestr2aviHD, kestr2avi).
+std::string ProgramPath(const std::string& name);
+
+}  // namespace testsupport

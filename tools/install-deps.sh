@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the demo need, only those that are missing.
+set -e
+packages="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libegl-dev
+ libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg fonts-ipafont-gothic
+ libgtest-dev libgmock-dev libbenchmark-dev"
+missing=""
+for p in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends $missing
