@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The run data model: one recorded lap and the values computed from it.
@@ -61,6 +62,8 @@ struct TLapDtRec {
     // True when no sample's time is earlier than its predecessor's (checked once when read): the
     // state search may then bisect instead of scanning.
     bool TimesNonDecreasing = false;
+    // Caption of the slot label: the file name without folder and last extension.
+    std::string Name;
 };
 
 // The state of one run at a time.
