@@ -1,0 +1,256 @@
+#include "render/Canvas.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLineF>
+#include <QPainter>
+#include <QRect>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lines are clipped to the bitmap grown by this margin, wide enough for the widest pen's caps, so
+// the painter only ever sees coordinates near the bitmap.
+constexpr std::int64_t ClipMargin = 16;
+
+// Ellipses whose box is larger than this are not drawn: none of ours comes near it, and the painter
+// must not see sizes beyond the int range.
+constexpr std::int64_t MaxEllipseSide = 1 << 20;
+
+constexpr int DotPeriod = DotOnPixels + DotOffPixels;
+
+// Liang-Barsky: the parameter range [t0, t1] of p + t d (t in [0, 1]) that lies inside the box.
+// False when nothing does.
+bool ClipParameter(long double p, long double d, long double lo, long double hi, long double& t0,
+                   long double& t1) {
+    if (d == 0) return p >= lo && p <= hi;
+    long double ta = (lo - p) / d;
+    long double tb = (hi - p) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+}
+
+std::int64_t Chebyshev(std::int64_t dx, std::int64_t dy) {
+    return std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+}
+
+// Boxes are given with their far edges excluded; empty or inverted boxes hold nothing.
+QRect ClampedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                  int width, int height) {
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, width);
+    bottom = std::min<std::int64_t>(bottom, height);
+    if (left >= right || top >= bottom) return {};
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
+}
+
+}  // namespace
+
+TCanvas::TCanvas(int width, int height) {
+    if (width > 0 && height > 0) image_ = QImage(width, height, QImage::Format_RGB32);
+}
+
+TCanvas::~TCanvas() = default;
+
+const QImage& TCanvas::Image() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+        penApplied_ = false;
+        fontApplied_ = false;
+    }
+    return image_;
+}
+
+QPainter& TCanvas::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!image_.isNull()) painter_->begin(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, false);
+        painter_->setBrush(Qt::NoBrush);
+        penApplied_ = false;
+        fontApplied_ = false;
+    }
+    return *painter_;
+}
+
+void TCanvas::SetFont(const QFont& font) {
+    font_ = font;
+    // Sizes are kept in pixels, so a remembered size can always be given back.
+    if (font_.pixelSize() <= 0) font_.setPixelSize(std::max(QFontInfo(font).pixelSize(), 1));
+    fontApplied_ = false;
+}
+
+void TCanvas::SetFontBold(bool bold) {
+    font_.setBold(bold);
+    fontApplied_ = false;
+}
+
+void TCanvas::SetFontPixelSize(int pixels) {
+    font_.setPixelSize(std::max(pixels, 1));
+    fontApplied_ = false;
+}
+
+QFont TCanvas::RenderFont() const {
+    QFont f = font_;
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+void TCanvas::ApplyFont() {
+    if (fontApplied_) return;
+    Painter().setFont(RenderFont());
+    fontApplied_ = true;
+}
+
+void TCanvas::ApplyPen(long double dashOffset) {
+    QPen pen(penColor_);
+    pen.setWidth(penWidth_);
+    if (penWidth_ == 1) {
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);  // a one-pixel line leaves out its end pixel
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (penStyle_ == TPenStyle::Dot) {
+        pen.setDashPattern({static_cast<qreal>(DotOnPixels), static_cast<qreal>(DotOffPixels)});
+        pen.setDashOffset(static_cast<qreal>(dashOffset));
+    }
+    QPainter& painter = Painter();
+    if (!penApplied_ || pen != appliedPen_) {
+        painter.setPen(pen);
+        appliedPen_ = pen;
+        penApplied_ = true;
+    }
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    penX_ = x;
+    penY_ = y;
+    dashPhase_ = 0;
+}
+
+void TCanvas::LineTo(int x, int y) {
+    DrawClippedLine(penX_, penY_, x, y);
+    dashPhase_ = (dashPhase_ + Chebyshev(std::int64_t{x} - penX_, std::int64_t{y} - penY_)) %
+                 DotPeriod;
+    penX_ = x;
+    penY_ = y;
+}
+
+void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    if (image_.isNull()) return;
+    const long double dx = static_cast<long double>(x2 - x1);
+    const long double dy = static_cast<long double>(y2 - y1);
+    long double t0 = 0, t1 = 1;
+    const long double lo = -ClipMargin;
+    if (!ClipParameter(x1, dx, lo, image_.width() + ClipMargin, t0, t1)) return;
+    if (!ClipParameter(y1, dy, lo, image_.height() + ClipMargin, t0, t1)) return;
+    // Unclipped ends keep their exact pixel; a clipped start moves the dotted pattern on by the
+    // part that was cut away.
+    const QPointF from = t0 == 0 ? QPointF(x1, y1)
+                                 : QPointF(static_cast<double>(x1 + t0 * dx),
+                                           static_cast<double>(y1 + t0 * dy));
+    const QPointF to = t1 == 1 ? QPointF(x2, y2)
+                               : QPointF(static_cast<double>(x1 + t1 * dx),
+                                         static_cast<double>(y1 + t1 * dy));
+    long double offset = 0;
+    if (penStyle_ == TPenStyle::Dot) {
+        const long double cut = t0 * std::max(std::fabs(dx), std::fabs(dy));
+        offset = std::fmod(dashPhase_ + cut, static_cast<long double>(DotPeriod));
+    }
+    ApplyPen(offset);
+    Painter().drawLine(QLineF(from, to));
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    if (image_.isNull()) return;
+    const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
+    if (w <= 0 || h <= 0 || w > MaxEllipseSide || h > MaxEllipseSide) return;
+    // Nothing of it can reach the bitmap (the pen is never wider than the margin).
+    if (right < -ClipMargin || bottom < -ClipMargin || left > image_.width() + ClipMargin ||
+        top > image_.height() + ClipMargin)
+        return;
+    ApplyPen(0);
+    QPainter& painter = Painter();
+    painter.setBrush(brushColor_);
+    // With an aliased one-pixel pen the painter covers width + 1 pixels, so the box shrinks by
+    // one to leave out its right and bottom edges.
+    painter.drawEllipse(QRect(left, top, static_cast<int>(w - 1), static_cast<int>(h - 1)));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void TCanvas::FillRect(const TBox& box) {
+    if (image_.isNull()) return;
+    const QRect r = ClampedRect(box.Left, box.Top, box.Right, box.Bottom, image_.width(),
+                                image_.height());
+    if (r.isEmpty()) return;
+    Painter().fillRect(r, brushColor_);
+}
+
+int TCanvas::TextWidth(const QString& text) const {
+    return QFontMetrics(RenderFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) const {
+    // The cell height of the font, the same for every text.
+    const QFontMetrics metrics(RenderFont());
+    return metrics.ascent() + metrics.descent();
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+    if (image_.isNull() || text.isEmpty()) return;
+    const int w = TextWidth(text), h = TextHeight(text);
+    const QRect box = ClampedRect(x, y, std::int64_t{x} + w, std::int64_t{y} + h, image_.width(),
+                                  image_.height());
+    if (box.isEmpty()) return;
+    QPainter& painter = Painter();
+    painter.fillRect(box, brushColor_);
+    ApplyFont();
+    painter.setPen(fontColor_);
+    penApplied_ = false;
+    painter.drawText(QPoint(x, y + QFontMetrics(RenderFont()).ascent()), text);
+}
+
+void TCanvas::DrawTextUp(int x, int y, const QString& text) {
+    QPainter& painter = Painter();
+    ApplyFont();
+    // Turned a quarter counter-clockwise about (x, y): the text's right is the bitmap's up and the
+    // text's down is the bitmap's right.
+    painter.setTransform(QTransform::fromTranslate(x, y).rotate(-90));
+    painter.fillRect(QRect(0, 0, TextWidth(text), TextHeight(text)), brushColor_);
+    painter.setPen(fontColor_);
+    penApplied_ = false;
+    painter.drawText(QPoint(0, QFontMetrics(RenderFont()).ascent()), text);
+    painter.resetTransform();
+}
+
+void TCanvas::TextOutUp(int x, int y, const QString& text) {
+    if (image_.isNull() || text.isEmpty()) return;
+    const int w = TextWidth(text), h = TextHeight(text);
+    if (ClampedRect(x, std::int64_t{y} - w, std::int64_t{x} + h, y, image_.width(), image_.height())
+            .isEmpty())
+        return;
+    DrawTextUp(x, y, text);
+}
+
+void TCanvas::TextRectUp(const TBox& clip, int x, int y, const QString& text) {
+    if (image_.isNull()) return;
+    const QRect r = ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, image_.width(),
+                                image_.height());
+    if (r.isEmpty()) return;
+    QPainter& painter = Painter();
+    painter.fillRect(r, brushColor_);
+    if (text.isEmpty()) return;
+    painter.setClipRect(r);
+    DrawTextUp(x, y, text);
+    painter.setClipping(false);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+// Pen styles the drawings use: a solid line and a one-pixel dotted line.
+enum class TPenStyle { Solid, Dot };
+
+// The dotted pen: runs of DotOnPixels set pixels and DotOffPixels skipped ones, counted along the
+// line's major axis. The pattern carries on along lines joined by LineTo and restarts at MoveTo, so
+// a stretch made of many short segments still reads as dotted.
+inline constexpr int DotOnPixels = 3;
+inline constexpr int DotOffPixels = 3;
+
+// A box in pixels; the right and bottom edges are excluded.
+struct TBox {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    friend constexpr bool operator==(TBox, TBox) = default;
+};
+
+// A drawing surface over a W x H RGB32 bitmap that keeps pen, brush, font and the current pen
+// position as its own state between calls: one layer starts from what the previous one left, and
+// a canvas kept for a whole export carries its settings from frame to frame.
+//
+// Integer pixels, antialiasing off. Lines from the current position exclude their end pixel; boxes
+// exclude their right and bottom edges. Coordinates may lie anywhere in the int range: lines are
+// clipped here in extended precision before they reach the painter.
+class TCanvas {
+public:
+    TCanvas(int width, int height);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+    // The bitmap as drawn so far. Painting in progress is finished first, so the image may be
+    // copied or read freely; the next drawing call resumes with the same settings.
+    const QImage& Image();
+
+    void SetPenColor(QColor colour) { penColor_ = colour; }
+    QColor PenColor() const { return penColor_; }
+    void SetPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+    int PenWidth() const { return penWidth_; }
+    void SetPenStyle(TPenStyle style) { penStyle_ = style; }
+    TPenStyle PenStyle() const { return penStyle_; }
+
+    void SetBrushColor(QColor colour) { brushColor_ = colour; }
+    QColor BrushColor() const { return brushColor_; }
+
+    void SetFont(const QFont& font);
+    const QFont& Font() const { return font_; }
+    void SetFontColor(QColor colour) { fontColor_ = colour; }
+    QColor FontColor() const { return fontColor_; }
+    void SetFontBold(bool bold);
+    bool FontBold() const { return font_.bold(); }
+    void SetFontPixelSize(int pixels);
+    int FontPixelSize() const { return font_.pixelSize(); }
+
+    void MoveTo(int x, int y);
+    // A line from the current position to (x, y), which becomes the current position.
+    void LineTo(int x, int y);
+    QPoint PenPos() const { return {penX_, penY_}; }
+
+    // Ellipse inside the box, outlined with the pen and filled with the brush.
+    void Ellipse(int left, int top, int right, int bottom);
+    // The box in the brush colour.
+    void FillRect(const TBox& box);
+
+    // Text whose cell's top left corner is (x, y), in the font colour on an opaque box of the
+    // brush colour.
+    void TextOut(int x, int y, const QString& text);
+    int TextWidth(const QString& text) const;
+    int TextHeight(const QString& text) const;
+
+    // Text turned 90 degrees counter-clockwise, reading upward from (x, y): (x, y) is the top left
+    // corner of the text in its own direction, so the cells run up from y and extend right of x by
+    // the text height. Opaque box in the brush colour.
+    void TextOutUp(int x, int y, const QString& text);
+    // The same text clipped to `clip`, which is first filled with the brush colour.
+    void TextRectUp(const TBox& clip, int x, int y, const QString& text);
+
+private:
+    QPainter& Painter();
+    void ApplyPen(long double dashOffset);
+    void ApplyFont();
+    QFont RenderFont() const;
+    void DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    void DrawTextUp(int x, int y, const QString& text);
+
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+
+    QColor penColor_ = Qt::black;
+    int penWidth_ = 1;
+    TPenStyle penStyle_ = TPenStyle::Solid;
+    QColor brushColor_ = Qt::white;
+    QFont font_;
+    QColor fontColor_ = Qt::black;
+
+    int penX_ = 0, penY_ = 0;
+    std::int64_t dashPhase_ = 0;  // pixels of dotted pattern used since the last MoveTo
+
+    // What the painter currently holds, so that unchanged settings are not sent again.
+    bool penApplied_ = false;
+    QPen appliedPen_;
+    bool fontApplied_ = false;
+};
