@@ -1,0 +1,174 @@
+#include "render/Traces.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "coursemap/Viewport.h"
+#include "rundata/Numbers.h"
+
+namespace {
+
+bool Finite(long double lat, long double lon) { return std::isfinite(lat) && std::isfinite(lon); }
+
+// Pixel plus offset, kept inside the range TruncToInt produces so no sum can overflow.
+int AddPixel(int base, int offset) {
+    const std::int64_t sum = std::int64_t{base} + offset;
+    if (sum > PixelLimit) return PixelLimit;
+    if (sum < -PixelLimit) return -PixelLimit;
+    return static_cast<int>(sum);
+}
+
+QPoint Offset(QPoint p, QPoint d) { return {AddPixel(p.x(), d.x()), AddPixel(p.y(), d.y())}; }
+
+// One polyline point: its pixel, and whether it lies inside the view (NaN does not).
+struct TPlotPoint {
+    TPixel Pixel;
+    bool Inside = false;
+};
+
+class TProjector {
+public:
+    TProjector(const TModel& model, const TCanvas& canvas)
+        : rect_(ViewRect(model, canvas.Width(), canvas.Height())),
+          width_(canvas.Width()),
+          height_(canvas.Height()) {}
+
+    TPlotPoint operator()(long double lat, long double lon) const {
+        return {LatLonToPixel(rect_, lat, lon, width_, height_), InsideView(rect_, lat, lon)};
+    }
+
+private:
+    TViewRect rect_;
+    int width_, height_;
+};
+
+// The disc shared by both markers; pen and brush in the marker's colour, the pen style as left.
+QPoint MarkerDisc(TCanvas& canvas, const TModel& model, QColor colour, long double lat,
+                  long double lon) {
+    canvas.SetBrushColor(colour);
+    canvas.SetPenColor(colour);
+    canvas.SetPenWidth(MarkerPenWidth);
+    const TPixel p = LatLonToPixel(model, lat, lon, canvas.Width(), canvas.Height());
+    constexpr int before = 2, after = 3;  // a 5 x 5 box centred on the position
+    canvas.Ellipse(AddPixel(p.X, -before), AddPixel(p.Y, -before), AddPixel(p.X, after),
+                   AddPixel(p.Y, after));
+    return {p.X, p.Y};
+}
+
+}  // namespace
+
+QColor ToQColor(TRgb rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
+QColor CourseMapColor() { return QColor(222, 222, 222); }
+QColor SilverColor() { return QColor(192, 192, 192); }
+
+QPoint MarkerOffset(long double heading, long double thetaDeg, long double length) {
+    const long double alpha = (360 - heading) * Pi / 180;
+    const long double angle = alpha + thetaDeg * Pi / 180;
+    return {TruncToInt(length * std::sin(angle)), TruncToInt(length * std::cos(angle))};
+}
+
+void DrawCourseMap(TCanvas& canvas, const TModel& model) {
+    const TProjector project(model, canvas);
+    for (const TPathRec& path : model.PathRecs) {
+        canvas.SetPenColor(CourseMapColor());
+        canvas.SetPenWidth(CourseMapPenWidth);
+        canvas.SetPenStyle(TPenStyle::Solid);
+        if (path.Points.empty()) continue;
+        const TPathPoint& first = path.Points.front();
+        const TPlotPoint start = project(first.Lat, first.Lon);
+        canvas.MoveTo(start.Pixel.X, start.Pixel.Y);
+        // The first point is never tested, but a point without a position cannot start a line.
+        bool broken = !Finite(first.Lat, first.Lon);
+        for (std::size_t i = 1; i < path.Points.size(); ++i) {
+            const TPlotPoint p = project(path.Points[i].Lat, path.Points[i].Lon);
+            if (!p.Inside) {
+                broken = true;
+                continue;
+            }
+            if (broken) {
+                canvas.MoveTo(p.Pixel.X, p.Pixel.Y);
+                broken = false;
+            } else {
+                canvas.LineTo(p.Pixel.X, p.Pixel.Y);
+            }
+        }
+    }
+}
+
+void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
+    if (slot < 0 || slot >= MaxSlotsLimit) return;
+    const int runIndex = model.Slots[slot].LapIndex;
+    if (runIndex < 0 || runIndex >= static_cast<int>(model.LapDtRecs.size())) return;
+    const std::vector<TLapDtSample>& s = model.LapDtRecs[runIndex].Samples;
+    if (s.empty()) return;
+
+    const TProjector project(model, canvas);
+    canvas.SetPenColor(colour);
+    canvas.SetPenWidth(TracePenWidth);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    const TPlotPoint first = project(s[0].Lat, s[0].Lon);
+    const QPoint p0(first.Pixel.X, first.Pixel.Y);
+    const bool firstFinite = Finite(s[0].Lat, s[0].Lon);
+
+    // The start line: 15 m to each side of the first sample, across its heading. A sample without
+    // a position or heading has no direction to draw it across.
+    if (slot == 0 && firstFinite && std::isfinite(s[0].Heading)) {
+        const long double d = StartLineHalfMetres * model.ViewScale;
+        canvas.SetPenColor(Qt::black);
+        const QPoint a = Offset(p0, MarkerOffset(s[0].Heading, 90, d));
+        const QPoint b = Offset(p0, MarkerOffset(s[0].Heading, 270, d));
+        canvas.MoveTo(a.x(), a.y());
+        canvas.LineTo(b.x(), b.y());
+        canvas.SetPenColor(colour);
+    }
+
+    canvas.MoveTo(p0.x(), p0.y());
+    bool broken = !firstFinite;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const TPlotPoint p = project(s[i].Lat, s[i].Lon);
+        if (!p.Inside) {
+            broken = true;
+            continue;
+        }
+        // A segment takes colour and style from its later sample.
+        canvas.SetPenColor(s[i].SatCount >= MinGoodSatCount ? colour : SilverColor());
+        const bool slowing = model.DecelDisplay && s[i].Speed < s[i - 1].Speed;
+        canvas.SetPenStyle(slowing ? TPenStyle::Dot : TPenStyle::Solid);
+        if (broken) {
+            canvas.MoveTo(p.Pixel.X, p.Pixel.Y);
+            broken = false;
+        } else {
+            canvas.LineTo(p.Pixel.X, p.Pixel.Y);
+        }
+    }
+}
+
+void DrawMarker(TCanvas& canvas, const TModel& model, QColor colour, long double lat,
+                long double lon, long double heading) {
+    const QPoint p = MarkerDisc(canvas, model, colour, lat, lon);
+    if (!std::isfinite(heading)) return;  // no direction: the disc alone
+    constexpr long double wedge = 16;
+    const QPoint left = Offset(p, MarkerOffset(heading, 150, wedge));
+    const QPoint right = Offset(p, MarkerOffset(heading, 210, wedge));
+    canvas.MoveTo(p.x(), p.y());
+    canvas.LineTo(left.x(), left.y());
+    canvas.LineTo(right.x(), right.y());
+    canvas.LineTo(p.x(), p.y());
+}
+
+void DrawArrowMarker(TCanvas& canvas, const TModel& model, QColor colour, long double lat,
+                     long double lon, long double heading) {
+    const QPoint p = MarkerDisc(canvas, model, colour, lat, lon);
+    if (!std::isfinite(heading)) return;
+    constexpr long double corner = 16, tip = 17, tail = 17, shaftTip = 23;
+    const auto at = [&](long double theta, long double length) {
+        return Offset(p, MarkerOffset(heading, theta, length));
+    };
+    const QPoint head[] = {at(150, corner), at(30, corner), at(0, tip), at(330, corner),
+                           at(210, corner), at(150, corner)};
+    canvas.MoveTo(head[0].x(), head[0].y());
+    for (std::size_t i = 1; i < std::size(head); ++i) canvas.LineTo(head[i].x(), head[i].y());
+    const QPoint from = at(180, tail), to = at(0, shaftTip);
+    canvas.MoveTo(from.x(), from.y());
+    canvas.LineTo(to.x(), to.y());
+}
