@@ -1,0 +1,37 @@
+#include "app/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+}  // namespace
+
+std::optional<QString> TDialogs::OpenDtb(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder, QStringLiteral("走行データ (*.dtb)"));
+}
+
+std::optional<QString> TDialogs::OpenPth(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder, QStringLiteral("コース図 (*.pth)"));
+}
+
+std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, QString(), folder, QStringLiteral("AVIファイル (*.avi)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+void TDialogs::ShowError(QWidget* parent, const QString& message) {
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The file dialogs and the error box of the main window, behind one seam so that tests can answer
+// them. The default implementation shows the real Qt dialogs.
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    // Each returns the chosen file, or nothing when the user cancels.
+    virtual std::optional<QString> OpenDtb(QWidget* parent, const QString& folder);
+    virtual std::optional<QString> OpenPth(QWidget* parent, const QString& folder);
+    virtual std::optional<QString> SaveAvi(QWidget* parent, const QString& folder);
+    // The application's general error handler: one message box with the error's text.
+    virtual void ShowError(QWidget* parent, const QString& message);
+};

@@ -1,0 +1,298 @@
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include "app/Icons.h"
+#include "app/Settings.h"
+#include "render/ViewFont.h"
+
+QString QtFilter(const char* filter) {
+    const QString f = QString::fromUtf8(filter);
+    const qsizetype bar = f.indexOf('|');
+    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    emit Painted(painter);
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    emit MouseDown(event->button(), p.x(), p.y());
+}
+
+void TClickPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit Clicked();
+}
+
+namespace {
+// Fixed places of the window (kestr2aviHD2's; the lower row and the right column move per edition).
+constexpr int LowerRowTopRef = 115;
+constexpr int SlotPitch = 18;
+constexpr int ToolSize = 25;
+constexpr int RightColumnWidth = 145;
+constexpr int ProgressTop = 75;
+constexpr int ViewMargin = 3;  // Panel2 inside the scroll box
+const QColor StartLabelColours[MaxSlotsLimit] = {
+    QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 128),
+    QColor(128, 128, 0), QColor(128, 128, 0), QColor(128, 128, 0)};
+const char* const QualityItems[] = {"最高画質", "高画質", "標準画質", "低画質", "最低画質"};
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, QRect geometry, const char* hint,
+                            bool flat) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setAutoRaise(flat);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void SetLabelColour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+}  // namespace
+
+TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs, TFormPlaces places)
+    : model_(edition),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_shared<TDialogs>()),
+      places_(std::move(places)) {
+    CreateControls();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::CreateControls() {
+    const TEdition& e = model_.Edition;
+    const int dy = e.LowerRowTop - LowerRowTopRef;
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QString::fromUtf8(e.Caption.data(), qsizetype(e.Caption.size())));
+    setFont(MakeViewFont());
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (e.HasMaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+    setFixedSize(e.ClientWidth, e.ClientHeight);  // single border: not resizable by its frame
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(0, 0, e.ClientWidth, e.Panel1Height);
+
+    SpeedButtonLoad = MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
+    SpeedButtonLoad->setIcon(icons::LoadRun());
+    connect(SpeedButtonLoad, &QToolButton::clicked, this, &TFormMain::SpeedButtonLoadClick);
+
+    for (int k = 0; k < model_.MaxSlots; ++k) {
+        const QString n = QString::number(k + 1);
+        auto* clr = MakeToolButton(Panel1, "", {38, 8 + SlotPitch * k, 9, 9}, "削除", false);
+        clr->setObjectName("SpeedButtonClr" + n);
+        clr->setIcon(icons::DeleteRun());
+        clr->setIconSize({7, 7});
+        clr->hide();
+        connect(clr, &QToolButton::clicked, this, [this, k] { RemoveSlotClick(k); });
+        SpeedButtonClr[k] = clr;
+
+        auto* label = new QLabel(QStringLiteral("."), Panel1);
+        label->setObjectName("Label" + n);
+        label->move(54, 4 + SlotPitch * k);
+        SetLabelColour(label, StartLabelColours[k]);
+        label->adjustSize();
+        Label[k] = label;
+    }
+
+    const int row = e.LowerRowTop;
+    SpeedButtonZin = MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
+    SpeedButtonZin->setIcon(icons::ZoomIn());
+    SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize}, "ズームアウト", true);
+    SpeedButtonZout->setIcon(icons::ZoomOut());
+
+    PanelViewRdu = new TClickPanel(Panel1);
+    PanelViewRdu->setObjectName(QStringLiteral("PanelViewRdu"));
+    PanelViewRdu->setGeometry(72, row, ToolSize, ToolSize);
+    PanelViewRdu->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // lowered bevel: display on
+    Image2 = new QLabel(PanelViewRdu);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(4, 4, 16, 16);
+    Image2->setPixmap(icons::Deceleration());
+    Image2->setToolTip(QStringLiteral("減速区間表示／非表示"));
+    Image2->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click on the picture is the panel's
+    connect(PanelViewRdu, &TClickPanel::Clicked, this, &TFormMain::PanelViewRduClick);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(112, 119 + dy, 16, 16);
+    Image1->setPixmap(icons::Course());
+
+    SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize}, "コース図読込", true);
+    SpeedButtonLdPth->setIcon(icons::LoadCourseMap());
+    SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize}, "コース図調整・右へ", true);
+    SpeedButtonE->setIcon(icons::Shift(Qt::RightArrow));
+    SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize}, "コース図調整・左へ", true);
+    SpeedButtonW->setIcon(icons::Shift(Qt::LeftArrow));
+    SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize}, "コース図調整・下へ", true);
+    SpeedButtonS->setIcon(icons::Shift(Qt::DownArrow));
+    SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize}, "コース図調整・上へ", true);
+    SpeedButtonN->setIcon(icons::Shift(Qt::UpArrow));
+
+    SpeedGroup = new QButtonGroup(this);
+    SpeedGroup->setExclusive(true);
+    struct SpeedDef {
+        QToolButton** button;
+        const char* name;
+        int left;
+        const char* caption;
+    };
+    const SpeedDef speeds[] = {{&SpeedButtonx05, "SpeedButtonx05", 290, "/2"},
+                               {&SpeedButtonx1, "SpeedButtonx1", 316, "ｘ1"},
+                               {&SpeedButtonx2, "SpeedButtonx2", 342, "ｘ2"},
+                               {&SpeedButtonx4, "SpeedButtonx4", 368, "ｘ4"},
+                               {&SpeedButtonx8, "SpeedButtonx8", 394, "ｘ8"}};
+    for (const SpeedDef& s : speeds) {
+        auto* b = MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
+        b->setText(QString::fromUtf8(s.caption));
+        b->setCheckable(true);
+        SpeedGroup->addButton(b);
+        *s.button = b;
+    }
+    SpeedButtonx1->setChecked(true);
+
+    ComboBox3 = new QComboBox(Panel1);
+    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    ComboBox3->setGeometry(400, 48, 81, 22);
+    ComboBox3->setToolTip(QStringLiteral("圧縮の品質"));
+    for (const char* item : QualityItems) ComboBox3->addItem(QString::fromUtf8(item));
+    ComboBox3->setCurrentIndex(0);
+    ComboBox3->hide();
+
+    LabelProgress = new QLabel(Panel1);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QFont bold = font();
+    bold.setBold(true);
+    LabelProgress->setFont(bold);
+    SetProgressText(QStringLiteral("."));
+
+    const int right = e.RightColumnLeft;
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(right, 8, RightColumnWidth, 21);
+    ComboBox1->setToolTip(QStringLiteral("圧縮プログラムの選択"));
+    ButtonSetup = new QPushButton(QStringLiteral("設定"), Panel1);
+    ButtonSetup->setObjectName(QStringLiteral("ButtonSetup"));
+    ButtonSetup->setGeometry(right, 38, RightColumnWidth, 25);
+    ButtonSetup->setToolTip(QStringLiteral("圧縮の設定"));
+    ButtonGo = new QPushButton(QStringLiteral("AVI出力"), Panel1);
+    ButtonGo->setObjectName(QStringLiteral("ButtonGo"));
+    ButtonGo->setGeometry(right, 70, RightColumnWidth, 25);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(0, e.Panel1Height, e.ClientWidth, e.ClientHeight - e.Panel1Height);
+    auto* content = new QWidget;
+    content->resize(e.FrameWidth + 2 + 2 * ViewMargin, e.FrameHeight + 2 + 2 * ViewMargin);
+    Panel2 = new QFrame(content);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(ViewMargin, ViewMargin, e.FrameWidth + 2, e.FrameHeight + 2);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setLineWidth(1);
+    Panel2->setAutoFillBackground(true);
+    QPalette white = Panel2->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel2->setPalette(white);
+    PaintBoxView = new TPaintBox(Panel2);
+    PaintBoxView->setObjectName(QStringLiteral("PaintBoxView"));
+    PaintBoxView->setGeometry(1, 1, e.FrameWidth, e.FrameHeight);
+    PaintBoxView->setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(PaintBoxView, &TPaintBox::Painted, this, &TFormMain::PaintView);
+    ScrollBox1->setWidget(content);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString TFormMain::SettingsPath() const {
+    return QString::fromStdString(model_.ExeDir) +
+           QString::fromUtf8(model_.Edition.SettingsFileName.data(),
+                             qsizetype(model_.Edition.SettingsFileName.size()));
+}
+
+void TFormMain::FormCreate() {
+    QString documents = places_.DocumentsDir;
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (documents.size() > 1 && documents.endsWith('/')) documents.chop(1);
+    model_.DocumentsDir = documents.toStdString();
+    SaveAviFolder = documents;
+    model_.DataRootDir = model_.DocumentsDir + "/Kestrane/";
+    OpenDtbFolder = QString::fromStdString(model_.DataRootDir) + "Data/";
+    OpenPthFolder = QString::fromStdString(model_.DataRootDir) + "Circuit/";
+    QString exeDir = places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
+    if (!exeDir.endsWith('/')) exeDir += '/';
+    model_.ExeDir = exeDir.toStdString();
+    model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath());
+
+    ComboBox1->addItem(QStringLiteral("No Compression"));
+    ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
+}
+
+void TFormMain::FormClose() {
+    QString error;
+    if (!WriteSettingsFile(SettingsPath(), ComboBox1->currentIndex(), error)) ShowError(error);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();  // the window closes even when the choice could not be saved
+}
+
+void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }
+
+void TFormMain::SetProgressText(const QString& text) {
+    LabelProgress->setText(text);
+    LabelProgress->adjustSize();
+    LabelProgress->move(model_.Edition.ProgressRight - LabelProgress->width(), ProgressTop);
+}
+
+void TFormMain::PaintBoxViewPaint() { PaintBoxView->repaint(); }
+
+void TFormMain::PaintView(QPainter& painter) {
+    painter.fillRect(PaintBoxView->rect(), Qt::white);
+}
+
+void TFormMain::PanelViewRduClick() {
+    model_.DecelDisplay = !model_.DecelDisplay;
+    PanelViewRdu->setFrameStyle(model_.DecelDisplay ? (QFrame::Panel | QFrame::Sunken)
+                                                    : QFrame::NoFrame);
+    PaintBoxViewPaint();
+}
+
+void TFormMain::ShowSlots() {
+    for (int k = 0; k < model_.MaxSlots; ++k) {
+        const bool used = k < model_.LapDtCount;
+        SpeedButtonClr[k]->setVisible(used);
+        Label[k]->setText(used ? QString::fromStdString(model_.LapDtRecs[k].Name) : QStringLiteral("."));
+        Label[k]->adjustSize();
+    }
+}
+
+void TFormMain::SpeedButtonLoadClick() {}
+void TFormMain::RemoveSlotClick(int) {}
+bool TFormMain::LoadRun(const QString&) { return false; }

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "app/Dialogs.h"
+#include "rundata/Model.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+// The open-dialog filters as the window names them: caption, then pattern.
+inline constexpr const char* FilterDtb = "走行データ|*.dtb";
+inline constexpr const char* FilterPth = "コース図|*.pth";
+inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
+// "caption|pattern" as a Qt file-dialog filter.
+QString QtFilter(const char* filter);
+
+// The map view: paints through the form and reports clicks to it.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+signals:
+    void Painted(QPainter& painter);
+    void MouseDown(Qt::MouseButton button, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A panel that acts as a button (the deceleration display switch).
+class TClickPanel : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+signals:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// Where the window looks for things; tests point it at their own folders.
+struct TFormPlaces {
+    QString ExeDir;        // folder of the settings file; empty: the program's folder
+    QString DocumentsDir;  // empty: the user's documents folder
+};
+
+// The main window. Its handlers read their controls, call one operation on the model and show the
+// result; everything they decide lives in the subsystem folders.
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs = nullptr,
+              TFormPlaces places = {});
+    ~TFormMain() override;
+
+    TModel& Model() { return model_; }
+    const TModel& Model() const { return model_; }
+
+    // Controls, by the names the handlers use.
+    QFrame* Panel1 = nullptr;
+    QToolButton* SpeedButtonLoad = nullptr;
+    std::array<QToolButton*, MaxSlotsLimit> SpeedButtonClr{};  // SpeedButtonClr1 ... by slot
+    std::array<QLabel*, MaxSlotsLimit> Label{};                  // Label1 ... by slot
+    QToolButton* SpeedButtonZin = nullptr;
+    QToolButton* SpeedButtonZout = nullptr;
+    TClickPanel* PanelViewRdu = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QToolButton* SpeedButtonLdPth = nullptr;
+    QToolButton* SpeedButtonE = nullptr;
+    QToolButton* SpeedButtonW = nullptr;
+    QToolButton* SpeedButtonS = nullptr;
+    QToolButton* SpeedButtonN = nullptr;
+    QToolButton* SpeedButtonx05 = nullptr;
+    QToolButton* SpeedButtonx1 = nullptr;
+    QToolButton* SpeedButtonx2 = nullptr;
+    QToolButton* SpeedButtonx4 = nullptr;
+    QToolButton* SpeedButtonx8 = nullptr;
+    QButtonGroup* SpeedGroup = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QLabel* LabelProgress = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* ButtonSetup = nullptr;
+    QPushButton* ButtonGo = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    TPaintBox* PaintBoxView = nullptr;
+
+    QString OpenDtbFolder;  // initial folders of the three dialogs
+    QString OpenPthFolder;
+    QString SaveAviFolder;
+    QString SettingsPath() const;
+
+    // Handlers.
+    void SpeedButtonLoadClick();
+    void RemoveSlotClick(int slot);
+    void PaintBoxViewPaint();
+    void PanelViewRduClick();
+
+    // Loads a run as the load button does after its dialog; false when the file was not taken.
+    bool LoadRun(const QString& path);
+    // Shows the model's slots in the labels and delete buttons.
+    void ShowSlots();
+    void ShowError(const QString& message);
+    void SetProgressText(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void FormClose();
+    void PaintView(QPainter& painter);
+
+    TModel model_;
+    std::shared_ptr<TDialogs> dialogs_;
+    TFormPlaces places_;
+};

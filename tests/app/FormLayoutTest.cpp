@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "app/Unit1.h"
+#include "support/TestSupport.h"
+
+namespace {
+QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+struct Place {
+    const char* name;
+    int left, top, width, height;  // width/height 0: not checked
+    const char* hint;
+    bool visible;
+};
+}  // namespace
+
+TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
+    for (const TEdition* e : AllEditions) {
+        SCOPED_TRACE(e->ProgramName);
+        testsupport::TempDir dir;
+        TFormMain form(*e, nullptr, {Q(dir.Path()), Q(dir.Path())});
+        form.show();
+        const int row = e->LowerRowTop;
+        const int right = e->RightColumnLeft;
+        const Place places[] = {
+            {"Panel1", 0, 0, e->ClientWidth, e->Panel1Height, "", true},
+            {"SpeedButtonLoad", 6, 6, 23, 23, "走行データ読込", true},
+            {"SpeedButtonZin", 4, row, 25, 25, "ズームイン", true},
+            {"SpeedButtonZout", 30, row, 25, 25, "ズームアウト", true},
+            {"PanelViewRdu", 72, row, 25, 25, "", true},
+            {"Image1", 112, row + 4, 16, 16, "", true},
+            {"SpeedButtonLdPth", 134, row, 25, 25, "コース図読込", true},
+            {"SpeedButtonE", 162, row, 25, 25, "コース図調整・右へ", true},
+            {"SpeedButtonW", 192, row, 25, 25, "コース図調整・左へ", true},
+            {"SpeedButtonS", 222, row, 25, 25, "コース図調整・下へ", true},
+            {"SpeedButtonN", 252, row, 25, 25, "コース図調整・上へ", true},
+            {"SpeedButtonx05", 290, row, 25, 25, "再生速度", true},
+            {"SpeedButtonx1", 316, row, 25, 25, "再生速度", true},
+            {"SpeedButtonx2", 342, row, 25, 25, "再生速度", true},
+            {"SpeedButtonx4", 368, row, 25, 25, "再生速度", true},
+            {"SpeedButtonx8", 394, row, 25, 25, "再生速度", true},
+            {"ComboBox3", 400, 48, 81, 22, "圧縮の品質", false},
+            {"ComboBox1", right, 8, 145, 21, "圧縮プログラムの選択", true},
+            {"ButtonSetup", right, 38, 145, 25, "圧縮の設定", true},
+            {"ButtonGo", right, 70, 145, 25, "", true},
+            {"ScrollBox1", 0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height, "", true},
+            {"Panel2", 3, 3, e->FrameWidth + 2, e->FrameHeight + 2, "", true},
+            {"PaintBoxView", 1, 1, e->FrameWidth, e->FrameHeight, "", true},
+        };
+        for (const Place& p : places) {
+            SCOPED_TRACE(p.name);
+            auto* w = form.findChild<QWidget*>(p.name);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->geometry(), QRect(p.left, p.top, p.width, p.height));
+            EXPECT_EQ(w->toolTip(), QString::fromUtf8(p.hint));
+            EXPECT_EQ(w->isVisible(), p.visible);
+        }
+        EXPECT_EQ(form.findChild<QLabel*>("Image2")->toolTip(), "減速区間表示／非表示");
+        for (int k = 1; k <= 6; ++k) {
+            SCOPED_TRACE(k);
+            auto* clr = form.findChild<QToolButton*>(QString("SpeedButtonClr%1").arg(k));
+            auto* label = form.findChild<QLabel*>(QString("Label%1").arg(k));
+            if (k > e->MaxSlots) {
+                EXPECT_EQ(clr, nullptr);
+                EXPECT_EQ(label, nullptr);
+                continue;
+            }
+            ASSERT_NE(clr, nullptr);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(clr->geometry(), QRect(38, 8 + 18 * (k - 1), 9, 9));
+            EXPECT_FALSE(clr->isVisible());
+            EXPECT_EQ(clr->toolTip(), "削除");
+            EXPECT_EQ(label->pos(), QPoint(54, 4 + 18 * (k - 1)));
+            EXPECT_EQ(label->text(), ".");
+        }
+        const char* captions[][2] = {{"SpeedButtonx05", "/2"}, {"SpeedButtonx1", "ｘ1"},
+                                     {"SpeedButtonx2", "ｘ2"}, {"SpeedButtonx4", "ｘ4"},
+                                     {"SpeedButtonx8", "ｘ8"}, {"ButtonSetup", "設定"},
+                                     {"ButtonGo", "AVI出力"}};
+        for (auto& c : captions)
+            EXPECT_EQ(form.findChild<QAbstractButton*>(c[0])->text(), QString::fromUtf8(c[1]));
+        EXPECT_TRUE(form.SpeedButtonx1->isChecked());
+        EXPECT_EQ(form.LabelProgress->text(), ".");
+        EXPECT_EQ(form.LabelProgress->geometry().right() + 1, e->ProgressRight);
+        EXPECT_EQ(form.LabelProgress->y(), 75);
+        EXPECT_TRUE(form.LabelProgress->font().bold());
+        EXPECT_EQ(form.ComboBox3->count(), 5);
+        EXPECT_EQ(form.ComboBox3->currentIndex(), 0);
+        EXPECT_EQ(form.ComboBox3->itemText(4), "最低画質");
+
+        EXPECT_EQ(form.windowTitle().toStdString(), e->Caption);
+        EXPECT_EQ(form.size(), QSize(e->ClientWidth, e->ClientHeight));
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable by its frame
+        EXPECT_EQ(bool(form.windowFlags() & Qt::WindowMaximizeButtonHint), e->HasMaximizeButton);
+        EXPECT_EQ(form.font().pixelSize(), 15);
+        EXPECT_EQ(form.OpenDtbFolder, Q(dir.Path()) + "/Kestrane/Data/");
+        EXPECT_EQ(form.OpenPthFolder, Q(dir.Path()) + "/Kestrane/Circuit/");
+        EXPECT_EQ(form.SaveAviFolder, Q(dir.Path()));
+    }
+}
+
+TEST(FormLayout, DialogFiltersAndViewFont) {
+    EXPECT_EQ(QtFilter(FilterDtb), "走行データ (*.dtb)");
+    EXPECT_EQ(QtFilter(FilterPth), "コース図 (*.pth)");
+    EXPECT_EQ(QtFilter(FilterAvi), "AVIファイル (*.avi)");
+    testsupport::TempDir dir;
+    TFormMain form(EditionSD, nullptr, {Q(dir.Path()), Q(dir.Path())});
+    // The Japanese face resolves to an installed proportional gothic, never a box-drawing fallback.
+    const QString family = QFontInfo(form.font()).family();
+    EXPECT_TRUE(family.contains("Gothic", Qt::CaseInsensitive) || family.contains("ゴシック"))
+        << family.toStdString();
+}
+
+TEST(FormLayout, ModelStartValues) {
+    for (const TEdition* e : AllEditions) {
+        testsupport::TempDir dir;
+        TFormMain form(*e, nullptr, {Q(dir.Path()), Q(dir.Path())});
+        const TModel& m = form.Model();
+        EXPECT_EQ(m.MaxSlots, e->MaxSlots);
+        EXPECT_EQ(m.LapDtCount, 0);
+        EXPECT_TRUE(m.LapDtRecs.empty());
+        for (const TViewSlot& s : m.Slots) {
+            EXPECT_FALSE(s.Active);
+            EXPECT_EQ(s.LapIndex, 0);
+        }
+        for (const TLapDtState& s : m.SlotStates) {
+            EXPECT_EQ(s.Lat, 0);
+            EXPECT_EQ(s.Lon, 0);
+            EXPECT_EQ(s.Speed, 0);
+            EXPECT_EQ(s.Heading, 0);
+        }
+        EXPECT_EQ(m.CurTime.Load(), 0);
+        EXPECT_EQ(m.EndTime, 0);
+        EXPECT_EQ(m.SpeedMin, 9999.9L);
+        EXPECT_EQ(m.SpeedMax, 0);
+        EXPECT_EQ(m.ViewLat, 0);
+        EXPECT_EQ(m.ViewLon, 0);
+        EXPECT_EQ(m.ViewScale, 1.0L);
+        EXPECT_EQ(m.PathCount, 0);
+        EXPECT_TRUE(m.PathRecs.empty());
+        EXPECT_EQ(m.PlaySpeed, 1.0L);
+        EXPECT_EQ(m.SavedCodecIndex, 0);
+        EXPECT_TRUE(m.DecelDisplay);
+    }
+    EXPECT_EQ(EarthRadius, 6367444.5L);
+    EXPECT_EQ(SlotColors[2], (TRgb{0, 128, 128}));
+    EXPECT_EQ(SlotColors[5], (TRgb{128, 128, 128}));
+}
