@@ -1,0 +1,90 @@
+#include "render/Overlay.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "render/Panels.h"
+#include "render/Traces.h"
+#include "render/ViewFont.h"
+#include "rundata/Numbers.h"
+
+namespace {
+
+struct TScaleStep {
+    long double Below;  // applies while t is below this
+    int Metres;
+};
+constexpr TScaleStep ScaleSteps[] = {{1, 1}, {5, 5}, {10, 10}, {20, 20}, {50, 50}};
+constexpr int LongestScaleMetres = 100;
+
+void FillWhite(TCanvas& canvas) {
+    canvas.SetBrushColor(Qt::white);
+    canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
+}
+
+}  // namespace
+
+int ScaleBarMetres(int width, long double viewScale) {
+    const long double widthMetres = static_cast<long double>(width) / viewScale;
+    const long double t = std::trunc(widthMetres / ScaleBarDivisions);
+    for (const TScaleStep& step : ScaleSteps)
+        if (t < step.Below) return step.Metres;
+    return LongestScaleMetres;  // also where the scale is not a number
+}
+
+void DrawScaleBar(TCanvas& canvas, const TModel& model, bool exportFrame) {
+    const int w = canvas.Width(), h = canvas.Height();
+    const long double widthMetres = static_cast<long double>(w) / model.ViewScale;
+    const int metres = ScaleBarMetres(w, model.ViewScale);
+    const int length = TruncToInt(w * static_cast<long double>(metres) / widthMetres);
+    canvas.SetPenColor(Qt::black);
+    canvas.SetPenWidth(1);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    canvas.MoveTo(ScaleBarMargin, h - ScaleBarMargin);
+    canvas.LineTo(ScaleBarMargin + length, h - ScaleBarMargin);
+    if (exportFrame) canvas.SetFontColor(Qt::black);
+    canvas.TextOut(ScaleBarMargin, h - ScaleLabelRise,
+                   FormatFixed(metres, 0) + QStringLiteral("m"));
+}
+
+void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame) {
+    const int slotCount = std::clamp(model.MaxSlots, 0, MaxSlotsLimit);
+    if (model.Slots[0].Active && model.PathCount > 0) DrawCourseMap(canvas, model);
+    DrawScaleBar(canvas, model, exportFrame);
+    for (int k = slotCount - 1; k >= 0; --k)
+        if (model.Slots[k].Active) DrawTrace(canvas, model, k, ToQColor(SlotColors[k]));
+    for (int k = slotCount - 1; k >= 0; --k) {
+        if (!model.Slots[k].Active) continue;
+        const TLapDtState& state = model.SlotStates[k];
+        const QColor colour = ToQColor(SlotColors[k]);
+        const int run = model.Slots[k].LapIndex;
+        const bool turning = model.Edition.MotionAnalysis && run >= 0 &&
+                             run < static_cast<int>(model.LapDtRecs.size()) &&
+                             model.LapDtRecs[run].TurnFlag != 0;
+        if (turning)
+            DrawArrowMarker(canvas, model, colour, state.Lat, state.Lon, state.Heading);
+        else
+            DrawMarker(canvas, model, colour, state.Lat, state.Lon, state.Heading);
+    }
+    DrawSpeedBars(canvas, model);
+    DrawTimeTexts(canvas, model);
+}
+
+void PrepareFrameCanvas(TCanvas& canvas) {
+    canvas.SetFont(MakeViewFont());
+    canvas.SetFontColor(ViewFontColor());
+    FillWhite(canvas);
+}
+
+QImage RenderViewFrame(const TModel& model, int width, int height) {
+    TCanvas canvas(width, height);
+    PrepareFrameCanvas(canvas);
+    DrawOverlay(canvas, model, false);
+    return canvas.Image();
+}
+
+void RenderExportFrame(TCanvas& exportCanvas, const TModel& model) {
+    FillWhite(exportCanvas);
+    DrawOverlay(exportCanvas, model, true);
+}

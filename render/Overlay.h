@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+
+#include "render/Canvas.h"
+#include "rundata/Model.h"
+
+// One frame of the overlay, composed the same way for the window's view and for every export
+// frame: white background, course map, scale bar, traces from the highest slot down to slot 0,
+// markers in the same order, speed bars, then the clock, lap lines and watermark. No layer resets
+// the canvas: each sets what it needs and the next starts from what it left.
+
+inline constexpr int ScaleBarMargin = 8;        // bar at (8, H - 8)
+inline constexpr int ScaleLabelRise = 24;       // label's top at H - 24
+inline constexpr int ScaleBarDivisions = 5;
+
+// Length in metres of the scale bar for a W-pixel frame: the view's width in metres over five,
+// truncated, picks 1, 5, 10, 20, 50 or 100 m; each threshold belongs to the larger length.
+int ScaleBarMetres(int width, long double viewScale);
+
+// The scale bar and its label. In an export frame the label is written in black; in the view, in
+// the font colour the canvas holds.
+void DrawScaleBar(TCanvas& canvas, const TModel& model, bool exportFrame);
+
+// Layers 2 to 7 onto a canvas already filled white.
+void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame);
+
+// Gives a new frame canvas the view's font and colour, and fills it white.
+void PrepareFrameCanvas(TCanvas& canvas);
+
+// What the window's view shows: a new W x H bitmap with the view font, white, then the overlay.
+QImage RenderViewFrame(const TModel& model, int width, int height);
+
+// One export frame onto the export's own canvas (made once with PrepareFrameCanvas, kept for the
+// whole export): white fill of the whole bitmap, then the overlay. The canvas keeps its settings
+// from frame to frame.
+void RenderExportFrame(TCanvas& exportCanvas, const TModel& model);
