@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -96,6 +98,9 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
         EXPECT_EQ(form.ComboBox3->currentIndex(), 0);
         EXPECT_EQ(form.ComboBox3->itemText(4), "最低画質");
 
+        QApplication::processEvents();
+        EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->value(), 0);  // the view opens at its corner
+        EXPECT_EQ(form.ScrollBox1->verticalScrollBar()->value(), 0);
         EXPECT_EQ(form.windowTitle().toStdString(), e->Caption);
         EXPECT_EQ(form.size(), QSize(e->ClientWidth, e->ClientHeight));
         EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable by its frame
