@@ -223,10 +223,15 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 void TCanvas::DrawTextUp(int x, int y, const QString& text) {
     QPainter& painter = Painter();
     ApplyFont();
+    // The opaque box, upright in bitmap pixels: up from y by the text width, right of x by its
+    // height.
+    const QRect box = ClampedRect(x, std::int64_t{y} - TextWidth(text),
+                                  std::int64_t{x} + TextHeight(text), y, image_.width(),
+                                  image_.height());
+    if (!box.isEmpty()) painter.fillRect(box, brushColor_);
     // Turned a quarter counter-clockwise about (x, y): the text's right is the bitmap's up and the
     // text's down is the bitmap's right.
     painter.setTransform(QTransform::fromTranslate(x, y).rotate(-90));
-    painter.fillRect(QRect(0, 0, TextWidth(text), TextHeight(text)), brushColor_);
     painter.setPen(fontColor_);
     penApplied_ = false;
     painter.drawText(QPoint(0, QFontMetrics(RenderFont()).ascent()), text);
