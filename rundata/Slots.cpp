@@ -1,0 +1,39 @@
+#include "rundata/Slots.h"
+
+#include <algorithm>
+
+#include "rundata/LapState.h"
+#include "rundata/Motion.h"
+
+void RemoveSlot(TModel& model, int pos) {
+    if (pos < 0 || pos >= model.MaxSlots) return;
+    const int n = std::min(model.LapDtCount, static_cast<int>(model.LapDtRecs.size()));
+    if (pos < n) {
+        model.LapDtRecs.erase(model.LapDtRecs.begin() + pos);  // later runs move down, whole
+        model.Slots[n - 1].Active = false;
+        model.LapDtCount = n - 1;
+
+        model.CurTime.Store(0);
+        if (model.LapDtCount > 0) {
+            model.SpeedMin = SpeedMinStart;
+            model.SpeedMax = 0;
+            model.EndTime = 0;
+            for (int k = 0; k < model.LapDtCount; ++k) {
+                AssignSlotRun(model, k, k);
+                CalcLapDtState(model.LapDtRecs[k], 0, model.SlotStates[k]);
+                if (k == 0) {
+                    model.ViewLat = model.SlotStates[0].Lat;
+                    model.ViewLon = model.SlotStates[0].Lon;
+                }
+            }
+        }
+    }
+    if (model.LapDtCount == 0) {
+        model.CurTime.Store(0);
+        model.ViewLat = 0;
+        model.ViewLon = 0;
+        model.SpeedMin = SpeedMinStart;
+        model.SpeedMax = 0;
+        model.EndTime = 0;
+    }
+}

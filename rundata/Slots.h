@@ -1,0 +1,10 @@
+#pragma once
+
+#include "rundata/Model.h"
+
+// Removes the run of slot `pos`: the later runs move down one slot whole (with their motion
+// results), CurTime returns to 0, the bounds and every remaining slot's state are rebuilt in slot
+// order, and the view is centred on slot 0's position at time 0. With no run left the shared
+// values return to their start values. An empty slot only tidies; a `pos` that is no slot at all
+// changes nothing.
+void RemoveSlot(TModel& model, int pos);
