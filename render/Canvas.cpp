@@ -115,7 +115,7 @@ void TCanvas::ApplyPen(long double dashOffset) {
     pen.setWidth(penWidth_);
     if (penWidth_ == 1) {
         pen.setCosmetic(true);
-        pen.setCapStyle(Qt::FlatCap);  // a one-pixel line leaves out its end pixel
+        pen.setCapStyle(Qt::SquareCap);  // both ends drawn; LineTo stops one step short
     } else {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -148,8 +148,29 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     if (image_.isNull()) return;
-    const long double dx = static_cast<long double>(x2 - x1);
-    const long double dy = static_cast<long double>(y2 - y1);
+    const std::int64_t steps = Chebyshev(x2 - x1, y2 - y1);
+    if (steps == 0) return;  // a line to the current position draws nothing
+    if (steps == 1 && penWidth_ == 1) {
+        // Its one pixel is the start; the painter would ignore the dotted pattern for it.
+        const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
+        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height()) {
+            ApplyPen(0);
+            Painter().drawPoint(static_cast<int>(x1), static_cast<int>(y1));
+        }
+        return;
+    }
+    long double dx = static_cast<long double>(x2 - x1);
+    long double dy = static_cast<long double>(y2 - y1);
+    bool shortened = false;
+    if (penWidth_ == 1) {
+        // The painter's one-pixel lines either leave out the end further down or right, whichever
+        // way they run, or keep both ends. Both ends are kept, and the line stops one step short
+        // of its end point on its own course, so the end pixel is left out in every direction.
+        const long double keep = static_cast<long double>(steps - 1) / steps;
+        dx *= keep;
+        dy *= keep;
+        shortened = true;
+    }
     long double t0 = 0, t1 = 1;
     const long double lo = -ClipMargin;
     if (!ClipParameter(x1, dx, lo, image_.width() + ClipMargin, t0, t1)) return;
@@ -159,9 +180,9 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     const QPointF from = t0 == 0 ? QPointF(x1, y1)
                                  : QPointF(static_cast<double>(x1 + t0 * dx),
                                            static_cast<double>(y1 + t0 * dy));
-    const QPointF to = t1 == 1 ? QPointF(x2, y2)
-                               : QPointF(static_cast<double>(x1 + t1 * dx),
-                                         static_cast<double>(y1 + t1 * dy));
+    const QPointF to = t1 == 1 && !shortened ? QPointF(x2, y2)
+                                             : QPointF(static_cast<double>(x1 + t1 * dx),
+                                                       static_cast<double>(y1 + t1 * dy));
     long double offset = 0;
     if (penStyle_ == TPenStyle::Dot) {
         const long double cut = t0 * std::max(std::fabs(dx), std::fabs(dy));
