@@ -86,9 +86,10 @@ long double DecodeExtended(const std::uint8_t* bytes) {
         const std::uint64_t significand = ReadU64(bytes);
         const int exponent = ReadU16(bytes + 8) & ExponentMask;
         const bool integerBit = (significand & IntegerBit) != 0;
-        const bool canonical = (exponent == 0 && !integerBit) ||                    // 0, denormal
-                               (exponent != 0 && exponent != ExponentMask && integerBit) ||  // normal
-                               (exponent == ExponentMask && significand == IntegerBit);  // infinity
+        const bool canonical =
+            (exponent == 0 && !integerBit) ||                             // 0, denormal
+            (exponent != 0 && exponent != ExponentMask && integerBit) ||  // normal
+            (exponent == ExponentMask && significand == IntegerBit);      // infinity
         if (canonical) {
             long double value = 0;
             std::memcpy(&value, bytes, ExtendedSize);

@@ -87,12 +87,13 @@ long double HeadingDeviation(long double recorded, long double derived, long dou
     return c;
 }
 
-void AnalyseMotion(TLapDtRec& run) {
+void AnalyseMotion(TLapDtRec& run, TTrackHeadings track) {
     const std::vector<TLapDtSample>& s = run.Samples;
     const int n = static_cast<int>(s.size());
     run.Motion.assign(s.size(), TLapDtMotion{});
     for (int k = 0; k < n; ++k) run.Motion[k].TrackHeading = s[k].Heading;
-    DeriveHeading(s, run.Motion, TZeroDisplacementRule::RepeatPrevious);
+    if (track == TTrackHeadings::Derive)
+        DeriveHeading(s, run.Motion, TZeroDisplacementRule::RepeatPrevious);
 
     int turning = 0;  // consecutive qualifying inner samples
     for (int k = 0; k < n; ++k) {

@@ -47,10 +47,18 @@ void DeriveHeading(const std::vector<TLapDtSample>& samples, std::vector<TLapDtM
 // Recorded minus derived heading folded once into -180..180; 0 at speeds not above 7 km/h.
 long double HeadingDeviation(long double recorded, long double derived, long double speed);
 
+// Where the track headings of AnalyseMotion come from. A second pass with the repeat-previous
+// rule over headings that such a pass already wrote writes the very same values (the pass reads
+// only positions and speeds), so the reader of kestr2aviHD2 lets the analysis skip it.
+enum class TTrackHeadings {
+    Derive,          // derive them from the positions
+    AlreadyDerived,  // the samples' headings are already the derived ones (repeat-previous rule)
+};
+
 // Fills the run's Motion (one record per sample) with derived headings and their deviations from
 // the recorded ones, and sets TurnFlag when more than five consecutive inner samples deviate by
 // more than 10 degrees above 15 km/h. Never clears TurnFlag.
-void AnalyseMotion(TLapDtRec& run);
+void AnalyseMotion(TLapDtRec& run, TTrackHeadings track = TTrackHeadings::Derive);
 
 // The run's duration as a time of day in seconds: rounded to whole milliseconds, whole days
 // dropped. A duration that is not finite counts as 0.

@@ -94,7 +94,12 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
         run.Duration = run.Samples[n - 1].ElapsedDays;
         run.TimesNonDecreasing = ordered;
         run.Name = RunNameFromPath(path);
-        if (edition.MotionAnalysis) AnalyseMotion(run);
+        if (edition.MotionAnalysis) {
+            const bool alreadyDerived =
+                derive && edition.ReaderZeroDisplacement == TZeroDisplacementRule::RepeatPrevious;
+            AnalyseMotion(run,
+                          alreadyDerived ? TTrackHeadings::AlreadyDerived : TTrackHeadings::Derive);
+        }
         out = std::move(run);
         return {TLoadStatus::Added, {}};
     } catch (const std::bad_alloc&) {

@@ -64,11 +64,11 @@ std::string Write(const testsupport::TempDir& dir, const std::string& name,
     return path;
 }
 
+bool SameValue(long double x, long double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+
 // Equal field by field (headings too when asked), NaN equal to NaN.
 bool SameSample(const TLapDtSample& a, const TLapDtSample& b, bool headingToo) {
-    auto same = [](long double x, long double y) {
-        return x == y || (std::isnan(x) && std::isnan(y));
-    };
+    const auto same = SameValue;
     return std::memcmp(&a.ElapsedDays, &b.ElapsedDays, sizeof(double)) == 0 &&
            same(a.ElapsedSec, b.ElapsedSec) && same(a.Lat, b.Lat) && same(a.Lon, b.Lon) &&
            same(a.Speed, b.Speed) && a.SatCount == b.SatCount &&
@@ -373,6 +373,7 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
                 std::memcpy(rec + i * DtbRecordSize + DtbOffset::ElapsedDays, &days[rng() % 4], 8);
             }
         }
+        if (file % 4 == 3) EncodeExtended(180, rec + DtbOffset::Heading);  // derived in HD2
         const auto path = (dir / ("random" + std::to_string(file) + ".dtb")).string();
         testsupport::WriteFile(path, bytes);
         for (const TEdition* e : Editions) {
@@ -382,6 +383,17 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
             ASSERT_EQ(run.Count, n);
             EXPECT_EQ(run.TimesNonDecreasing, TimesNonDecreasing(run.Samples));
             EXPECT_TRUE(model.EndTime >= 0 && model.EndTime < 86400);
+            if (e->MotionAnalysis) {  // the reader's shortcut gives what a full analysis gives
+                TLapDtRec full;
+                full.Samples = run.Samples;
+                AnalyseMotion(full);
+                ASSERT_EQ(run.Motion.size(), full.Motion.size());
+                EXPECT_EQ(run.TurnFlag, full.TurnFlag);
+                for (std::size_t i = 0; i < full.Motion.size(); ++i) {
+                    EXPECT_TRUE(SameValue(run.Motion[i].TrackHeading, full.Motion[i].TrackHeading));
+                    EXPECT_TRUE(SameValue(run.Motion[i].HeadingDiff, full.Motion[i].HeadingDiff));
+                }
+            }
             for (long double t : {0.0L, 1.0L, -1.0L, 1e30L, specials[0], specials[1]}) {
                 TLapDtState st;
                 CalcLapDtState(run, t, st);
