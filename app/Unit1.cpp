@@ -16,7 +16,10 @@
 
 #include "app/Icons.h"
 #include "app/Settings.h"
+#include "render/Overlay.h"
 #include "render/ViewFont.h"
+#include "rundata/RunLoader.h"
+#include "rundata/Slots.h"
 
 QString QtFilter(const char* filter) {
     const QString f = QString::fromUtf8(filter);
@@ -222,6 +225,18 @@ void TFormMain::CreateControls() {
     PaintBoxView->setGeometry(1, 1, e.FrameWidth, e.FrameHeight);
     PaintBoxView->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(PaintBoxView, &TPaintBox::Painted, this, &TFormMain::PaintView);
+    connect(PaintBoxView, &TPaintBox::MouseDown, this, &TFormMain::PaintBoxViewMouseDown);
+    connect(SpeedButtonLdPth, &QToolButton::clicked, this, &TFormMain::SpeedButtonLdPthClick);
+    connect(SpeedButtonZin, &QToolButton::clicked, this, &TFormMain::SpeedButtonZinClick);
+    connect(SpeedButtonZout, &QToolButton::clicked, this, &TFormMain::SpeedButtonZoutClick);
+    connect(SpeedButtonE, &QToolButton::clicked, this, &TFormMain::SpeedButtonEClick);
+    connect(SpeedButtonW, &QToolButton::clicked, this, &TFormMain::SpeedButtonWClick);
+    connect(SpeedButtonS, &QToolButton::clicked, this, &TFormMain::SpeedButtonSClick);
+    connect(SpeedButtonN, &QToolButton::clicked, this, &TFormMain::SpeedButtonNClick);
+    for (QAbstractButton* b : SpeedGroup->buttons())
+        connect(b, &QAbstractButton::clicked, this, &TFormMain::SpeedButtonx1Click);
+    // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
+    QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -274,7 +289,8 @@ void TFormMain::SetProgressText(const QString& text) {
 void TFormMain::PaintBoxViewPaint() { PaintBoxView->repaint(); }
 
 void TFormMain::PaintView(QPainter& painter) {
-    painter.fillRect(PaintBoxView->rect(), Qt::white);
+    // Drawn off screen and copied in one step.
+    painter.drawImage(0, 0, RenderViewFrame(model_, PaintBoxView->width(), PaintBoxView->height()));
 }
 
 void TFormMain::PanelViewRduClick() {
@@ -293,6 +309,29 @@ void TFormMain::ShowSlots() {
     }
 }
 
-void TFormMain::SpeedButtonLoadClick() {}
-void TFormMain::RemoveSlotClick(int) {}
-bool TFormMain::LoadRun(const QString&) { return false; }
+bool TFormMain::LoadRun(const QString& path) {
+    const int slot = model_.LapDtCount;
+    const TLoadResult result = LoadDtb(model_, path.toStdString());
+    if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
+    if (result.Status != TLoadStatus::Added) return false;
+    if (model_.Edition.LabelColourFromSlot) {
+        const TRgb c = SlotColors[slot];
+        SetLabelColour(Label[slot], QColor(c.R, c.G, c.B));
+    }
+    ShowSlots();
+    return true;
+}
+
+void TFormMain::SpeedButtonLoadClick() {
+    if (model_.LapDtCount >= model_.MaxSlots) return;
+    const auto path = dialogs_->OpenDtb(this, OpenDtbFolder);
+    if (!path) return;
+    LoadRun(*path);
+    PaintBoxViewPaint();
+}
+
+void TFormMain::RemoveSlotClick(int slot) {
+    RemoveSlot(model_, slot);
+    ShowSlots();
+    PaintBoxViewPaint();
+}

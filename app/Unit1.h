@@ -103,9 +103,23 @@ public:
 
     // Handlers.
     void SpeedButtonLoadClick();
-    void RemoveSlotClick(int slot);
+    void RemoveSlotClick(int slot);  // SpeedButtonClr1Click ... with the slot's number
     void PaintBoxViewPaint();
     void PanelViewRduClick();
+    void PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y);
+    void SpeedButtonLdPthClick();
+    void SpeedButtonZinClick();
+    void SpeedButtonZoutClick();
+    // The mouse wheel anywhere over this window: zooms when the cursor (screen coordinates) is
+    // over the view. The event is consumed either way.
+    void ViewWheelZoom(QPoint globalCursor, int wheelDelta);
+    void SpeedButtonEClick();
+    void SpeedButtonWClick();
+    void SpeedButtonSClick();
+    void SpeedButtonNClick();
+    void SpeedButtonx1Click();  // all five speed buttons
+    // The factor the speed buttons select.
+    long double SelectedPlaySpeed() const;
 
     // Loads a run as the load button does after its dialog; false when the file was not taken.
     bool LoadRun(const QString& path);
@@ -116,6 +130,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();

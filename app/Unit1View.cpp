@@ -1,0 +1,89 @@
+// The view's handlers: picking a moment, zoom and wheel, the course map and its shifts, the speed
+// factor.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "app/Unit1.h"
+#include "coursemap/CourseMap.h"
+#include "coursemap/Picking.h"
+#include "coursemap/ViewControls.h"
+
+void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    if (!model_.Slots[0].Active) return;
+    if (!ButtonGo->isEnabled()) return;  // an export is running
+    if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height())) PaintBoxViewPaint();
+    ButtonGo->setFocus();
+}
+
+void TFormMain::SpeedButtonLdPthClick() {
+    const auto path = dialogs_->OpenPth(this, OpenPthFolder);
+    if (!path) return;
+    const TCourseMapLoad result = LoadCourseMap(model_, path->toStdString());
+    if (result.Status == TCourseMapStatus::NotFound) return;
+    if (result.Status == TCourseMapStatus::Failed) ShowError(QString::fromStdString(result.Message));
+    PaintBoxViewPaint();
+}
+
+void TFormMain::SpeedButtonZinClick() {
+    if (ZoomIn(model_)) PaintBoxViewPaint();
+}
+
+void TFormMain::SpeedButtonZoutClick() {
+    if (ZoomOut(model_)) PaintBoxViewPaint();
+}
+
+void TFormMain::ViewWheelZoom(QPoint globalCursor, int wheelDelta) {
+    if (!ButtonGo->isEnabled()) return;
+    const QPoint corner = PaintBoxView->mapToGlobal(QPoint(0, 0));
+    if (!CursorOverView(globalCursor.x(), globalCursor.y(), corner.x(), corner.y(),
+                        PaintBoxView->width(), PaintBoxView->height()))
+        return;
+    // The message's word parameter: the delta in the high 16 bits, key flags (none here) below.
+    const auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(wheelDelta));
+    const auto wparam = static_cast<std::int32_t>(static_cast<std::uint32_t>(delta) << 16);
+    if (WheelZoom(model_, wparam)) PaintBoxViewPaint();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = std::clamp(wheel->angleDelta().y(), -32768, 32767);
+        if (delta != 0) ViewWheelZoom(wheel->globalPosition().toPoint(), delta);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::SpeedButtonEClick() {
+    if (ShiftCourseMap(model_, TMapShift::East)) PaintBoxViewPaint();
+}
+
+void TFormMain::SpeedButtonWClick() {
+    if (ShiftCourseMap(model_, TMapShift::West)) PaintBoxViewPaint();
+}
+
+void TFormMain::SpeedButtonSClick() {
+    if (ShiftCourseMap(model_, TMapShift::South)) PaintBoxViewPaint();
+}
+
+void TFormMain::SpeedButtonNClick() {
+    if (ShiftCourseMap(model_, TMapShift::North)) PaintBoxViewPaint();
+}
+
+long double TFormMain::SelectedPlaySpeed() const {
+    if (SpeedButtonx2->isChecked()) return 2;
+    if (SpeedButtonx4->isChecked()) return 4;
+    if (SpeedButtonx8->isChecked()) return 8;
+    if (SpeedButtonx05->isChecked()) return 0.5L;
+    return 1;
+}
+
+void TFormMain::SpeedButtonx1Click() {
+    model_.PlaySpeed = SelectedPlaySpeed();
+    PaintBoxViewPaint();
+}

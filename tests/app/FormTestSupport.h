@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "rundata/DtbFormat.h"
+#include "support/TestSupport.h"
+
+namespace formtest {
+
+inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Answers the window's dialogs from a script and records the error boxes.
+class ScriptedDialogs : public TDialogs {
+public:
+    std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    void ShowError(QWidget*, const QString& message) override { Errors << message; }
+
+    std::vector<std::optional<QString>> Answers;  // taken from the front; empty: cancel
+    int Asked = 0;
+    QStringList Errors;
+
+private:
+    std::optional<QString> Next() {
+        ++Asked;
+        if (Answers.empty()) return std::nullopt;
+        auto a = Answers.front();
+        Answers.erase(Answers.begin());
+        return a;
+    }
+};
+
+// A straight run heading north from (lat0, lon0): one sample a second at `speed` km/h, with a
+// speed change so the speed range is not empty.
+inline std::vector<TLapDtSample> StraightRun(long double lat0, long double lon0, int samples,
+                                             long double speed = 50) {
+    std::vector<TLapDtSample> out;
+    for (int i = 0; i < samples; ++i) {
+        TLapDtSample s;
+        s.ElapsedSec = i;
+        s.ElapsedDays = i / 86400.0;
+        s.Lat = lat0 + i * 0.0001L;
+        s.Lon = lon0;
+        s.Speed = speed + i;
+        s.Heading = 180;
+        s.SatCount = 8;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A window with its settings and documents in a temporary folder, answering dialogs from a script.
+struct Window {
+    explicit Window(const TEdition& edition)
+        : dialogs(std::make_shared<ScriptedDialogs>()),
+          form(edition, dialogs, {Q(dir.Path()), Q(dir.Path())}) {}
+
+    std::filesystem::path WriteRun(const std::string& name, const std::vector<TLapDtSample>& s) {
+        auto path = dir / name;
+        WriteDtbFile(path.string(), s);
+        return path;
+    }
+    // Loads through the load button with the dialog answering `path`.
+    void LoadByButton(const std::filesystem::path& path) {
+        dialogs->Answers.push_back(Q(path));
+        form.SpeedButtonLoadClick();
+    }
+
+    testsupport::TempDir dir;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    TFormMain form;
+};
+
+}  // namespace formtest
