@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Headless.h"
 #include "app/Unit1.h"
 
 namespace {
-enum ExitStatus { ExitDone = 0, ExitUsage = 2, ExitInput = 3, ExitOutput = 4 };
-
 int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     TFormMain form(edition);
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
         form.LoadRun(QString::fromStdString(run));
     }
+    if (!cl.CourseMap.empty()) form.LoadCourseMapFile(QString::fromStdString(cl.CourseMap));
     form.show();
     return QApplication::exec();
 }
@@ -40,11 +40,22 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
             return ExitDone;
         case TCommandLine::TMode::Window:
             break;
+        case TCommandLine::TMode::Frame:
+        case TCommandLine::TMode::Export:
+        case TCommandLine::TMode::ListCompressors:
+            // No window: the offscreen platform serves fonts and painting without a display.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            break;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestr2Avi"));
+    switch (cl->Mode) {
+        case TCommandLine::TMode::Frame:
+            return RunFrameSnapshot(*cl, edition);
+        case TCommandLine::TMode::Window:
+            return RunWindow(*cl, edition);
         default:
             std::fprintf(stderr, "%s: this mode is not available yet\n", program.c_str());
             return ExitUsage;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestr2Avi"));
-    return RunWindow(*cl, edition);
 }

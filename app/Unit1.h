@@ -108,6 +108,8 @@ public:
     void PanelViewRduClick();
     void PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y);
     void SpeedButtonLdPthClick();
+    // Loads a course map as the button does after its dialog.
+    void LoadCourseMapFile(const QString& path);
     void SpeedButtonZinClick();
     void SpeedButtonZoutClick();
     // The mouse wheel anywhere over this window: zooms when the cursor (screen coordinates) is

@@ -20,9 +20,11 @@ void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
 }
 
 void TFormMain::SpeedButtonLdPthClick() {
-    const auto path = dialogs_->OpenPth(this, OpenPthFolder);
-    if (!path) return;
-    const TCourseMapLoad result = LoadCourseMap(model_, path->toStdString());
+    if (const auto path = dialogs_->OpenPth(this, OpenPthFolder)) LoadCourseMapFile(*path);
+}
+
+void TFormMain::LoadCourseMapFile(const QString& path) {
+    const TCourseMapLoad result = LoadCourseMap(model_, path.toStdString());
     if (result.Status == TCourseMapStatus::NotFound) return;
     if (result.Status == TCourseMapStatus::Failed) ShowError(QString::fromStdString(result.Message));
     PaintBoxViewPaint();

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "rundata/Model.h"
+
+// Brings the slots' states to `time`: slot 0's run first, the view centred on its new position
+// (the view follows slot 0's marker), then every further active slot in slot order. Used by a click
+// on the view and by every export frame. Does nothing without a run in slot 0.
+void BringStatesToTime(TModel& model, long double time);
