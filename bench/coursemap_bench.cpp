@@ -50,7 +50,8 @@ void BM_LoadCourseMap(benchmark::State& state) {
     const std::string& text = MillionPointMap();
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("k2a-bench-" + std::to_string(::getpid()) + ".pth");
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
     TModel model(EditionHD2);
     for (auto _ : state) {
         const TCourseMapLoad load = LoadCourseMap(model, path.string());
@@ -66,7 +67,8 @@ void BM_LoadCourseMap(benchmark::State& state) {
 BENCHMARK(BM_LoadCourseMap)->Unit(benchmark::kMillisecond);
 
 void BM_SafeStrToFloat(benchmark::State& state) {
-    const std::string texts[] = {"139.7012345", " 35.6512345", "-1.5e-3", "0.1000000000000000000001"};
+    const std::string texts[] = {"139.7012345", " 35.6512345", "-1.5e-3",
+                                 "0.1000000000000000000001"};
     for (auto _ : state)
         for (const std::string& t : texts) benchmark::DoNotOptimize(SafeStrToFloat(t));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 4);

@@ -32,7 +32,7 @@ bool FirstTwoFields(std::string_view line, std::string_view& first, std::string_
 }
 
 class TParser {
-public:
+  public:
     void Line(std::string_view line) {
         if (!inside_) {
             if (line == OpenTag) {
@@ -55,7 +55,7 @@ public:
         return std::move(paths_);
     }
 
-private:
+  private:
     std::vector<TPathRec> paths_;
     bool inside_ = false;
 };
@@ -132,18 +132,19 @@ TCourseMapLoad LoadCourseMap(TModel& model, const std::string& path) {
 
     model.PathRecs.clear();
     model.PathCount = 0;
+    bool outOfMemory = false;
     try {
         std::string text, message;
         if (!ReadWholeFile(path, text, message)) return {TCourseMapStatus::Failed, message};
         model.PathRecs = ParseCourseMap(text);
     } catch (const std::bad_alloc&) {  // a file larger than the memory can hold
-        model.PathRecs.clear();
-        return {TCourseMapStatus::Failed,
-                FileError("Cannot read file", path, SystemText(ENOMEM))};
+        outOfMemory = true;
     } catch (const std::length_error&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
         model.PathRecs.clear();
-        return {TCourseMapStatus::Failed,
-                FileError("Cannot read file", path, SystemText(ENOMEM))};
+        return {TCourseMapStatus::Failed, FileError("Cannot read file", path, SystemText(ENOMEM))};
     }
     model.PathCount = static_cast<std::int32_t>(model.PathRecs.size());
     return {TCourseMapStatus::Loaded, {}};

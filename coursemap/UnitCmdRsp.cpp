@@ -121,8 +121,8 @@ long double SafeStrToFloat(std::string_view text) {
     if (exactPowers && !scan.Truncated && scan.Power >= -FastPathMaxPower &&
         scan.Power <= FastPathMaxPower) {
         const long double m = static_cast<long double>(scan.Mantissa);
-        const long double p = PowersOfTen[static_cast<std::size_t>(
-            scan.Power < 0 ? -scan.Power : scan.Power)];
+        const long double p =
+            PowersOfTen[static_cast<std::size_t>(scan.Power < 0 ? -scan.Power : scan.Power)];
         return Signed(scan.Negative, scan.Power < 0 ? m / p : m * p);
     }
 

@@ -44,10 +44,18 @@ bool ShiftCourseMap(TModel& model, TMapShift direction) {
     if (model.PathCount == 0) return false;
     long double dLat = 0, dLon = 0;
     switch (direction) {
-        case TMapShift::East: dLon = ShiftStepLon(model.ViewLat); break;
-        case TMapShift::West: dLon = -ShiftStepLon(model.ViewLat); break;
-        case TMapShift::North: dLat = ShiftStepLat(); break;
-        case TMapShift::South: dLat = -ShiftStepLat(); break;
+        case TMapShift::East:
+            dLon = ShiftStepLon(model.ViewLat);
+            break;
+        case TMapShift::West:
+            dLon = -ShiftStepLon(model.ViewLat);
+            break;
+        case TMapShift::North:
+            dLat = ShiftStepLat();
+            break;
+        case TMapShift::South:
+            dLat = -ShiftStepLat();
+            break;
     }
     for (TPathRec& path : model.PathRecs)
         for (TPathPoint& p : path.Points) {

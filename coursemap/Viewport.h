@@ -24,7 +24,8 @@ struct TLatLon {
 TViewRect ViewRect(const TModel& model, int width, int height);
 
 // Pixel of a point, truncated toward zero (not clamped to the bitmap).
-TPixel LatLonToPixel(const TViewRect& rect, long double lat, long double lon, int width, int height);
+TPixel LatLonToPixel(const TViewRect& rect, long double lat, long double lon, int width,
+                     int height);
 TPixel LatLonToPixel(const TModel& model, long double lat, long double lon, int width, int height);
 
 // The point under pixel (x, y) of a W x H area.

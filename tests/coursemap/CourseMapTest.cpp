@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "coursemap/CourseMap.h"
 #include "coursemap/StrLstUtl.h"
 #include "coursemap/UnitCmdRsp.h"
 #include "editions/Edition.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -104,37 +104,43 @@ TEST(ParseCourseMap, LineRules) {
         {"empty text", "", {}},
         {"no block", "139.7,35.6\n139.8,35.7\n", {}},
         {"empty block", "<path>\n</path>\n", {Line{}}},
-        {"example", "<path>\r\n139.70001,35.65002\r\n139.70012,35.65010,0\r\n</path>\r\n",
+        {"example",
+         "<path>\r\n139.70001,35.65002\r\n139.70012,35.65010,0\r\n</path>\r\n",
          {{{35.65002L, 139.70001L}, {35.65010L, 139.70012L}}}},
         {"open tag inside a block is a one-field line",
-         "<path>\n1,2\n<path>\n3,4\n</path>\n", {{{2, 1}, {4, 3}}}},
-        {"close tag outside a block", "</path>\n<path>\n1,2\n</path>\n</path>\n5,6\n",
-         {{{2, 1}}}},
+         "<path>\n1,2\n<path>\n3,4\n</path>\n",
+         {{{2, 1}, {4, 3}}}},
+        {"close tag outside a block", "</path>\n<path>\n1,2\n</path>\n</path>\n5,6\n", {{{2, 1}}}},
         {"space before the tag", " <path>\n1,2\n</path>\n", {}},
         {"space after the tag", "<path> \n1,2\n</path>\n", {}},
         {"tag in capitals", "<PATH>\n1,2\n</PATH>\n", {}},
-        {"close tag in capitals is a skipped line", "<path>\n1,2\n</PATH>\n3,4\n",
+        {"close tag in capitals is a skipped line",
+         "<path>\n1,2\n</PATH>\n3,4\n",
          {{{2, 1}, {4, 3}}}},
         {"space after the comma", "<path>\n139.7, 35.6\n</path>\n", {{{35.6L, 139.7L}}}},
         {"semicolon", "<path>\n139.7;35.6\n</path>\n", {Line{}}},
         {"letters in the first field", "<path>\nabc,35.6\n</path>\n", {{{35.6L, 0}}}},
         {"four fields", "<path>\n139.7,35.6,12.5,x\n</path>\n", {{{35.6L, 139.7L}}}},
         {"empty fields read as 0", "<path>\n,\n\n</path>\n", {{{0, 0}}}},
-        {"two blocks", "<path>\n1,2\n3,4\n</path>\nnoise\n<path>\n5,6\n</path>\n",
+        {"two blocks",
+         "<path>\n1,2\n3,4\n</path>\nnoise\n<path>\n5,6\n</path>\n",
          {{{2, 1}, {4, 3}}, {{6, 5}}}},
         {"missing close tag", "<path>\n1,2\n3,4", {{{2, 1}, {4, 3}}}},
-        {"missing close tag after a block", "<path>\n1,2\n</path>\n<path>\n",
-         {{{2, 1}}, Line{}}},
+        {"missing close tag after a block", "<path>\n1,2\n</path>\n<path>\n", {{{2, 1}}, Line{}}},
         {"lone CR", "<path>\r1,2\r3,4\r</path>\r", {{{2, 1}, {4, 3}}}},
         {"lone LF", "<path>\n1,2\n3,4\n</path>\n", {{{2, 1}, {4, 3}}}},
         {"CR LF", "<path>\r\n1,2\r\n3,4\r\n</path>\r\n", {{{2, 1}, {4, 3}}}},
         {"LF CR is two line ends", "<path>\n\r1,2\n\r</path>\n\r", {{{2, 1}}}},
         {"mixed", "<path>\r\n1,2\r3,4\n5,6\r\n</path>", {{{2, 1}, {4, 3}, {6, 5}}}},
-        {"NUL ends the text", "<path>\n1,2\n\0" "3,4\n</path>\n"s, {{{2, 1}}}},
+        {"NUL ends the text",
+         "<path>\n1,2\n\0"
+         "3,4\n</path>\n"s,
+         {{{2, 1}}}},
         {"NUL inside a line", "<path>\n1,2\0,9\n"s, {{{2, 1}}}},
         {"NUL before everything", "\0<path>\n1,2\n</path>\n"s, {}},
         {"byte order mark is not part of the tag", "\xEF\xBB\xBF<path>\n1,2\n</path>\n", {}},
-        {"non-ASCII fields", "<path>\n139.7,35.6,\xE6\x9D\xB1\xE4\xBA\xAC\n\xFF\xFE,1\n</path>\n",
+        {"non-ASCII fields",
+         "<path>\n139.7,35.6,\xE6\x9D\xB1\xE4\xBA\xAC\n\xFF\xFE,1\n</path>\n",
          {{{35.6L, 139.7L}, {1, 0}}}},
         {"signs and exponents", "<path>\n-1.5e2,+3.25E-1\n</path>\n", {{{0.325L, -150}}}},
     };
@@ -177,13 +183,17 @@ TEST(ParseCourseMap, TenMegabyteLines) {
     };
     const Row rows[] = {
         {"commas", "<path>\n" + std::string(Big, ',') + "\n1,2\n</path>\n", {{{0, 0}, {2, 1}}}},
-        {"letters then a latitude", "<path>\n" + std::string(Big, 'x') + ",35.6\n</path>\n",
+        {"letters then a latitude",
+         "<path>\n" + std::string(Big, 'x') + ",35.6\n</path>\n",
          {{{35.6L, 0}}}},
-        {"digits without a comma", "<path>\n" + std::string(Big, '7') + "\n1,2\n</path>\n",
+        {"digits without a comma",
+         "<path>\n" + std::string(Big, '7') + "\n1,2\n</path>\n",
          {{{2, 1}}}},
         {"long number", "<path>\n1." + std::string(Big, '0') + ",2\n</path>\n", {{{2, 1}}}},
         {"high bytes", "<path>\n1,2," + std::string(Big, '\xE3') + "\n</path>\n", {{{2, 1}}}},
-        {"open tags outside", std::string(Big / 8, 'x') + "\n" + "<path>\n" + "</path>\n", {Line{}}},
+        {"open tags outside",
+         std::string(Big / 8, 'x') + "\n" + "<path>\n" + "</path>\n",
+         {Line{}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -244,7 +254,7 @@ TEST(LoadCourseMap, NoFileKeepsTheOldMap) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         TModel model(EditionHD2);
-    GiveOldMap(model);
+        GiveOldMap(model);
         EXPECT_EQ(LoadCourseMap(model, path).Status, TCourseMapStatus::NotFound);
         EXPECT_EQ(model.PathCount, 1);
         ExpectSameLines(Lines(model.PathRecs), {{{1, 2}, {3, 4}}});
@@ -274,7 +284,7 @@ TEST(LoadCourseMap, UnreadableFileLeavesTheMapEmptyWithAMessage) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         TModel model(EditionHD2);
-    GiveOldMap(model);
+        GiveOldMap(model);
         const TCourseMapLoad load = LoadCourseMap(model, r.path);
         EXPECT_EQ(load.Status, TCourseMapStatus::Failed);
         EXPECT_NE(load.Message.find("\"" + r.path + "\""), std::string::npos) << load.Message;
@@ -290,13 +300,14 @@ namespace {
 // an installed German or French locale, or else compiles one into a temporary folder with the
 // system's localedef (nothing is installed).
 class TCommaLocale {
-public:
+  public:
     TCommaLocale() {
         saved_ = std::setlocale(LC_ALL, nullptr);
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
             if (Use(name)) return;
         const std::string target = (dir_ / "de_DE.UTF-8").string();
-        const auto made = testsupport::RunCommand("localedef", {"-i", "de_DE", "-f", "UTF-8", target});
+        const auto made =
+            testsupport::RunCommand("localedef", {"-i", "de_DE", "-f", "UTF-8", target});
         if (made.ExitCode != 0) return;
         const char* oldPath = std::getenv("LOCPATH");
         if (oldPath != nullptr) oldLocPath_ = oldPath;
@@ -316,7 +327,7 @@ public:
     }
     bool Active() const { return active_; }
 
-private:
+  private:
     bool Use(const char* name) {
         if (std::setlocale(LC_ALL, name) == nullptr) return false;
         active_ = std::string(std::localeconv()->decimal_point) == ",";
@@ -346,7 +357,6 @@ TEST(LoadCourseMap, ReadsPointsUnderACommaDecimalLocale) {
               "</path>\r\n");
     TModel model(EditionHD2);
     ASSERT_EQ(LoadCourseMap(model, (dir / "map.pth").string()).Status, TCourseMapStatus::Loaded);
-    ExpectSameLines(Lines(model.PathRecs),
-                    {{{35.65002L, 139.70001L}, {35.65010L, 139.70012L}}});
+    ExpectSameLines(Lines(model.PathRecs), {{{35.65002L, 139.70001L}, {35.65010L, 139.70012L}}});
     EXPECT_EQ(SafeStrToFloat("35,65"), 0.0L);  // the comma stays a field separator
 }

@@ -64,15 +64,19 @@ TEST(PickMoment, TimeOfTheClick) {
     };
     const Row rows[] = {
         {"on an inner sample, segment after it",
-         {{0, -2, 10}, {0, 0, 11}, {0, 1, 12}, {0, 3, 13}}, 11},
+         {{0, -2, 10}, {0, 0, 11}, {0, 1, 12}, {0, 3, 13}},
+         11},
         {"on an inner sample, tie takes the segment before it",
-         {{0, -1, 10}, {0, 0, 11}, {0, 1, 12}}, 11},
+         {{0, -1, 10}, {0, 0, 11}, {0, 1, 12}},
+         11},
         {"nearest the first sample", {{0, 1, 10}, {0, 2, 11}, {0, 3, 12}}, 10},
         {"nearest the last sample", {{0, -3, 10}, {0, -2, 11}, {0, -1, 12}}, 12},
         {"a single sample", {{5, 5, 7.5L}}, 7.5L},
         {"midpoint of a segment, earlier of two equal samples",
-         {{0, -5, 10}, {0, -1, 12}, {0, 1, 14}, {0, 5, 16}}, 13},
-        {"zero-length segment gives its start", {{0, -4, 10}, {0, 1, 11}, {0, 1, 12}, {0, 4, 13}},
+         {{0, -5, 10}, {0, -1, 12}, {0, 1, 14}, {0, 5, 16}},
+         13},
+        {"zero-length segment gives its start",
+         {{0, -4, 10}, {0, 1, 11}, {0, 1, 12}, {0, 4, 13}},
          11},
         {"standing still at the end", {{0, -4, 10}, {0, 1, 11}, {0, 1, 12}}, 11},
     };
@@ -96,7 +100,8 @@ TEST(PickMoment, SegmentChoiceAndProjection) {
         // s1 and s3 are equally near: s1 is taken; its nearer neighbour s0 gives the segment 0-1,
         // the foot point lies at u = 9/10 of it. Taking s3 would give a time between 2 and 3.
         {"earlier of two equally near samples",
-         {{0, -3, 0}, {1, 0, 1}, {0, 5, 2}, {-1, 0, 3}, {0, 9, 4}}, 0.9L},
+         {{0, -3, 0}, {1, 0, 1}, {0, 5, 2}, {-1, 0, 3}, {0, 9, 4}},
+         0.9L},
         // s0 and s2 are equally far from the click: the segment before s1 (u = 4/5), not the one
         // after it (which would give 1.2).
         {"equal neighbours take the segment before", {{0, -2, 0}, {1, 0, 1}, {0, 2, 2}}, 0.8L},
@@ -121,13 +126,13 @@ TEST(SegmentTime, FootPointsBeyondTheEndsStayWithinTheSegment) {
         long double f;           // expected fraction of the segment's time span
     };
     const Row rows[] = {
-        {0, 0, 0},           {0, 2, 1},           {0, 1, 0.5L},        {3, 1, 0.5L},
-        {0, 0.5L, 0.25L},    {0, -2, 1.0L / 3},   {0, 4, 2.0L / 3},    {-7, -200, 100.0L / 201},
+        {0, 0, 0},        {0, 2, 1},         {0, 1, 0.5L},     {3, 1, 0.5L},
+        {0, 0.5L, 0.25L}, {0, -2, 1.0L / 3}, {0, 4, 2.0L / 3}, {-7, -200, 100.0L / 201},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.dLat << ", " << r.dLon);
-        const long double t = SegmentTime(run, 0, origin.Lat + r.dLat * Step,
-                                          origin.Lon + r.dLon * Step);
+        const long double t =
+            SegmentTime(run, 0, origin.Lat + r.dLat * Step, origin.Lon + r.dLon * Step);
         EXPECT_NEAR(static_cast<double>(t), static_cast<double>(10 + 3 * r.f), 1e-12);
     }
 }
@@ -179,8 +184,8 @@ TEST(PickMoment, StatesFollowAndTheViewCentresOnSlotZero) {
         EXPECT_EQ(model.ViewLat, model.SlotStates[0].Lat);
         EXPECT_EQ(model.ViewLon, model.SlotStates[0].Lon);
         // Slot 0's marker is drawn in the middle of the view.
-        const TPixel centre = LatLonToPixel(model, model.SlotStates[0].Lat,
-                                            model.SlotStates[0].Lon, W, H);
+        const TPixel centre =
+            LatLonToPixel(model, model.SlotStates[0].Lat, model.SlotStates[0].Lon, W, H);
         EXPECT_LE(std::abs(centre.X - W / 2), 1);
         EXPECT_LE(std::abs(centre.Y - H / 2), 1);
         for (int k = 0; k < MaxSlotsLimit; ++k) {

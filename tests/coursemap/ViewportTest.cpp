@@ -39,8 +39,11 @@ TEST(LatLonToPixel, CentreMapsToTheMiddle) {
     struct Centre {
         long double lat, lon, scale;
     };
-    const Centre centres[] = {{35.0L, 139.75L, 1},   {0, 0, 1},        {-33.86L, 151.21L, 2.5L},
-                              {59.9L, 10.75L, 16},   {35.6586L, 139.7454L, 7.25L}};
+    const Centre centres[] = {{35.0L, 139.75L, 1},
+                              {0, 0, 1},
+                              {-33.86L, 151.21L, 2.5L},
+                              {59.9L, 10.75L, 16},
+                              {35.6586L, 139.7454L, 7.25L}};
     for (const Centre& c : centres) {
         for (const Size& s : Sizes) {
             SCOPED_TRACE(::testing::Message() << static_cast<double>(c.lat) << " " << s.w);
@@ -97,8 +100,8 @@ TEST(LatLonToPixel, UnusableValuesGiveAPixelOutsideTheBitmap) {
     model.ViewLon = 139.75L;
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const long double inf = std::numeric_limits<long double>::infinity();
-    const long double values[][2] = {{nan, 139.75L}, {35.0L, nan}, {inf, -inf}, {1e4000L, 0},
-                                     {-1e4000L, 1e300L}};
+    const long double values[][2] = {
+        {nan, 139.75L}, {35.0L, nan}, {inf, -inf}, {1e4000L, 0}, {-1e4000L, 1e300L}};
     for (const auto& v : values) {
         const TPixel p = LatLonToPixel(model, v[0], v[1], 1280, 720);
         EXPECT_TRUE(p.X < 0 || p.X > 1280 || p.Y < 0 || p.Y > 720);
