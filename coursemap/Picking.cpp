@@ -2,6 +2,7 @@
 
 #include "coursemap/Viewport.h"
 #include "rundata/LapState.h"
+#include "rundata/StatesAtTime.h"
 
 namespace {
 
@@ -35,8 +36,11 @@ long double SegmentTime(const TLapDtRec& run, int k, long double lat, long doubl
 }
 
 bool PickMoment(TModel& model, int x, int y, int width, int height) {
-    if (!model.Slots[0].Active || model.LapDtRecs.empty()) return false;
-    const TLapDtRec& run = model.LapDtRecs[0];
+    const TViewSlot& first = model.Slots[0];
+    if (!first.Active || first.LapIndex < 0 ||
+        static_cast<std::size_t>(first.LapIndex) >= model.LapDtRecs.size())
+        return false;
+    const TLapDtRec& run = model.LapDtRecs[static_cast<std::size_t>(first.LapIndex)];
     const TLatLon click = PixelToLatLon(model, x, y, width, height);
 
     const int n = static_cast<int>(run.Samples.size());
@@ -65,16 +69,6 @@ bool PickMoment(TModel& model, int x, int y, int width, int height) {
     }
 
     model.CurTime.Store(time);
-    CalcLapDtState(run, time, model.SlotStates[0]);
-    model.ViewLat = model.SlotStates[0].Lat;
-    model.ViewLon = model.SlotStates[0].Lon;
-    for (int slot = 1; slot < model.MaxSlots && slot < MaxSlotsLimit; ++slot) {
-        const TViewSlot& s = model.Slots[static_cast<std::size_t>(slot)];
-        if (!s.Active || s.LapIndex < 0 ||
-            static_cast<std::size_t>(s.LapIndex) >= model.LapDtRecs.size())
-            continue;
-        CalcLapDtState(model.LapDtRecs[static_cast<std::size_t>(s.LapIndex)], time,
-                       model.SlotStates[static_cast<std::size_t>(slot)]);
-    }
+    BringStatesToTime(model, time);
     return true;
 }
