@@ -1,0 +1,329 @@
+#include "AviWriter_2.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr int ScreenFraction = 10;         // default frame size: a tenth of the screen
+constexpr int UncompressedQuality = 10000;  // stream quality of an uncompressed file
+constexpr int SizeMask = ~15;               // frame sizes are multiples of 16
+
+std::string Hex8(int code) {
+    char buffer[9];
+    std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(code));
+    return buffer;
+}
+
+// The standard 16-colour palette of 4-bit bitmaps.
+QList<QRgb> SixteenColours() {
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+bool IsRgb32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+
+bool CompressorHasSettings(const TCompressorCaps& caps) {
+    return caps.HasQualityScale || caps.HasBitrate || !caps.Presets.empty() ||
+           caps.HasKeyFrameInterval || caps.Chromas.size() > 1;
+}
+
+}  // namespace
+
+std::string PartFileName(const std::string& fileName, int number) {
+    if (number <= 1) return fileName;
+    const std::filesystem::path path(fileName);
+    std::filesystem::path name = path.stem();
+    name += "-" + std::to_string(number);
+    name += path.extension();
+    return (path.parent_path() / name).string();
+}
+
+TAviWriter_2::TAviWriter_2() : TAviWriter_2(PartSizeLimit) {}
+
+TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (screen) {
+        width_ = screen->size().width() / ScreenFraction;
+        height_ = screen->size().height() / ScreenFraction;
+    }
+}
+
+TAviWriter_2::~TAviWriter_2() {
+    // An open video is completed with the frames written so far.
+    if (video_.Open()) {
+        if (!video_.Prepared()) {
+            video_.Discard();
+        } else {
+            video_.Finish();
+        }
+    }
+    creator_.CloseRiffFile(false);
+}
+
+void TAviWriter_2::Raise(const std::string& message) {
+    failureReported_ = true;
+    throw TAviWriterError(message);
+}
+
+void TAviWriter_2::SetWidth(int width) { width_ = std::max(0, width) & SizeMask; }
+
+void TAviWriter_2::SetHeight(int height) { height_ = std::max(0, height) & SizeMask; }
+
+void TAviWriter_2::SetPixelFormat(TPixelFormat format) {
+    switch (format) {
+        case TPixelFormat::pf1bit:
+        case TPixelFormat::pf4bit:
+        case TPixelFormat::pf8bit:
+        case TPixelFormat::pf24bit:
+        case TPixelFormat::pf32bit:
+            pixelFormat_ = format;
+            return;
+        default:
+            throw TAviWriterError("Pixelformat not supported");
+    }
+}
+
+void TAviWriter_2::SetWavFileName(const std::string& name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".wav") {
+        throw TAviWriterError("WavFileName must name a file with the .wav extension");
+    }
+    wavFileName_ = name;
+}
+
+void TAviWriter_2::ListCompressors(std::vector<std::string>& list) const {
+    list.clear();
+    list.emplace_back("No Compression");
+    for (const auto& info : services_.InstalledCompressors(width_, height_)) {
+        list.push_back(info.Code + " " + info.Name);
+    }
+}
+
+void TAviWriter_2::SelectCompressor(const std::string& code) {
+    const std::string kept = code.substr(0, 4);
+    compressorCode_.clear();
+    compressor_.reset();
+    if (kept.empty()) return;
+    auto info = services_.LocateCompressor(kept, width_, height_);
+    if (!info) throw TAviWriterError("No compressor for " + kept + " available");
+    compressorCode_ = kept;
+    compressor_ = std::move(info);
+}
+
+void TAviWriter_2::ConfigureCompressor(const TCompressorConfigure& dialog) {
+    if (!compressor_ || !dialog || !CompressorHasSettings(compressor_->Caps)) return;
+    TCompressorSettings settings = services_.Settings(*compressor_);
+    if (dialog(*compressor_, settings)) services_.KeepSettings(*compressor_, settings);
+}
+
+QImage TAviWriter_2::FitFrame(const QImage& frame, int width, int height) const {
+    if (frame.width() == width && frame.height() == height) return frame;
+    if (stretch_) {
+        // Nearest-pixel scaling, as a plain stretched copy of a bitmap does it.
+        return frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    QImage fitted(width, height, QImage::Format_RGB32);
+    fitted.fill(Qt::black);
+    QPainter painter(&fitted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Centred; a larger frame is cut evenly on both sides (halves truncated toward zero).
+    painter.drawImage((width - frame.width()) / 2, (height - frame.height()) / 2, frame);
+    return fitted;
+}
+
+QImage TAviWriter_2::ReduceColours(QImage image) const {
+    switch (pixelFormat_) {
+        case TPixelFormat::pf1bit:
+            image = image.convertToFormat(QImage::Format_Mono);
+            break;
+        case TPixelFormat::pf4bit:
+            image = image.convertToFormat(QImage::Format_Indexed8, SixteenColours());
+            break;
+        case TPixelFormat::pf8bit:
+            image = image.convertToFormat(QImage::Format_Indexed8);
+            break;
+        default:
+            break;
+    }
+    if (!IsRgb32(image) && image.format() != QImage::Format_RGB888 &&
+        image.format() != QImage::Format_BGR888) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return image;
+}
+
+void TAviWriter_2::BeginVideo(const QImage& frame) {
+    // A video left open is completed before the next begins.
+    if (video_.Open()) CompleteCompressed();
+    creator_.CloseRiffFile(false);
+    aborted_ = false;
+    failureReported_ = false;
+    readyToComplete_ = false;
+    nextPartDue_ = false;
+    frameCounter_ = 0;
+    parts_.clear();
+    compressedVideo_ = !compressorCode_.empty();
+    if (compressedVideo_) {
+        BeginCompressed();
+    } else {
+        BeginUncompressed(frame);
+    }
+    addingFrames_ = true;
+}
+
+void TAviWriter_2::AppendFrame(const QImage& frame) {
+    if (!compressedVideo_) {
+        AppendUncompressed(frame);
+        return;
+    }
+    if (aborted_) return;
+    if (!addingFrames_) throw TAviWriterError("Video must be initialized.");
+    if (frame.isNull()) {
+        Raise("Failed to retrieve bitmap header and pixels. Err: " + std::to_string(EINVAL));
+    }
+    QImage canvas = FitFrame(frame, width_, height_);
+    canvas = ReduceColours(canvas);
+    if (!IsRgb32(canvas)) canvas = canvas.convertToFormat(QImage::Format_RGB32);
+    WriteStreamFrame(canvas);
+}
+
+void TAviWriter_2::EndFrameInput() {
+    addingFrames_ = false;
+    readyToComplete_ = true;
+}
+
+void TAviWriter_2::CompleteVideo() {
+    if (compressedVideo_) {
+        CompleteCompressed();
+    } else {
+        CompleteUncompressed();
+    }
+}
+
+// Uncompressed path.
+
+void TAviWriter_2::BeginUncompressed(const QImage& frame) {
+    partBits_ = pixelFormat_ == TPixelFormat::pf32bit ? 32 : 24;
+    partWidth_ = frame.width();
+    partHeight_ = frame.height();
+    if (!creator_.OpenRiffFile(filename_, frame, UncompressedQuality, frameTime_, partBits_)) {
+        Raise("Failed to create AVI video file: " + creator_.LastError());
+    }
+    parts_.push_back(filename_);
+}
+
+void TAviWriter_2::AppendUncompressed(const QImage& frame) {
+    if ((!creator_.Active() && !nextPartDue_) || frame.isNull()) return;
+    // Every frame of a video has the first frame's size.
+    const QImage bitmap = ReduceColours(FitFrame(frame, partWidth_, partHeight_));
+    if (nextPartDue_) {
+        nextPartDue_ = false;
+        const std::string name = PartFileName(filename_, static_cast<int>(parts_.size()) + 1);
+        if (!creator_.OpenRiffFile(name, bitmap, UncompressedQuality, frameTime_, partBits_)) {
+            Raise("Failed to create AVI video file: " + creator_.LastError());
+        }
+        parts_.push_back(name);
+    }
+    if (!creator_.AppendBitmapChunk(bitmap)) Raise("Failed to add Frame: " + creator_.LastError());
+    if (creator_.FilePosition() >= partSizeLimit_ || creator_.ChunkIndexFull()) {
+        if (!creator_.CloseRiffFile(false)) {
+            Raise("Failed to complete AVI video file: " + creator_.LastError());
+        }
+        nextPartDue_ = true;
+    }
+}
+
+void TAviWriter_2::CompleteUncompressed() {
+    addingFrames_ = false;
+    readyToComplete_ = false;
+    nextPartDue_ = false;
+    if (creator_.Active() && !creator_.CloseRiffFile(false)) {
+        Raise("Failed to complete AVI video file: " + creator_.LastError());
+    }
+}
+
+// Compressed path.
+
+void TAviWriter_2::BeginCompressed() {
+    std::error_code ec;
+    if (std::filesystem::exists(filename_, ec) && !std::filesystem::remove(filename_, ec)) {
+        throw TAviWriterError("Could not delete " + filename_ +
+                              " file might be in use. Try to close the folder if it's open in "
+                              "Explorer");
+    }
+    const int r = video_.CreateFile(filename_);
+    if (r < 0) {
+        throw TAviWriterError("Failed to create AVI video file. Err: $" + Hex8(r) + " (" +
+                              FfmpegErrorText(r) + ")");
+    }
+    if (!video_.CreateStream()) {
+        video_.Discard();
+        throw TAviWriterError("Failed to create AVI video stream");
+    }
+    parts_.push_back(filename_);
+}
+
+void TAviWriter_2::PrepareStreamFormat() {
+    if (!compressor_) Raise("Failed to create compressed stream");
+    const TPrepareResult result =
+        video_.Prepare(*compressor_, services_.Settings(*compressor_), width_, height_,
+                       frameTime_, quality_);
+    const std::string reason = " (" + FfmpegErrorText(result.Error) + ")";
+    switch (result.Failure) {
+        case TPrepareFailure::None: return;
+        case TPrepareFailure::Encoder: Raise("Failed to create compressed stream" + reason);
+        case TPrepareFailure::Header: Raise("Failed to set AVI stream format" + reason);
+        case TPrepareFailure::Converter: Raise("Failed to retrieve bitmap info" + reason);
+    }
+}
+
+void TAviWriter_2::WriteStreamFrame(const QImage& frame) {
+    if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
+    const int r = video_.WriteFrame(frame);
+    if (r < 0) Raise("Failed to add Frame. Err: " + Hex8(r) + " (" + FfmpegErrorText(r) + ")");
+    ++frameCounter_;
+    if (onProgress_ && frameCounter_ % ProgressInterval == 0) {
+        onProgress_(*this, frameCounter_, aborted_);
+    }
+}
+
+void TAviWriter_2::CompleteCompressed() {
+    const bool ready = readyToComplete_;
+    addingFrames_ = false;
+    readyToComplete_ = false;
+    std::string error;
+    if (video_.Open()) {
+        if (!video_.Prepared() && !video_.Broken()) {
+            // A video of no frames still gets its header.
+            const TPrepareResult result =
+                compressor_ ? video_.Prepare(*compressor_, services_.Settings(*compressor_),
+                                             width_, height_, frameTime_, quality_)
+                            : TPrepareResult{TPrepareFailure::Encoder, 0};
+            if (result.Failure != TPrepareFailure::None) {
+                error = "Failed to create compressed stream (" +
+                        FfmpegErrorText(result.Error) + ")";
+            }
+        }
+        if (!video_.Prepared() || video_.Broken()) {
+            video_.Discard();
+        } else if (const int r = video_.Finish(); r < 0) {
+            error = "Failed to complete AVI video file. Err: " + Hex8(r) + " (" +
+                    FfmpegErrorText(r) + ")";
+        }
+    }
+    if (!ready) throw TAviWriterError("Video must be finalized");
+    if (!error.empty() && !failureReported_) Raise(error);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/BMP2AVI.h"
+#include "export/CompressorSettings.h"
+#include "export/VideoServices.h"
+
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
+                          pfCustom };
+
+// The one exception type of the writer; its text is the message the user sees.
+class TAviWriterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TAviWriter_2;
+// Called every 20 compressed frames; setting abort stops the adding of frames.
+using TProgressEvent = std::function<void(TAviWriter_2& sender, int frameCount, bool& abort)>;
+
+// Writes frames into an AVI file: compressed by the selected compressor when a compressor code is
+// set, else uncompressed through TAVICreator. The order of a video is BeginVideo, AppendFrame any
+// number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
+//
+// An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
+// the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
+class TAviWriter_2 {
+public:
+    static constexpr std::uint64_t PartSizeLimit = 2'000'000'000;
+    static constexpr int ProgressInterval = 20;
+    static constexpr int DefaultQuality = 5000;
+    static constexpr int DefaultFrameTime = 1000;
+
+    TAviWriter_2();
+    // partSizeLimit: the file size that ends a part (tests make it small).
+    explicit TAviWriter_2(std::uint64_t partSizeLimit);
+    ~TAviWriter_2();
+    TAviWriter_2(const TAviWriter_2&) = delete;
+    TAviWriter_2& operator=(const TAviWriter_2&) = delete;
+
+    int Width() const { return width_; }
+    void SetWidth(int width);  // rounded down to a multiple of 16
+    int Height() const { return height_; }
+    void SetHeight(int height);  // rounded down to a multiple of 16
+    int FrameTime() const { return frameTime_; }
+    void SetFrameTime(int milliseconds) { frameTime_ = milliseconds; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch) { stretch_ = stretch; }
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TPixelFormat format);
+    const std::string& Filename() const { return filename_; }
+    void SetFilename(const std::string& name) { filename_ = name; }
+    const std::string& WavFileName() const { return wavFileName_; }
+    void SetWavFileName(const std::string& name);
+    int Quality() const { return quality_; }
+    void SetQuality(int quality) { quality_ = quality; }
+    void SetOnProgress(TProgressEvent handler) { onProgress_ = std::move(handler); }
+
+    const std::string& CompressorCode() const { return compressorCode_; }
+    int FrameCounter() const { return frameCounter_; }
+    bool Aborted() const { return aborted_; }
+    bool AddingFrames() const { return addingFrames_; }
+    bool ReadyToComplete() const { return readyToComplete_; }
+
+    // "No Compression", then "CODE Short name" for each compressor that takes Width x Height.
+    void ListCompressors(std::vector<std::string>& list) const;
+    // Keeps the first four characters; empty clears the compressor.
+    void SelectCompressor(const std::string& code);
+    // Lets the dialog edit the selected compressor's settings, which it keeps for later videos.
+    // Does nothing without a compressor or when the compressor has nothing to set.
+    void ConfigureCompressor(const TCompressorConfigure& dialog);
+    // The selected compressor, if any.
+    const std::optional<TCompressorInfo>& Compressor() const { return compressor_; }
+
+    void BeginVideo(const QImage& frame);
+    void AppendFrame(const QImage& frame);
+    void EndFrameInput();
+    void CompleteVideo();
+
+    // The files of the current (or last) video, first to last.
+    std::vector<std::string> PartFileNames() const { return parts_; }
+
+private:
+    QImage FitFrame(const QImage& frame, int width, int height) const;
+    QImage ReduceColours(QImage image) const;
+    void BeginUncompressed(const QImage& frame);
+    void AppendUncompressed(const QImage& frame);
+    void CompleteUncompressed();
+    void BeginCompressed();
+    void WriteStreamFrame(const QImage& frame);
+    void PrepareStreamFormat();
+    void CompleteCompressed();
+    [[noreturn]] void Raise(const std::string& message);
+
+    int width_ = 0;
+    int height_ = 0;
+    int frameTime_ = DefaultFrameTime;
+    bool stretch_ = true;
+    TPixelFormat pixelFormat_ = TPixelFormat::pf24bit;
+    std::string filename_;
+    std::string wavFileName_;
+    int quality_ = DefaultQuality;
+    TProgressEvent onProgress_;
+
+    std::string compressorCode_;
+    std::optional<TCompressorInfo> compressor_;
+    int frameCounter_ = 0;
+    bool aborted_ = false;
+    bool addingFrames_ = false;
+    bool readyToComplete_ = false;
+    bool failureReported_ = false;  // an error of this video has been raised already
+    bool compressedVideo_ = false;  // the current video goes through the compressor
+
+    TVideoServices services_;
+    TCompressedVideo video_;
+    TAVICreator creator_;
+    std::uint64_t partSizeLimit_ = PartSizeLimit;
+    bool nextPartDue_ = false;
+    int partWidth_ = 0;  // size and depth of every part of an uncompressed video
+    int partHeight_ = 0;
+    int partBits_ = 24;
+    std::vector<std::string> parts_;
+};
+
+// The file name of part `number` (1 is the name itself): "clip.avi" -> "clip-2.avi".
+std::string PartFileName(const std::string& fileName, int number);

@@ -1,0 +1,522 @@
+#include "VideoServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int ShortNameLength = 16;
+constexpr int QscaleMin = 1;
+constexpr int QscaleMax = 31;
+
+// Deleters for every FFmpeg object, so that each is owned by a unique_ptr.
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct FormatContextFree {
+    void operator()(AVFormatContext* f) const {
+        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
+
+const AVOutputFormat* AviFormat() { return av_guess_format("avi", nullptr, nullptr); }
+
+std::string TagText(unsigned tag) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((tag >> (8 * i)) & 0xFF);
+    return s;
+}
+
+bool PrintableTag(unsigned tag) {
+    for (int i = 0; i < 4; ++i) {
+        const unsigned c = (tag >> (8 * i)) & 0xFF;
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+unsigned TagFromText(const std::string& code) {
+    unsigned tag = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const unsigned char c = i < code.size() ? static_cast<unsigned char>(code[i]) : ' ';
+        tag |= static_cast<unsigned>(c) << (8 * i);
+    }
+    return tag;
+}
+
+bool Usable(const AVCodec* codec) {
+    if (!av_codec_is_encoder(codec) || codec->type != AVMEDIA_TYPE_VIDEO) return false;
+    if (codec->capabilities &
+        (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID | AV_CODEC_CAP_EXPERIMENTAL)) {
+        return false;
+    }
+    // SVT-AV1 does not return from closing an encoder that was opened and given no frame.
+    if (std::string_view(codec->name) == "libsvtav1") return false;
+    return av_codec_get_tag(AviFormat()->codec_tag, codec->id) != 0;
+}
+
+bool IsX264(const AVCodec* codec) {
+    const std::string_view name = codec->name;
+    return name == "libx264" || name == "libx264rgb";
+}
+
+// Encoders that take a fixed quantiser through global_quality with AV_CODEC_FLAG_QSCALE.
+bool UsesQscale(const AVCodec* codec) {
+    switch (codec->id) {
+        case AV_CODEC_ID_MJPEG:
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_MSMPEG4V2:
+        case AV_CODEC_ID_MSMPEG4V3:
+        case AV_CODEC_ID_WMV1:
+        case AV_CODEC_ID_WMV2:
+        case AV_CODEC_ID_FLV1:
+        case AV_CODEC_ID_H263P:
+        case AV_CODEC_ID_AMV:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ShortName(const AVCodec* codec) {
+    std::string name;
+    if (IsX264(codec)) {
+        name = "H.264 (x264)";
+    } else {
+        switch (codec->id) {
+            case AV_CODEC_ID_MJPEG: name = "Motion JPEG"; break;
+            case AV_CODEC_ID_MPEG4: name = "MPEG-4 part 2"; break;
+            case AV_CODEC_ID_FFV1: name = "FFV1"; break;
+            case AV_CODEC_ID_HUFFYUV: name = "HuffYUV"; break;
+            case AV_CODEC_ID_FFVHUFF: name = "HuffYUV (FFmpeg)"; break;
+            case AV_CODEC_ID_UTVIDEO: name = "UT Video"; break;
+            default: name = codec->name; break;
+        }
+    }
+    if (name.size() > ShortNameLength) name.resize(ShortNameLength);
+    return name;
+}
+
+// The 8-bit pixel formats of each chroma choice, best first.
+const std::vector<AVPixelFormat>& ChromaFormats(TChroma chroma) {
+    static const std::vector<AVPixelFormat> yuv420{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P};
+    static const std::vector<AVPixelFormat> yuv422{AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P};
+    static const std::vector<AVPixelFormat> yuv444{AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P};
+    static const std::vector<AVPixelFormat> rgb{AV_PIX_FMT_BGR0,  AV_PIX_FMT_BGR24,
+                                                AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP,
+                                                AV_PIX_FMT_BGRA,  AV_PIX_FMT_RGBA,
+                                                AV_PIX_FMT_GBRAP, AV_PIX_FMT_RGB32};
+    switch (chroma) {
+        case TChroma::Yuv420: return yuv420;
+        case TChroma::Yuv422: return yuv422;
+        case TChroma::Yuv444: return yuv444;
+        case TChroma::Rgb: break;
+    }
+    return rgb;
+}
+
+std::vector<AVPixelFormat> EncoderFormats(const AVCodec* codec) {
+    std::vector<AVPixelFormat> formats;
+    if (codec->pix_fmts) {
+        for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p) {
+            formats.push_back(*p);
+        }
+    }
+    return formats;
+}
+
+AVPixelFormat FormatFor(const AVCodec* codec, TChroma chroma) {
+    const auto formats = EncoderFormats(codec);
+    if (formats.empty()) return AV_PIX_FMT_YUV420P;
+    for (AVPixelFormat wanted : ChromaFormats(chroma)) {
+        if (std::find(formats.begin(), formats.end(), wanted) != formats.end()) return wanted;
+    }
+    // No format of the chosen kind: the encoder's nearest to the frames' own BGRA.
+    return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGRA, 0, nullptr);
+}
+
+TCompressorCaps CapsOf(const AVCodec* codec) {
+    TCompressorCaps caps;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    const int props = descriptor ? descriptor->props : 0;
+    caps.Lossless = (props & AV_CODEC_PROP_LOSSLESS) && !(props & AV_CODEC_PROP_LOSSY);
+    caps.HasKeyFrameInterval = !(props & AV_CODEC_PROP_INTRA_ONLY);
+    caps.HasBitrate = !caps.Lossless;
+    if (IsX264(codec)) {
+        caps.HasQualityScale = true;
+        // CRF 0 is mathematically lossless; about 18 looks the same as the source.
+        caps.Scale = {"CRF", 0, 51, true, 18};
+        caps.Presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                        "medium",    "slow",      "slower",   "veryslow"};
+        caps.DefaultPreset = "medium";
+    } else if (UsesQscale(codec)) {
+        caps.HasQualityScale = true;
+        // Quantiser 1 is the finest; 2 is the usual visually lossless setting.
+        caps.Scale = {"qscale", QscaleMin, QscaleMax, true, 2};
+    }
+    const auto formats = EncoderFormats(codec);
+    for (TChroma chroma : {TChroma::Yuv420, TChroma::Yuv422, TChroma::Yuv444, TChroma::Rgb}) {
+        for (AVPixelFormat f : ChromaFormats(chroma)) {
+            if (std::find(formats.begin(), formats.end(), f) != formats.end()) {
+                caps.Chromas.push_back(chroma);
+                break;
+            }
+        }
+    }
+    return caps;
+}
+
+bool IsFullRange(AVPixelFormat f) {
+    return f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P;
+}
+
+// Sets up an encoder context for the settings. The writer's Quality reaches the encoder through
+// the compressor's scale (MapQuality); lossless encoders and those without a known scale keep
+// their own defaults.
+void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec,
+               const TCompressorCaps& caps, const TCompressorSettings& settings, int width,
+               int height, int frameTime, int quality, bool threads) {
+    ctx->width = width;
+    ctx->height = height;
+    ctx->time_base = {frameTime, 1000};
+    ctx->framerate = {1000, frameTime};
+    ctx->sample_aspect_ratio = {1, 1};
+    ctx->pix_fmt = FormatFor(codec, settings.Chroma);
+    const auto* desc = av_pix_fmt_desc_get(ctx->pix_fmt);
+    if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
+        ctx->colorspace = AVCOL_SPC_BT470BG;  // swscale's default matrix (BT.601)
+        ctx->color_range = IsFullRange(ctx->pix_fmt) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    }
+    const int perSecond = std::max(1, static_cast<int>(std::lround(1000.0 / frameTime)));
+    ctx->gop_size = settings.KeyFrameInterval > 0 ? settings.KeyFrameInterval : perSecond;
+    if (threads && (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS |
+                                           AV_CODEC_CAP_SLICE_THREADS |
+                                           AV_CODEC_CAP_OTHER_THREADS))) {
+        ctx->thread_count = 0;  // as many as FFmpeg finds useful
+    } else {
+        ctx->thread_count = 1;
+    }
+
+    if (!caps.Lossless && settings.RateControl == TRateControl::AverageBitrate &&
+        caps.HasBitrate) {
+        ctx->bit_rate = static_cast<int64_t>(std::max(1, settings.BitrateKbps)) * 1000;
+    } else if (caps.HasQualityScale) {
+        const int value = settings.RateControl == TRateControl::ConstantQuality
+                              ? std::clamp(settings.QualityValue, caps.Scale.Min, caps.Scale.Max)
+                              : MapQuality(quality, caps.Scale);
+        if (IsX264(codec)) {
+            av_dict_set_int(options, "crf", value, 0);
+        } else {
+            ctx->flags |= AV_CODEC_FLAG_QSCALE;
+            ctx->global_quality = FF_QP2LAMBDA * value;
+            ctx->qmin = QscaleMin;  // let quantiser 1 through when asked for
+            ctx->qmax = QscaleMax;
+        }
+    }
+    if (!caps.Presets.empty()) {
+        const std::string& preset = settings.Preset.empty() ? caps.DefaultPreset : settings.Preset;
+        av_dict_set(options, "preset", preset.c_str(), 0);
+    }
+}
+
+// Opens the encoder for a trial (one thread) and answers its four-character code, or 0.
+unsigned TryOpen(const AVCodec* codec, int width, int height) {
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return 0;
+    const TCompressorCaps caps = CapsOf(codec);
+    AVDictionary* options = nullptr;
+    Configure(ctx.get(), &options, codec, caps, TVideoServices::DefaultSettings(caps), width,
+              height, 1000, 10000, false);
+    const int result = avcodec_open2(ctx.get(), codec, &options);
+    av_dict_free(&options);
+    if (result < 0) return 0;
+    return ctx->codec_tag ? ctx->codec_tag : av_codec_get_tag(AviFormat()->codec_tag, codec->id);
+}
+
+// The encoders of one kind, the library's preferred one first.
+std::vector<const AVCodec*> Candidates(AVCodecID id) {
+    std::vector<const AVCodec*> list;
+    const AVCodec* preferred = avcodec_find_encoder(id);
+    if (preferred && Usable(preferred)) list.push_back(preferred);
+    void* it = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&it)) {
+        if (codec->id == id && codec != preferred && Usable(codec)) list.push_back(codec);
+    }
+    return list;
+}
+
+std::optional<TCompressorInfo> FirstThatOpens(AVCodecID id, int width, int height) {
+    for (const AVCodec* codec : Candidates(id)) {
+        const unsigned tag = TryOpen(codec, width, height);
+        if (tag == 0 || !PrintableTag(tag)) continue;
+        return TCompressorInfo{TagText(tag), ShortName(codec), codec->name, CapsOf(codec)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* ChromaName(TChroma chroma) {
+    switch (chroma) {
+        case TChroma::Yuv420: return "4:2:0";
+        case TChroma::Yuv422: return "4:2:2";
+        case TChroma::Yuv444: return "4:4:4";
+        case TChroma::Rgb: break;
+    }
+    return "RGB";
+}
+
+int MapQuality(int quality, const TQualityScale& scale) {
+    const int q = std::clamp(quality, 0, 10000);
+    const int worst = scale.LowerIsBetter ? scale.Max : scale.Min;
+    const double value = worst + (scale.VisuallyLossless - worst) * (q / 10000.0);
+    return static_cast<int>(std::lround(value));
+}
+
+std::string FfmpegErrorText(int error) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(error, buffer, sizeof buffer) < 0) {
+        std::snprintf(buffer, sizeof buffer, "error %d", error);
+    }
+    return buffer;
+}
+
+std::vector<TCompressorInfo> TVideoServices::InstalledCompressors(int width, int height) const {
+    std::vector<TCompressorInfo> list;
+    std::set<AVCodecID> seen;
+    std::set<std::string> codes;
+    void* it = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&it)) {
+        if (!Usable(codec) || !seen.insert(codec->id).second) continue;
+        auto info = FirstThatOpens(codec->id, width, height);
+        if (info && codes.insert(info->Code).second) list.push_back(std::move(*info));
+    }
+    return list;
+}
+
+std::optional<TCompressorInfo> TVideoServices::LocateCompressor(const std::string& code, int width,
+                                                                int height) const {
+    if (code.empty() || code.size() > 4) return std::nullopt;
+    const AVCodecID id = av_codec_get_id(AviFormat()->codec_tag, TagFromText(code));
+    if (id == AV_CODEC_ID_NONE) return std::nullopt;
+    return FirstThatOpens(id, width, height);
+}
+
+TCompressorSettings TVideoServices::DefaultSettings(const TCompressorCaps& caps) {
+    TCompressorSettings s;
+    s.QualityValue = caps.HasQualityScale ? caps.Scale.VisuallyLossless : 0;
+    s.Preset = caps.DefaultPreset;
+    // Lossless encoders keep the frames' own RGB; lossy ones default to the 4:2:0 that every
+    // player decodes.
+    const auto has = [&](TChroma c) {
+        return std::find(caps.Chromas.begin(), caps.Chromas.end(), c) != caps.Chromas.end();
+    };
+    if (caps.Lossless && has(TChroma::Rgb)) {
+        s.Chroma = TChroma::Rgb;
+    } else if (has(TChroma::Yuv420)) {
+        s.Chroma = TChroma::Yuv420;
+    } else if (!caps.Chromas.empty()) {
+        s.Chroma = caps.Chromas.front();
+    }
+    return s;
+}
+
+TCompressorSettings TVideoServices::Settings(const TCompressorInfo& info) const {
+    const auto it = kept_.find(info.EncoderName);
+    return it != kept_.end() ? it->second : DefaultSettings(info.Caps);
+}
+
+void TVideoServices::KeepSettings(const TCompressorInfo& info,
+                                  const TCompressorSettings& settings) {
+    kept_[info.EncoderName] = settings;
+}
+
+struct TCompressedVideo::TState {
+    FormatContextPtr Format;
+    AVStream* Stream = nullptr;  // owned by Format
+    CodecContextPtr Codec;
+    SwsPtr Scaler;
+    FramePtr Frame;
+    PacketPtr Packet;
+    bool HeaderWritten = false;
+};
+
+TCompressedVideo::TCompressedVideo() = default;
+
+TCompressedVideo::~TCompressedVideo() {
+    if (state_) Finish();
+}
+
+bool TCompressedVideo::Open() const { return state_ != nullptr; }
+
+bool TCompressedVideo::Prepared() const { return state_ && state_->HeaderWritten; }
+
+int TCompressedVideo::CreateFile(const std::string& fileName) {
+    state_.reset();
+    fileName_ = fileName;
+    framesWritten_ = 0;
+    broken_ = false;
+    auto state = std::make_unique<TState>();
+    AVFormatContext* raw = nullptr;
+    int r = avformat_alloc_output_context2(&raw, AviFormat(), nullptr, fileName.c_str());
+    if (r < 0) return r;
+    state->Format.reset(raw);
+    r = avio_open(&state->Format->pb, fileName.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) return r;
+    state_ = std::move(state);
+    return 0;
+}
+
+bool TCompressedVideo::CreateStream() {
+    if (!state_) return false;
+    state_->Stream = avformat_new_stream(state_->Format.get(), nullptr);
+    return state_->Stream != nullptr;
+}
+
+TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
+                                         const TCompressorSettings& settings, int width,
+                                         int height, int frameTime, int quality) {
+    if (!state_ || !state_->Stream) return {TPrepareFailure::Encoder, AVERROR(EINVAL)};
+    TState& s = *state_;
+    const AVCodec* codec = avcodec_find_encoder_by_name(info.EncoderName.c_str());
+    if (!codec) return {TPrepareFailure::Encoder, AVERROR_ENCODER_NOT_FOUND};
+    s.Codec.reset(avcodec_alloc_context3(codec));
+    if (!s.Codec) return {TPrepareFailure::Encoder, AVERROR(ENOMEM)};
+    AVDictionary* raw = nullptr;
+    Configure(s.Codec.get(), &raw, codec, info.Caps, settings, width, height, frameTime, quality,
+              true);
+    if (s.Format->oformat->flags & AVFMT_GLOBALHEADER) {
+        s.Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    int r = avcodec_open2(s.Codec.get(), codec, &raw);
+    av_dict_free(&raw);
+    if (r < 0) return {TPrepareFailure::Encoder, r};
+
+    r = avcodec_parameters_from_context(s.Stream->codecpar, s.Codec.get());
+    if (r < 0) return {TPrepareFailure::Header, r};
+    s.Stream->time_base = s.Codec->time_base;
+    s.Stream->avg_frame_rate = {1000, frameTime};
+    r = avformat_write_header(s.Format.get(), nullptr);
+    if (r < 0) return {TPrepareFailure::Header, r};
+    s.HeaderWritten = true;
+
+    s.Scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
+                                  s.Codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
+    s.Frame.reset(av_frame_alloc());
+    s.Packet.reset(av_packet_alloc());
+    if (!s.Frame || !s.Packet) return {TPrepareFailure::Converter, AVERROR(ENOMEM)};
+    s.Frame->format = s.Codec->pix_fmt;
+    s.Frame->width = width;
+    s.Frame->height = height;
+    s.Frame->color_range = s.Codec->color_range;
+    s.Frame->colorspace = s.Codec->colorspace;
+    r = av_frame_get_buffer(s.Frame.get(), 0);
+    if (r < 0) return {TPrepareFailure::Converter, r};
+    return {};
+}
+
+int TCompressedVideo::Drain(bool flushing) {
+    TState& s = *state_;
+    for (;;) {
+        int r = avcodec_receive_packet(s.Codec.get(), s.Packet.get());
+        if (r == AVERROR(EAGAIN) && !flushing) return 0;
+        if (r == AVERROR_EOF) return 0;
+        if (r < 0) return r;
+        av_packet_rescale_ts(s.Packet.get(), s.Codec->time_base, s.Stream->time_base);
+        s.Packet->stream_index = s.Stream->index;
+        r = av_interleaved_write_frame(s.Format.get(), s.Packet.get());
+        av_packet_unref(s.Packet.get());
+        if (r >= 0 && s.Format->pb && s.Format->pb->error < 0) r = s.Format->pb->error;
+        if (r < 0) {
+            broken_ = true;
+            return r;
+        }
+    }
+}
+
+int TCompressedVideo::WriteFrame(const QImage& frame) {
+    if (!Prepared() || !state_->Frame) return AVERROR(EINVAL);
+    TState& s = *state_;
+    if (frame.width() != s.Codec->width || frame.height() != s.Codec->height) {
+        return AVERROR(EINVAL);
+    }
+    // The encoder may still hold the previous frame (frame threads): get a buffer of our own.
+    int r = av_frame_make_writable(s.Frame.get());
+    if (r < 0) return r;
+    const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
+    sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data,
+              s.Frame->linesize);
+    s.Frame->pts = framesWritten_;
+    r = avcodec_send_frame(s.Codec.get(), s.Frame.get());
+    if (r < 0) return r;
+    r = Drain(false);
+    if (r < 0) return r;
+    ++framesWritten_;
+    return 0;
+}
+
+int TCompressedVideo::Finish() {
+    if (!state_) return 0;
+    int result = 0;
+    TState& s = *state_;
+    if (s.HeaderWritten) {
+        if (s.Codec && s.Packet) {
+            result = avcodec_send_frame(s.Codec.get(), nullptr);
+            if (result >= 0) result = Drain(true);
+        }
+        const int trailer = av_write_trailer(s.Format.get());
+        if (result >= 0) result = trailer;
+    }
+    if (s.Format->pb) {
+        const int error = s.Format->pb->error;
+        const int closed = avio_closep(&s.Format->pb);
+        if (result >= 0) result = error < 0 ? error : closed;
+    }
+    if (!s.HeaderWritten && result >= 0) result = AVERROR(EINVAL);
+    state_.reset();
+    if (result < 0) {
+        std::error_code ec;
+        std::filesystem::remove(fileName_, ec);
+    }
+    return result < 0 ? result : 0;
+}
+
+void TCompressedVideo::Discard() {
+    if (!state_) return;
+    if (state_->Format->pb) avio_closep(&state_->Format->pb);
+    state_.reset();
+    std::error_code ec;
+    std::filesystem::remove(fileName_, ec);
+}

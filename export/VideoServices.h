@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/CompressorSettings.h"
+
+// The video services the writer relies on, over FFmpeg: the installed compressors (the
+// libavcodec encoders whose streams the AVI muxer can store, each under its four-character code),
+// locating one by code, the settings each keeps, and an AVI file with one video stream that
+// compresses frames as they are written.
+
+class TVideoServices {
+public:
+    // Every compressor that opens for frames of width x height, one per code, in libavcodec's
+    // order. Trying them all takes a moment (some encoders start slowly).
+    std::vector<TCompressorInfo> InstalledCompressors(int width, int height) const;
+    // The compressor for a four-character code (exact or in another case, and the other codes
+    // the AVI format knows for the same stream kind), if one opens for width x height.
+    std::optional<TCompressorInfo> LocateCompressor(const std::string& code, int width,
+                                                    int height) const;
+
+    // The compressor's settings: those kept from its dialog, else its defaults.
+    TCompressorSettings Settings(const TCompressorInfo& info) const;
+    void KeepSettings(const TCompressorInfo& info, const TCompressorSettings& settings);
+
+    static TCompressorSettings DefaultSettings(const TCompressorCaps& caps);
+
+private:
+    std::map<std::string, TCompressorSettings> kept_;  // by encoder name
+};
+
+// What TCompressedVideo::Prepare could not do.
+enum class TPrepareFailure { None, Encoder, Header, Converter };
+
+struct TPrepareResult {
+    TPrepareFailure Failure = TPrepareFailure::None;
+    int Error = 0;  // FFmpeg error code
+};
+
+// One AVI file with one compressed video stream. Create opens the file and adds the stream;
+// Prepare opens the encoder and writes the header; WriteFrame compresses a frame of the prepared
+// size; Finish flushes the encoder, writes the index and closes. Discard closes and deletes.
+class TCompressedVideo {
+public:
+    TCompressedVideo();
+    ~TCompressedVideo();
+    TCompressedVideo(const TCompressedVideo&) = delete;
+    TCompressedVideo& operator=(const TCompressedVideo&) = delete;
+
+    int CreateFile(const std::string& fileName);  // 0 or an FFmpeg error code
+    bool CreateStream();
+    TPrepareResult Prepare(const TCompressorInfo& info, const TCompressorSettings& settings,
+                           int width, int height, int frameTime, int quality);
+    // frame: width x height, Format_RGB32 or Format_ARGB32 (its own bytesPerLine is honoured).
+    int WriteFrame(const QImage& frame);
+    int Finish();
+    void Discard();
+
+    bool Open() const;
+    bool Prepared() const;
+    // A write to the file failed: what is in it cannot be completed.
+    bool Broken() const { return broken_; }
+    std::int64_t FramesWritten() const { return framesWritten_; }
+
+private:
+    struct TState;
+    int Drain(bool flushing);
+    std::unique_ptr<TState> state_;
+    std::string fileName_;
+    std::int64_t framesWritten_ = 0;
+    bool broken_ = false;
+};
+
+// av_strerror's text for an FFmpeg error code.
+std::string FfmpegErrorText(int error);
