@@ -81,7 +81,10 @@ long double DecodeExtendedByScaling(const std::uint8_t* bytes) {
     return negative ? -magnitude : magnitude;
 }
 
-long double DecodeExtended(const std::uint8_t* bytes) {
+namespace {
+
+// Kept inline: the reader decodes seven fields per record.
+inline long double DecodeField(const std::uint8_t* bytes) {
     if constexpr (HostIsX87) {
         const std::uint64_t significand = ReadU64(bytes);
         const int exponent = ReadU16(bytes + 8) & ExponentMask;
@@ -98,6 +101,10 @@ long double DecodeExtended(const std::uint8_t* bytes) {
     }
     return DecodeExtendedByScaling(bytes);
 }
+
+}  // namespace
+
+long double DecodeExtended(const std::uint8_t* bytes) { return DecodeField(bytes); }
 
 void EncodeExtended(long double value, std::uint8_t* bytes) {
     const std::uint16_t sign = std::signbit(value) ? SignBit : 0;
@@ -137,13 +144,13 @@ TLapDtSample DecodeSample(const std::uint8_t* record) {
     TLapDtSample s;
     std::memcpy(s.Reserved.data(), record, s.Reserved.size());
     s.ElapsedDays = std::bit_cast<double>(ReadU64(record + DtbOffset::ElapsedDays));
-    s.ElapsedSec = DecodeExtended(record + DtbOffset::ElapsedSec);
-    s.Lat = DecodeExtended(record + DtbOffset::Lat);
-    s.Lon = DecodeExtended(record + DtbOffset::Lon);
-    s.Alt = DecodeExtended(record + DtbOffset::Alt);
-    s.Speed = DecodeExtended(record + DtbOffset::Speed);
-    s.Heading = DecodeExtended(record + DtbOffset::Heading);
-    s.Distance = DecodeExtended(record + DtbOffset::Distance);
+    s.ElapsedSec = DecodeField(record + DtbOffset::ElapsedSec);
+    s.Lat = DecodeField(record + DtbOffset::Lat);
+    s.Lon = DecodeField(record + DtbOffset::Lon);
+    s.Alt = DecodeField(record + DtbOffset::Alt);
+    s.Speed = DecodeField(record + DtbOffset::Speed);
+    s.Heading = DecodeField(record + DtbOffset::Heading);
+    s.Distance = DecodeField(record + DtbOffset::Distance);
     s.SatCount = static_cast<std::int32_t>(ReadU32(record + DtbOffset::SatCount));
     return s;
 }
