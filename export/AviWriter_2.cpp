@@ -76,6 +76,11 @@ void TAviWriter_2::Raise(const std::string& message) {
     throw TAviWriterError(message);
 }
 
+bool TAviWriter_2::VideoInProgress() const {
+    return addingFrames_ || readyToComplete_ || video_.Open() || creator_.Active() ||
+           nextPartDue_;
+}
+
 void TAviWriter_2::SetWidth(int width) { width_ = std::max(0, width) & SizeMask; }
 
 void TAviWriter_2::SetHeight(int height) { height_ = std::max(0, height) & SizeMask; }
@@ -116,11 +121,14 @@ void TAviWriter_2::SelectCompressor(const std::string& code) {
     const std::string kept = code.substr(0, 4);
     compressorCode_.clear();
     compressor_.reset();
+    // A video in progress keeps its way of writing to its end.
+    if (!VideoInProgress()) compressedVideo_ = false;
     if (kept.empty()) return;
     auto info = services_.LocateCompressor(kept, width_, height_);
     if (!info) throw TAviWriterError("No compressor for " + kept + " available");
     compressorCode_ = kept;
     compressor_ = std::move(info);
+    if (!VideoInProgress()) compressedVideo_ = true;
 }
 
 void TAviWriter_2::ConfigureCompressor(const TCompressorConfigure& dialog) {

@@ -88,6 +88,7 @@ public:
     std::vector<std::string> PartFileNames() const { return parts_; }
 
 private:
+    bool VideoInProgress() const;
     QImage FitFrame(const QImage& frame, int width, int height) const;
     QImage ReduceColours(QImage image) const;
     void BeginUncompressed(const QImage& frame);

@@ -200,6 +200,15 @@ bool IsFullRange(AVPixelFormat f) {
     return f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P;
 }
 
+AVPixelFormat PlainLayout(AVPixelFormat f) {
+    switch (f) {
+        case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+        default: return f;
+    }
+}
+
 // Sets up an encoder context for the settings. The writer's Quality reaches the encoder through
 // the compressor's scale (MapQuality); lossless encoders and those without a known scale keep
 // their own defaults.
@@ -430,9 +439,17 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     if (r < 0) return {TPrepareFailure::Header, r};
     s.HeaderWritten = true;
 
+    // swscale wants the full-range YUV formats named by their plain layout and the range set
+    // apart; the encoder still gets the full-range format it asked for.
+    const bool fullRange = IsFullRange(s.Codec->pix_fmt);
     s.Scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
-                                  s.Codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                  fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt,
+                                  SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
+    if (fullRange) {
+        const int* matrix = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(s.Scaler.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16);
+    }
     s.Frame.reset(av_frame_alloc());
     s.Packet.reset(av_packet_alloc());
     if (!s.Frame || !s.Packet) return {TPrepareFailure::Converter, AVERROR(ENOMEM)};
