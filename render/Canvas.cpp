@@ -59,6 +59,7 @@ TCanvas::TCanvas(int width, int height) {
 TCanvas::~TCanvas() = default;
 
 const QImage& TCanvas::Image() {
+    FlushStroke();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -69,6 +70,11 @@ const QImage& TCanvas::Image() {
 }
 
 QPainter& TCanvas::Painter() {
+    FlushStroke();
+    return RawPainter();
+}
+
+QPainter& TCanvas::RawPainter() {
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
         if (!image_.isNull()) painter_->begin(&image_);
@@ -110,26 +116,35 @@ void TCanvas::ApplyFont() {
     fontApplied_ = true;
 }
 
+TCanvas::TPenKey TCanvas::CurrentPen(long double dashOffset) const {
+    return {penColor_.rgba(), penWidth_, penStyle_,
+            penStyle_ == TPenStyle::Dot ? static_cast<double>(dashOffset) : 0.0};
+}
+
 void TCanvas::ApplyPen(long double dashOffset) {
-    QPen pen(penColor_);
-    pen.setWidth(penWidth_);
-    if (penWidth_ == 1) {
+    Painter();
+    ApplyPenKey(CurrentPen(dashOffset));
+}
+
+void TCanvas::ApplyPenKey(const TPenKey& key) {
+    QPainter& painter = RawPainter();
+    if (penApplied_ && key == appliedPen_) return;  // most lines keep the pen of the one before
+    QPen pen(QColor::fromRgba(key.Color));
+    pen.setWidth(key.Width);
+    if (key.Width == 1) {
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::SquareCap);  // both ends drawn; LineTo stops one step short
     } else {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    if (penStyle_ == TPenStyle::Dot) {
+    if (key.Style == TPenStyle::Dot) {
         pen.setDashPattern({static_cast<qreal>(DotOnPixels), static_cast<qreal>(DotOffPixels)});
-        pen.setDashOffset(static_cast<qreal>(dashOffset));
+        pen.setDashOffset(key.DashOffset);
     }
-    QPainter& painter = Painter();
-    if (!penApplied_ || pen != appliedPen_) {
-        painter.setPen(pen);
-        appliedPen_ = pen;
-        penApplied_ = true;
-    }
+    painter.setPen(pen);
+    appliedPen_ = key;
+    penApplied_ = true;
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -188,8 +203,28 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         const long double cut = t0 * std::max(std::fabs(dx), std::fabs(dy));
         offset = std::fmod(dashPhase_ + cut, static_cast<long double>(DotPeriod));
     }
+    if (penWidth_ > 1 && penStyle_ == TPenStyle::Solid && t0 == 0 && t1 == 1) {
+        // Wide lines joined end to start go out as one polyline: with round caps and joins it
+        // covers the same pixels as the separate lines, for a fraction of the work.
+        const TPenKey key = CurrentPen(0);
+        if (stroke_.empty() || !(strokePen_ == key) || stroke_.back() != from) {
+            FlushStroke();
+            stroke_.push_back(from);
+            strokePen_ = key;
+        }
+        stroke_.push_back(to);
+        return;
+    }
     ApplyPen(offset);
     Painter().drawLine(QLineF(from, to));
+}
+
+void TCanvas::FlushStroke() {
+    if (stroke_.size() >= 2) {
+        ApplyPenKey(strokePen_);
+        RawPainter().drawPolyline(stroke_.data(), static_cast<int>(stroke_.size()));
+    }
+    stroke_.clear();
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {

@@ -3,11 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPen>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -90,8 +91,21 @@ public:
     void TextRectUp(const TBox& clip, int x, int y, const QString& text);
 
 private:
-    QPainter& Painter();
+    // What the painter currently holds, so that unchanged settings are not sent again.
+    struct TPenKey {
+        QRgb Color = 0;
+        int Width = 0;
+        TPenStyle Style = TPenStyle::Solid;
+        double DashOffset = 0;
+        friend bool operator==(const TPenKey&, const TPenKey&) = default;
+    };
+
+    QPainter& Painter();     // after drawing any pending wide stroke
+    QPainter& RawPainter();  // as it is
+    TPenKey CurrentPen(long double dashOffset) const;
     void ApplyPen(long double dashOffset);
+    void ApplyPenKey(const TPenKey& key);
+    void FlushStroke();
     void ApplyFont();
     QFont RenderFont() const;
     void DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -110,8 +124,11 @@ private:
     int penX_ = 0, penY_ = 0;
     std::int64_t dashPhase_ = 0;  // pixels of dotted pattern used since the last MoveTo
 
-    // What the painter currently holds, so that unchanged settings are not sent again.
     bool penApplied_ = false;
-    QPen appliedPen_;
+    TPenKey appliedPen_;
     bool fontApplied_ = false;
+
+    // Wide solid lines waiting to be drawn as one polyline, and their pen.
+    std::vector<QPointF> stroke_;
+    TPenKey strokePen_;
 };

@@ -26,20 +26,39 @@ struct TPlotPoint {
     bool Inside = false;
 };
 
+// Truncation toward zero with the guard of TruncToInt. The last step goes through double:
+// converting an extended value to int directly switches the x87 rounding mode each time, which
+// costs more than the rest of a trace point's projection.
+int TruncPixel(long double v) {
+    if (!(v > -static_cast<long double>(PixelLimit))) return -PixelLimit;  // NaN too
+    if (v >= static_cast<long double>(PixelLimit)) return PixelLimit;
+    return static_cast<int>(static_cast<double>(v));
+}
+
+// The view projection for one drawing onto a W x H canvas: the mapping of LatLonToPixel with its
+// two divisions turned into factors worked out once. A point may land one pixel away from the
+// all-division form only where the exact value is within rounding of a whole pixel.
 class TProjector {
 public:
     TProjector(const TModel& model, const TCanvas& canvas)
         : rect_(ViewRect(model, canvas.Width(), canvas.Height())),
-          width_(canvas.Width()),
-          height_(canvas.Height()) {}
+          height_(canvas.Height()),
+          xScale_(canvas.Width() / rect_.LonSpan),
+          yScale_(canvas.Height() / rect_.LatSpan) {}
+
+    TPixel Pixel(long double lat, long double lon) const {
+        return {TruncPixel((lon - rect_.LonMin) * xScale_),
+                height_ - TruncPixel((lat - rect_.LatMin) * yScale_)};
+    }
 
     TPlotPoint operator()(long double lat, long double lon) const {
-        return {LatLonToPixel(rect_, lat, lon, width_, height_), InsideView(rect_, lat, lon)};
+        return {Pixel(lat, lon), InsideView(rect_, lat, lon)};
     }
 
 private:
     TViewRect rect_;
-    int width_, height_;
+    int height_;
+    long double xScale_, yScale_;
 };
 
 // The disc shared by both markers; pen and brush in the marker's colour, the pen style as left.
@@ -48,7 +67,7 @@ QPoint MarkerDisc(TCanvas& canvas, const TModel& model, QColor colour, long doub
     canvas.SetBrushColor(colour);
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(MarkerPenWidth);
-    const TPixel p = LatLonToPixel(model, lat, lon, canvas.Width(), canvas.Height());
+    const TPixel p = TProjector(model, canvas).Pixel(lat, lon);
     constexpr int before = 2, after = 3;  // a 5 x 5 box centred on the position
     canvas.Ellipse(AddPixel(p.X, -before), AddPixel(p.Y, -before), AddPixel(p.X, after),
                    AddPixel(p.Y, after));
