@@ -456,7 +456,8 @@ std::vector<TLapDtSample> RecordLap(const std::vector<TStation>& centre, const T
         const TVec p{a.P.X + f * (b.P.X - a.P.X), a.P.Y + f * (b.P.Y - a.P.Y)};
         const double s = a.S + f * (b.S - a.S);
         const double speed = a.Speed + f * (b.Speed - a.Speed);
-        double bearing = a.Bearing + f * (b.Bearing - a.Bearing);
+        // The layout is turned on the map, and the travel with it.
+        double bearing = a.Bearing + f * (b.Bearing - a.Bearing) + LayoutRotationDeg / DegPerRad;
         if (driver.SlideInFinalCorner) bearing += SlideAngle(static_cast<double>(seg) + f, slide);
         constexpr double HeadingNoiseDeg = 0.3;
         bearing += random.Noise(HeadingNoiseDeg) / DegPerRad;
