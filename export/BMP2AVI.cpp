@@ -5,6 +5,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -46,6 +50,37 @@ bool Is32Bit(QImage::Format f) {
 
 bool Is24Bit(QImage::Format f) {
     return f == QImage::Format_RGB888 || f == QImage::Format_BGR888;
+}
+
+// 32-bit BGRX pixels to 24-bit BGR. Stores whole words, so up to 4 bytes past the row's end are
+// overwritten; the caller leaves room for that.
+void Bgrx32ToBgr24Plain(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 4);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void Bgrx32ToBgr24Ssse3(const std::uint8_t* src,
+                                                         std::uint8_t* dst, int width) {
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, drop));
+    }
+    Bgrx32ToBgr24Plain(src + 4 * x, dst + 3 * x, width - x);
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+void Bgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int width) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) return Bgrx32ToBgr24Ssse3(src, dst, width);
+#endif
+    Bgrx32ToBgr24Plain(src, dst, width);
 }
 
 std::uint32_t RowBytes(int width, int bits) {
@@ -257,7 +292,7 @@ void TAVICreator::FillFrameBuffer(const QImage& source) {
         if (bitsPerPixel_ == 32 && Is32Bit(format)) {
             std::memcpy(dst, src, static_cast<std::size_t>(w) * 4);
         } else if (bitsPerPixel_ == 24 && Is32Bit(format)) {
-            for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 4);
+            Bgrx32ToBgr24(src, dst, w);
         } else if (bitsPerPixel_ == 24 && format == QImage::Format_BGR888) {
             std::memcpy(dst, src, static_cast<std::size_t>(w) * 3);
         } else {
