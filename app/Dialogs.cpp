@@ -35,3 +35,11 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
 void TDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
+
+void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+}
+
+TCompressorConfigure TDialogs::CompressorDialog(QWidget*) {
+    return [](const TCompressorInfo&, TCompressorSettings&) { return false; };
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "export/CompressorSettings.h"
+
 class QWidget;
 
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
@@ -16,4 +18,8 @@ public:
     virtual std::optional<QString> SaveAvi(QWidget* parent, const QString& folder);
     // The application's general error handler: one message box with the error's text.
     virtual void ShowError(QWidget* parent, const QString& message);
+    // A notice that is not an error.
+    virtual void ShowInfo(QWidget* parent, const QString& message);
+    // The configuration dialog the writer shows for a compressor.
+    virtual TCompressorConfigure CompressorDialog(QWidget* parent);
 };

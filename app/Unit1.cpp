@@ -76,6 +76,12 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     : model_(edition),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<TDialogs>()),
       places_(std::move(places)) {
+    AviWriter.SetWidth(edition.FrameWidth);
+    AviWriter.SetHeight(edition.FrameHeight);
+    AviWriter.SetFrameTime(1000);
+    AviWriter.SetStretch(true);
+    AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
+    AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
     FormCreate();
 }
@@ -235,6 +241,11 @@ void TFormMain::CreateControls() {
     connect(SpeedButtonN, &QToolButton::clicked, this, &TFormMain::SpeedButtonNClick);
     for (QAbstractButton* b : SpeedGroup->buttons())
         connect(b, &QAbstractButton::clicked, this, &TFormMain::SpeedButtonx1Click);
+    connect(ButtonGo, &QPushButton::clicked, this, &TFormMain::ButtonGoClick);
+    connect(ButtonSetup, &QPushButton::clicked, this, &TFormMain::ButtonSetupClick);
+    connect(ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
+    connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
+    connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -264,8 +275,7 @@ void TFormMain::FormCreate() {
     model_.ExeDir = exeDir.toStdString();
     model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath());
 
-    ComboBox1->addItem(QStringLiteral("No Compression"));
-    ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
+    FillCompressorList();
 }
 
 void TFormMain::FormClose() {
@@ -274,6 +284,13 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (exportRun_.Running()) {
+        // The run ends at its next frame and completes its file; the window closes after that.
+        closeAfterExport_ = true;
+        exportRun_.RequestStop();
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();  // the window closes even when the choice could not be saved
 }

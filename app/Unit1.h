@@ -4,8 +4,11 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "app/Dialogs.h"
+#include "export/AviWriter_2.h"
+#include "export/ExportRun.h"
 #include "rundata/Model.h"
 
 class QButtonGroup;
@@ -120,6 +123,15 @@ public:
     void SpeedButtonSClick();
     void SpeedButtonNClick();
     void SpeedButtonx1Click();  // all five speed buttons
+    void ButtonGoClick();
+    void AviWriterProgress();
+    void ComboBox1Change();
+    void ButtonSetupClick();
+    void ComboBox3Change();
+    // The controls an export disables at its start and enables at its end, in that order.
+    std::vector<QWidget*> ExportLockedControls() const;
+    bool ExportRunning() const { return exportRun_.Running(); }
+    TAviWriter_2 AviWriter;
     // The factor the speed buttons select.
     long double SelectedPlaySpeed() const;
 
@@ -139,8 +151,15 @@ private:
     void FormCreate();
     void FormClose();
     void PaintView(QPainter& painter);
+    void FillCompressorList();
+    // The writer's compressor from ComboBox1's selection; false (shown) when none is found.
+    bool ApplyCompressorChoice();
+    void SetExportLocked(bool locked);
+    void ExportFinished();
 
     TModel model_;
     std::shared_ptr<TDialogs> dialogs_;
     TFormPlaces places_;
+    TExportRun exportRun_{model_, AviWriter};
+    bool closeAfterExport_ = false;
 };

@@ -1,0 +1,100 @@
+// The export: its start and end, the progress label, the compressor and quality choice.
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/Settings.h"
+#include "app/Unit1.h"
+
+std::vector<QWidget*> TFormMain::ExportLockedControls() const {
+    std::vector<QWidget*> list{SpeedButtonLoad};
+    for (int k = 0; k < model_.MaxSlots; ++k) list.push_back(SpeedButtonClr[k]);
+    list.insert(list.end(), {SpeedButtonZin, SpeedButtonZout, SpeedButtonLdPth, SpeedButtonE,
+                             SpeedButtonW, SpeedButtonS, SpeedButtonN, ComboBox1, ButtonSetup,
+                             ComboBox3, ButtonGo, SpeedButtonx1, SpeedButtonx2, SpeedButtonx4,
+                             SpeedButtonx8, SpeedButtonx05, PanelViewRdu});
+    return list;
+}
+
+void TFormMain::SetExportLocked(bool locked) {
+    for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+}
+
+void TFormMain::ButtonGoClick() {
+    if (model_.LapDtCount == 0) return;
+    const auto chosen = dialogs_->SaveAvi(this, SaveAviFolder);
+    if (!chosen) return;
+    model_.PlaySpeed = SelectedPlaySpeed();
+    SetExportLocked(true);
+    SetProgressText(QStringLiteral("."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        exportRun_.Start(TExportRun::AviFileName(chosen->toStdString()),
+                         TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+    } catch (const std::exception& e) {
+        // The video could not begin: nothing runs, so the window returns to where it was.
+        SetExportLocked(false);
+        QApplication::restoreOverrideCursor();
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::AviWriterProgress() {
+    SetProgressText(QString::fromStdString(ProgressText(model_.CurTime.Load(), model_.EndTime)));
+}
+
+void TFormMain::ExportFinished() {
+    AviWriterProgress();
+    SetExportLocked(false);
+    QApplication::restoreOverrideCursor();
+    const auto files = exportRun_.Files();
+    QString message;
+    if (!exportRun_.Error().empty())
+        message = QString::fromStdString(exportRun_.Error());
+    if (files.size() > 1) {
+        QString list;
+        for (const std::string& f : files) list += "\n" + QString::fromStdString(f);
+        if (!message.isEmpty()) message += "\n\n";
+        message += QStringLiteral("The video was written in %1 files:").arg(files.size()) + list;
+    }
+    if (!exportRun_.Error().empty())
+        ShowError(message);
+    else if (!message.isEmpty())
+        dialogs_->ShowInfo(this, message);
+    if (closeAfterExport_) close();
+}
+
+void TFormMain::FillCompressorList() {
+    std::vector<std::string> items;
+    AviWriter.ListCompressors(items);
+    for (const std::string& item : items) ComboBox1->addItem(QString::fromStdString(item));
+    ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
+    ApplyCompressorChoice();
+}
+
+bool TFormMain::ApplyCompressorChoice() {
+    const int index = ComboBox1->currentIndex();
+    try {
+        AviWriter.SelectCompressor(index < 1 ? std::string()
+                                             : ComboBox1->itemText(index).left(4).toStdString());
+        return true;
+    } catch (const std::exception& e) {
+        // The list keeps showing the choice; exports go uncompressed until another one succeeds.
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TFormMain::ComboBox1Change() {
+    if (ApplyCompressorChoice()) ButtonSetup->setFocus();
+}
+
+void TFormMain::ButtonSetupClick() {
+    if (ComboBox1->currentIndex() > 0) AviWriter.ConfigureCompressor(dialogs_->CompressorDialog(this));
+}
+
+void TFormMain::ComboBox3Change() {
+    AviWriter.SetQuality(TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+    ButtonGo->setFocus();
+}

@@ -1,0 +1,100 @@
+#include "export/ExportRun.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <filesystem>
+
+#include "export/Unit2.h"
+#include "render/Overlay.h"
+#include "rundata/StatesAtTime.h"
+
+namespace {
+constexpr int WriterFrameTime = 66;  // milliseconds per video frame
+}  // namespace
+
+std::string ProgressText(long double curTime, long double endTime) {
+    const long double share = endTime > 0 ? curTime / endTime * 100 : 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f%%", static_cast<double>(share));  // no grouping, '.'-free
+    return text;
+}
+
+int TExportRun::QualityForIndex(int index) {
+    switch (index) {
+        case 1: return 9000;
+        case 2: return 8000;
+        case 3: return 6000;
+        case 4: return 4000;
+        default: return 10000;
+    }
+}
+
+std::string TExportRun::AviFileName(const std::string& chosen) {
+    std::filesystem::path p(chosen);
+    p.replace_extension(".avi");
+    return p.string();
+}
+
+TExportRun::TExportRun(TModel& model, TAviWriter_2& writer) : model_(model), writer_(writer) {}
+
+TExportRun::~TExportRun() {
+    if (thread_ != nullptr) {
+        // Never leave a clock running against a model that goes away.
+        thread_->RequestStop();
+        while (!thread_->wait(10)) QCoreApplication::processEvents();
+        delete thread_;
+    }
+}
+
+void TExportRun::Start(const std::string& fileName, int quality) {
+    const TEdition& e = model_.Edition;
+    exportBitmap_ = std::make_unique<TCanvas>(e.FrameWidth, e.FrameHeight);
+    PrepareFrameCanvas(*exportBitmap_);
+    writer_.SetQuality(quality);
+    writer_.SetFilename(fileName);
+    writer_.SetFrameTime(WriterFrameTime);
+    error_.clear();
+    framesMade_ = 0;
+    try {
+        writer_.BeginVideo(exportBitmap_->Image());
+    } catch (...) {
+        exportBitmap_.reset();
+        throw;
+    }
+    thread_ = new TThreadMkAvi(model_, [this](std::string& error) { return MakeAviFrame(error); },
+                               this);
+    connect(thread_, &QThread::finished, this, &TExportRun::ExportFinished, Qt::QueuedConnection);
+    thread_->start();
+}
+
+void TExportRun::RequestStop() {
+    if (thread_ != nullptr) thread_->RequestStop();
+}
+
+bool TExportRun::MakeAviFrame(std::string& error) {
+    try {
+        BringStatesToTime(model_, model_.CurTime.Load());
+        RenderExportFrame(*exportBitmap_, model_);
+        writer_.AppendFrame(exportBitmap_->Image());
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    emit FrameMade(++framesMade_);
+    return true;
+}
+
+void TExportRun::ExportFinished() {
+    thread_->wait();
+    error_ = thread_->Error();
+    delete thread_;  // the finished clock is released here
+    thread_ = nullptr;
+    try {
+        writer_.EndFrameInput();
+        writer_.CompleteVideo();
+    } catch (const std::exception& e) {
+        if (error_.empty()) error_ = e.what();
+    }
+    exportBitmap_.reset();
+    emit Finished();
+}

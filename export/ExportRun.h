@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/AviWriter_2.h"
+#include "render/Canvas.h"
+#include "rundata/Model.h"
+
+class TThreadMkAvi;
+
+// The share of the run made, as the progress label shows it: "%.0f%%" of CurTime / EndTime;
+// 100% for a run of one instant.
+std::string ProgressText(long double curTime, long double endTime);
+
+// One export: replays the runs from 0 to EndTime into the writer, one frame per clock step. The
+// window and the headless export both drive it, so they make the same frames through the same
+// writer calls. Lives on the main thread; frames are made there, the clock thread only waits.
+class TExportRun : public QObject {
+    Q_OBJECT
+public:
+    // Quality the writer gets for each index of the quality list; any other index gives 10000.
+    static int QualityForIndex(int index);
+    // The file name with its extension replaced by ".avi" (appended when it has none).
+    static std::string AviFileName(const std::string& chosen);
+
+    TExportRun(TModel& model, TAviWriter_2& writer);
+    ~TExportRun() override;
+
+    // Creates the export bitmap at the frame size with the view font, white; sets the writer's
+    // quality, file name and frame time 66; begins the video and starts the clock. Throws
+    // TAviWriterError when the video cannot begin (nothing is then running and the bitmap is gone).
+    void Start(const std::string& fileName, int quality);
+    bool Running() const { return thread_ != nullptr; }
+    // Ends the run after the current frame; the file is completed with the frames made so far.
+    void RequestStop();
+
+    // The frame at CurTime: states (slot 0 first, view centred on it), overlay, handed to the
+    // writer. False with a message when it could not be made or written.
+    bool MakeAviFrame(std::string& error);
+
+    // After Finished: the error that ended the run or completing the file, empty when none, and the
+    // files written.
+    const std::string& Error() const { return error_; }
+    std::vector<std::string> Files() const { return writer_.PartFileNames(); }
+    int FramesMade() const { return framesMade_; }
+
+signals:
+    // Each frame, on the main thread, after it was handed to the writer.
+    void FrameMade(int frameNumber);
+    // The run has ended and the file is complete (or the run failed): on the main thread.
+    void Finished();
+
+private:
+    void ExportFinished();
+
+    TModel& model_;
+    TAviWriter_2& writer_;
+    std::unique_ptr<TCanvas> exportBitmap_;  // exists from the start of a run to its end
+    TThreadMkAvi* thread_ = nullptr;
+    std::string error_;
+    int framesMade_ = 0;
+};

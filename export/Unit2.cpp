@@ -1,0 +1,47 @@
+#include "export/Unit2.h"
+
+#include <QMetaObject>
+
+TThreadMkAvi::TThreadMkAvi(TModel& model, std::function<bool(std::string&)> makeFrame,
+                           QObject* mainThreadObject)
+    : model_(model), makeFrame_(std::move(makeFrame)), mainThreadObject_(mainThreadObject) {}
+
+TThreadMkAvi::~TThreadMkAvi() {
+    RequestStop();
+    wait();
+}
+
+bool TThreadMkAvi::Synchronize() {
+    bool ok = true;
+    QMetaObject::invokeMethod(
+        mainThreadObject_, [&] { ok = makeFrame_(error_); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void TThreadMkAvi::run() {
+    const long double endTime = model_.EndTime;
+    const long double playSpeed = model_.PlaySpeed;
+    long double t = 0;
+    model_.CurTime.Store(t);
+    while (t <= endTime) {
+        if (!Synchronize()) break;
+        if (t == endTime || stop_) break;
+        t = NextFrameTime(t, endTime, playSpeed);
+        model_.CurTime.Store(t);
+        msleep(1);
+    }
+}
+
+long double NextFrameTime(long double t, long double endTime, long double playSpeed) {
+    t = t + FrameTimeStep * playSpeed;
+    return t > endTime ? endTime : t;
+}
+
+std::vector<long double> ClockFrameTimes(long double endTime, long double playSpeed) {
+    std::vector<long double> times;
+    for (long double t = 0; t <= endTime; t = NextFrameTime(t, endTime, playSpeed)) {
+        times.push_back(t);
+        if (t == endTime) break;
+    }
+    return times;
+}
