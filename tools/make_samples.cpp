@@ -35,7 +35,7 @@ constexpr double OriginLon = 138.9135;
 constexpr double LayoutRotationDeg = 14.0;  // keeps the straights off the cardinal directions
 constexpr double BaseAltitude = 561.0;      // metres
 
-constexpr double StationStep = 0.5;    // metres between the stations of the centre line
+constexpr double StationStep = 0.5;     // metres between the stations of the centre line
 constexpr double TrackHalfWidth = 6.0;  // metres
 constexpr double StartLineAt = 190.0;   // metres into the main straight
 constexpr double SampleRate = 10.0;     // samples a second
@@ -91,7 +91,7 @@ struct TVec {
 // transitions of linearly growing curvature, as roads are built.
 
 struct TSegment {
-    double Length = 0;   // straight: metres
+    double Length = 0;    // straight: metres
     double AngleDeg = 0;  // corner: turn, right positive; 0 for a straight
     double Radius = 0;
     double Transition = 0;  // corner: length of each curvature ramp
@@ -103,22 +103,22 @@ struct TSegment {
 constexpr int ClosingStraightA = 0;
 constexpr int ClosingStraightB = 12;
 constexpr std::array<TSegment, 16> Layout{{
-    {420, 0, 0, 0},      // main straight
-    {0, 90, 50, 22},     // T1
-    {80, 0, 0, 0},       //
-    {0, 45, 90, 25},     // T2, fast
-    {150, 0, 0, 0},      //
-    {0, -45, 70, 22},    // T3, fast left
-    {60, 0, 0, 0},       //
-    {0, 90, 40, 18},     // T4
-    {320, 0, 0, 0},      // back straight
-    {0, 180, 28, 14},    // hairpin
-    {100, 0, 0, 0},      //
-    {0, -90, 30, 15},    // T6, slow left
-    {80, 0, 0, 0},       //
-    {0, -60, 60, 20},    // T7
-    {120, 0, 0, 0},      //
-    {0, 150, 45, 20},    // final corner
+    {420, 0, 0, 0},    // main straight
+    {0, 90, 50, 22},   // T1
+    {80, 0, 0, 0},     //
+    {0, 45, 90, 25},   // T2, fast
+    {150, 0, 0, 0},    //
+    {0, -45, 70, 22},  // T3, fast left
+    {60, 0, 0, 0},     //
+    {0, 90, 40, 18},   // T4
+    {320, 0, 0, 0},    // back straight
+    {0, 180, 28, 14},  // hairpin
+    {100, 0, 0, 0},    //
+    {0, -90, 30, 15},  // T6, slow left
+    {80, 0, 0, 0},     //
+    {0, -60, 60, 20},  // T7
+    {120, 0, 0, 0},    //
+    {0, 150, 45, 20},  // final corner
 }};
 
 constexpr double TotalTurnDeg() {
@@ -243,33 +243,39 @@ double Altitude(TVec p) {
 // ---------------------------------------------------------------------------------------------
 // One lap: a racing line within the track, a speed profile along it, and the samples.
 
+constexpr double CarTopSpeed = 52.0;  // m/s where traction is used up by drag
+
 struct TDriver {
     const char* FileName;
     std::uint64_t Seed;
-    double LineWidth;     // metres from the centre line the line may use
-    double LineBias;      // metres to the right kept everywhere
-    double LateralGrip;   // m/s^2
-    double Braking;       // m/s^2
-    double Traction;      // m/s^2 at standstill, falling to 0 at TopSpeed
-    double TopSpeed;      // m/s
-    int BaseSatellites;   // 7 to 10
+    double LineWidth;       // metres from the centre line the line may use
+    double LineBias;        // metres to the right kept everywhere
+    double LateralGrip;     // m/s^2
+    double Braking;         // m/s^2
+    double Traction;        // m/s^2 at standstill, falling to 0 at CarTopSpeed
+    int BaseSatellites;     // 7 to 10
     bool SatelliteDropout;  // a few seconds with fewer than 4 satellites
     bool SlideInFinalCorner;
 };
 
-constexpr double CarTopSpeed = 52.0;  // m/s where traction is used up by drag
-
 constexpr std::array<TDriver, 4> Drivers{{
-    {"lap_fast.dtb", 0x5EED0001, 4.6, 0.0, 12.4, 11.0, 5.3, CarTopSpeed, 9, false, false},
-    {"lap_medium.dtb", 0x5EED0002, 3.6, 0.9, 10.6, 9.0, 5.0, CarTopSpeed, 8, true, false},
-    {"lap_slow.dtb", 0x5EED0003, 2.4, -1.1, 8.9, 7.2, 4.5, CarTopSpeed, 8, false, false},
-    {"lap_drift.dtb", 0x5EED0004, 4.0, 0.4, 10.2, 9.5, 5.1, CarTopSpeed, 7, false, true},
+    {"lap_fast.dtb", 0x5EED0001, 4.6, 0.0, 12.4, 11.0, 5.3, 9, false, false},
+    {"lap_medium.dtb", 0x5EED0002, 3.6, 0.9, 10.6, 9.0, 5.0, 8, true, false},
+    {"lap_slow.dtb", 0x5EED0003, 2.4, -1.1, 8.9, 7.2, 4.5, 8, false, false},
+    {"lap_drift.dtb", 0x5EED0004, 4.0, 0.4, 10.2, 9.5, 5.1, 7, false, true},
 }};
 
 constexpr double SlideAngleDeg = 24.0;  // the car's nose inside its direction of travel
 constexpr int DropoutFirstSample = 310;
 constexpr int DropoutSamples = 42;
 constexpr int DropoutSatellites = 3;
+constexpr int MinSatellites = 7;
+constexpr int MaxSatellites = 10;
+constexpr double SatelliteChangeChance = 0.02;  // per sample
+
+constexpr double HeadingNoiseDeg = 0.3;
+constexpr double SpeedNoiseKmh = 0.15;
+constexpr double AltitudeNoise = 0.3;  // metres
 
 // Mean of the values over the window of +-reach around each index, on a closed line.
 std::vector<double> SmoothClosed(const std::vector<double>& v, int reach) {
@@ -369,10 +375,10 @@ std::vector<TLinePoint> DriveLap(const std::vector<TStation>& centre, const TDri
     std::vector<double> speed(n);
     for (int i = 0; i < n; ++i) {
         const double k = std::abs(curvature[i]);
-        speed[i] = k > 0 ? std::min(driver.TopSpeed, std::sqrt(driver.LateralGrip / k))
-                         : driver.TopSpeed;
+        speed[i] = k > 0 ? std::min(CarTopSpeed, std::sqrt(driver.LateralGrip / k)) : CarTopSpeed;
     }
-    const int slowest = static_cast<int>(std::min_element(speed.begin(), speed.end()) - speed.begin());
+    const int slowest =
+        static_cast<int>(std::min_element(speed.begin(), speed.end()) - speed.begin());
     for (int j = 1; j <= n; ++j) {
         const int i = (slowest + j) % n, prev = (i - 1 + n) % n;
         const double v = speed[prev];
@@ -447,7 +453,8 @@ std::vector<TLapDtSample> RecordLap(const std::vector<TStation>& centre, const T
     int satellites = driver.BaseSatellites;
     std::size_t seg = 0;
     for (int k = 0; k < count; ++k) {
-        const long double elapsed = static_cast<long double>(k) / 10.0L;
+        const long double elapsed =
+            static_cast<long double>(k) / static_cast<long double>(SampleRate);
         const double t = k / SampleRate;
         while (seg + 2 < line.size() && line[seg + 1].Time <= t) ++seg;
         const TLinePoint& a = line[seg];
@@ -459,12 +466,12 @@ std::vector<TLapDtSample> RecordLap(const std::vector<TStation>& centre, const T
         // The layout is turned on the map, and the travel with it.
         double bearing = a.Bearing + f * (b.Bearing - a.Bearing) + LayoutRotationDeg / DegPerRad;
         if (driver.SlideInFinalCorner) bearing += SlideAngle(static_cast<double>(seg) + f, slide);
-        constexpr double HeadingNoiseDeg = 0.3;
         bearing += random.Noise(HeadingNoiseDeg) / DegPerRad;
 
         // Satellites come and go one at a time.
-        if (random.Uniform() < 0.02)
-            satellites = std::clamp(satellites + (random.Uniform() < 0.5 ? -1 : 1), 7, 10);
+        if (random.Uniform() < SatelliteChangeChance)
+            satellites = std::clamp(satellites + (random.Uniform() < 0.5 ? -1 : 1), MinSatellites,
+                                    MaxSatellites);
         const bool dropout = driver.SatelliteDropout && k >= DropoutFirstSample &&
                              k < DropoutFirstSample + DropoutSamples;
 
@@ -474,10 +481,10 @@ std::vector<TLapDtSample> RecordLap(const std::vector<TStation>& centre, const T
         out.ElapsedDays = static_cast<double>(elapsed) / SecondsPerDay;
         out.Lat = Quantise(geo.Lat, PositionQuantum);
         out.Lon = Quantise(geo.Lon, PositionQuantum);
-        out.Alt = Quantise(Altitude(p) + random.Noise(0.3), AltitudeQuantum);
-        constexpr double SpeedNoiseKmh = 0.15;
-        out.Speed = Quantise(std::max(0.0, speed * MetresPerSecondToKmh + random.Noise(SpeedNoiseKmh)),
-                             SpeedQuantum);
+        out.Alt = Quantise(Altitude(p) + random.Noise(AltitudeNoise), AltitudeQuantum);
+        out.Speed =
+            Quantise(std::max(0.0, speed * MetresPerSecondToKmh + random.Noise(SpeedNoiseKmh)),
+                     SpeedQuantum);
         out.Heading = RecordedHeading(bearing);
         out.Distance = Quantise(s / 1000.0, DistanceQuantum);
         out.SatCount = dropout ? DropoutSatellites : satellites;
