@@ -197,6 +197,33 @@ INSTANTIATE_TEST_SUITE_P(Required, WriterCompressor,
                                            CompressorCase{"ULRG", "utvideo", true}),
                          [](const auto& info) { return info.param.Code; });
 
+// One key frame a second: every 15th frame at 66 ms a frame (still frames, so no scene cut
+// adds one).
+TEST(WriterKeyFrames, OneKeyFrameASecond) {
+    for (const std::string code : {"FMP4", "H264"}) {
+        SCOPED_TRACE(code);
+        TempDir dir;
+        const auto file = dir / "keys.avi";
+        TAviWriter_2 writer;
+        Prepare(writer, 320, 176, code, file);
+        WriteVideo(writer, std::vector<QImage>(31, TestFrame(320, 176, 2)));
+        const auto r = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0",
+                                              "-show_entries", "frame=key_frame", "-of", "csv=p=0",
+                                              file.string()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+        std::vector<int> keys;
+        std::istringstream lines(r.Output);
+        int index = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;  // a side-data section of the frame before
+            if (line[0] == '1') keys.push_back(index);
+            ++index;
+        }
+        EXPECT_EQ(index, 31);
+        EXPECT_EQ(keys, (std::vector<int>{0, 15, 30}));
+    }
+}
+
 TEST(CompressorChoice, SelectCompressorKeepsFourCharactersOrReportsTheCode) {
     struct Case {
         std::string Given;
