@@ -21,11 +21,16 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
+SAMPLE_RUNS = samples/lap_fast.dtb samples/lap_medium.dtb samples/lap_slow.dtb samples/lap_drift.dtb
+
 demo: build
-	@for p in kestr2aviHD2 kestr2aviHD kestr2avi; do QT_QPA_PLATFORM=offscreen $(BUILD)/bin/$$p --version || exit 1; done
+	@mkdir -p $(DEMO_DIR)
+	$(BUILD)/bin/kestr2aviHD2 --export $(DEMO_DIR)/kestrane-demo.avi --compressor MJPG --progress \
+		--course samples/circuit.pth $(SAMPLE_RUNS)
+	@echo "The sample video is $(abspath $(DEMO_DIR))/kestrane-demo.avi"
 
 gui: build
-	$(BUILD)/bin/kestr2aviHD2
+	$(BUILD)/bin/kestr2aviHD2 --course samples/circuit.pth $(SAMPLE_RUNS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done

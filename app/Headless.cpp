@@ -1,9 +1,16 @@
 #include "app/Headless.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
+#include "export/AviWriter_2.h"
+#include "export/ExportRun.h"
+#include "export/Unit2.h"
 
 #include "coursemap/CourseMap.h"
 #include "render/Overlay.h"
@@ -66,5 +73,95 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
         std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(), file.errorString().toStdString().c_str());
         return ExitOutput;
     }
+    return ExitDone;
+}
+
+namespace {
+// The writer as the window sets it up.
+void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
+    writer.SetWidth(edition.FrameWidth);
+    writer.SetHeight(edition.FrameHeight);
+    writer.SetFrameTime(1000);
+    writer.SetStretch(true);
+    writer.SetPixelFormat(TPixelFormat::pf24bit);
+}
+
+// "[######----]  60%   142.0 fps   0:03 left" on one terminal line.
+class TTerminalProgress {
+public:
+    explicit TTerminalProgress(int totalFrames) : total_(totalFrames) { clock_.start(); }
+
+    void Show(int frame) {
+        const qint64 ms = clock_.elapsed();
+        if (frame != total_ && ms - lastShown_ < 100) return;  // a few updates a second
+        lastShown_ = ms;
+        const double share = total_ > 0 ? double(frame) / total_ : 1.0;
+        const double fps = ms > 0 ? frame * 1000.0 / ms : 0.0;
+        const int left = fps > 0 ? int((total_ - frame) / fps + 0.5) : 0;
+        constexpr int Width = 30;
+        const int filled = std::clamp(int(share * Width), 0, Width);
+        std::fprintf(stderr, "\r[%s%s] %3.0f%%  %6.1f fps  %d:%02d left ",
+                     std::string(filled, '#').c_str(), std::string(Width - filled, '-').c_str(),
+                     share * 100, fps, left / 60, left % 60);
+        if (frame == total_) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    int total_;
+    QElapsedTimer clock_;
+    qint64 lastShown_ = -1000;
+};
+}  // namespace
+
+int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
+    TModel model(edition);
+    std::string error;
+    if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    TAviWriter_2 writer;
+    SetUpWriter(writer, edition);
+    try {
+        writer.SelectCompressor(cl.Compressor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s (see --list-compressors)\n", e.what());
+        return ExitUsage;
+    }
+    TExportRun run(model, writer);
+    const int totalFrames = static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
+    TTerminalProgress progress(totalFrames);
+    if (cl.Progress)
+        QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
+    QObject::connect(&run, &TExportRun::Finished, [] { QCoreApplication::quit(); });
+    try {
+        run.Start(TExportRun::AviFileName(cl.Output), cl.Quality);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return ExitOutput;
+    }
+    QCoreApplication::exec();
+
+    const auto files = run.Files();
+    if (!run.Error().empty()) {
+        std::fprintf(stderr, "\n%s\n", run.Error().c_str());
+        if (!files.empty())
+            std::fprintf(stderr, "The video holds the %d frames made before the failure.\n",
+                         run.FramesMade());
+        return ExitOutput;
+    }
+    for (const std::string& f : files) std::printf("Wrote %s\n", f.c_str());
+    std::printf("%d frames, %s\n", run.FramesMade(),
+                files.size() > 1 ? "in several part files (each below 2 GB)" : "one file");
+    return ExitDone;
+}
+
+int RunListCompressors(const TEdition& edition) {
+    TAviWriter_2 writer;
+    SetUpWriter(writer, edition);
+    std::vector<std::string> items;
+    writer.ListCompressors(items);
+    for (const std::string& item : items) std::printf("%s\n", item.c_str());
     return ExitDone;
 }

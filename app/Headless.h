@@ -15,3 +15,9 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
 
 // --frame: writes the frame the window's view would show as a PNG.
 int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition);
+
+// --export: writes the video without a window, through the same export run as the window.
+int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition);
+
+// --list-compressors: prints the compressor list, one item a line.
+int RunListCompressors(const TEdition& edition);

@@ -52,10 +52,11 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
     switch (cl->Mode) {
         case TCommandLine::TMode::Frame:
             return RunFrameSnapshot(*cl, edition);
-        case TCommandLine::TMode::Window:
-            return RunWindow(*cl, edition);
+        case TCommandLine::TMode::Export:
+            return RunHeadlessExport(*cl, edition);
+        case TCommandLine::TMode::ListCompressors:
+            return RunListCompressors(edition);
         default:
-            std::fprintf(stderr, "%s: this mode is not available yet\n", program.c_str());
-            return ExitUsage;
+            return RunWindow(*cl, edition);
     }
 }
