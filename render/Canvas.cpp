@@ -155,8 +155,8 @@ void TCanvas::MoveTo(int x, int y) {
 
 void TCanvas::LineTo(int x, int y) {
     DrawClippedLine(penX_, penY_, x, y);
-    dashPhase_ = (dashPhase_ + Chebyshev(std::int64_t{x} - penX_, std::int64_t{y} - penY_)) %
-                 DotPeriod;
+    dashPhase_ =
+        (dashPhase_ + Chebyshev(std::int64_t{x} - penX_, std::int64_t{y} - penY_)) % DotPeriod;
     penX_ = x;
     penY_ = y;
 }
@@ -192,9 +192,9 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (!ClipParameter(y1, dy, lo, image_.height() + ClipMargin, t0, t1)) return;
     // Unclipped ends keep their exact pixel; a clipped start moves the dotted pattern on by the
     // part that was cut away.
-    const QPointF from = t0 == 0 ? QPointF(x1, y1)
-                                 : QPointF(static_cast<double>(x1 + t0 * dx),
-                                           static_cast<double>(y1 + t0 * dy));
+    const QPointF from =
+        t0 == 0 ? QPointF(x1, y1)
+                : QPointF(static_cast<double>(x1 + t0 * dx), static_cast<double>(y1 + t0 * dy));
     const QPointF to = t1 == 1 && !shortened ? QPointF(x2, y2)
                                              : QPointF(static_cast<double>(x1 + t1 * dx),
                                                        static_cast<double>(y1 + t1 * dy));
@@ -246,8 +246,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 void TCanvas::FillRect(const TBox& box) {
     if (image_.isNull()) return;
-    const QRect r = ClampedRect(box.Left, box.Top, box.Right, box.Bottom, image_.width(),
-                                image_.height());
+    const QRect r =
+        ClampedRect(box.Left, box.Top, box.Right, box.Bottom, image_.width(), image_.height());
     if (r.isEmpty()) return;
     Painter().fillRect(r, brushColor_);
 }
@@ -281,9 +281,9 @@ void TCanvas::DrawTextUp(int x, int y, const QString& text) {
     ApplyFont();
     // The opaque box, upright in bitmap pixels: up from y by the text width, right of x by its
     // height.
-    const QRect box = ClampedRect(x, std::int64_t{y} - TextWidth(text),
-                                  std::int64_t{x} + TextHeight(text), y, image_.width(),
-                                  image_.height());
+    const QRect box =
+        ClampedRect(x, std::int64_t{y} - TextWidth(text), std::int64_t{x} + TextHeight(text), y,
+                    image_.width(), image_.height());
     if (!box.isEmpty()) painter.fillRect(box, brushColor_);
     // Turned a quarter counter-clockwise about (x, y): the text's right is the bitmap's up and the
     // text's down is the bitmap's right.
@@ -305,8 +305,8 @@ void TCanvas::TextOutUp(int x, int y, const QString& text) {
 
 void TCanvas::TextRectUp(const TBox& clip, int x, int y, const QString& text) {
     if (image_.isNull()) return;
-    const QRect r = ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, image_.width(),
-                                image_.height());
+    const QRect r =
+        ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, image_.width(), image_.height());
     if (r.isEmpty()) return;
     QPainter& painter = Painter();
     painter.fillRect(r, brushColor_);

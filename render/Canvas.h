@@ -35,7 +35,7 @@ struct TBox {
 // exclude their right and bottom edges. Coordinates may lie anywhere in the int range: lines are
 // clipped here in extended precision before they reach the painter.
 class TCanvas {
-public:
+  public:
     TCanvas(int width, int height);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
@@ -90,7 +90,7 @@ public:
     // The same text clipped to `clip`, which is first filled with the brush colour.
     void TextRectUp(const TBox& clip, int x, int y, const QString& text);
 
-private:
+  private:
     // What the painter currently holds, so that unchanged settings are not sent again.
     struct TPenKey {
         QRgb Color = 0;

@@ -10,8 +10,8 @@
 // markers in the same order, speed bars, then the clock, lap lines and watermark. No layer resets
 // the canvas: each sets what it needs and the next starts from what it left.
 
-inline constexpr int ScaleBarMargin = 8;        // bar at (8, H - 8)
-inline constexpr int ScaleLabelRise = 24;       // label's top at H - 24
+inline constexpr int ScaleBarMargin = 8;   // bar at (8, H - 8)
+inline constexpr int ScaleLabelRise = 24;  // label's top at H - 24
 inline constexpr int ScaleBarDivisions = 5;
 
 // Length in metres of the scale bar for a W-pixel frame: the view's width in metres over five,

@@ -73,7 +73,8 @@ QString FormatClock(long double seconds) {
 }
 
 QString FormatSpeedFactor(long double playSpeed) {
-    if (playSpeed > 1) return QStringLiteral("(x") + FormatFixed(playSpeed, 0) + QStringLiteral(") ");
+    if (playSpeed > 1)
+        return QStringLiteral("(x") + FormatFixed(playSpeed, 0) + QStringLiteral(") ");
     if (playSpeed < 1) return QStringLiteral("(1/2) ");
     return {};
 }

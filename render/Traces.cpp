@@ -39,7 +39,7 @@ int TruncPixel(long double v) {
 // two divisions turned into factors worked out once. A point may land one pixel away from the
 // all-division form only where the exact value is within rounding of a whole pixel.
 class TProjector {
-public:
+  public:
     TProjector(const TModel& model, const TCanvas& canvas)
         : rect_(ViewRect(model, canvas.Width(), canvas.Height())),
           height_(canvas.Height()),
@@ -55,7 +55,7 @@ public:
         return {Pixel(lat, lon), InsideView(rect_, lat, lon)};
     }
 
-private:
+  private:
     TViewRect rect_;
     int height_;
     long double xScale_, yScale_;
@@ -183,8 +183,8 @@ void DrawArrowMarker(TCanvas& canvas, const TModel& model, QColor colour, long d
     const auto at = [&](long double theta, long double length) {
         return Offset(p, MarkerOffset(heading, theta, length));
     };
-    const QPoint head[] = {at(150, corner), at(30, corner), at(0, tip), at(330, corner),
-                           at(210, corner), at(150, corner)};
+    const QPoint head[] = {at(150, corner), at(30, corner),  at(0, tip),
+                           at(330, corner), at(210, corner), at(150, corner)};
     canvas.MoveTo(head[0].x(), head[0].y());
     for (std::size_t i = 1; i < std::size(head); ++i) canvas.LineTo(head[i].x(), head[i].y());
     const QPoint from = at(180, tail), to = at(0, shaftTip);

@@ -40,14 +40,24 @@ TEST(ScaleBar, LengthAndLabelFollowTheTable) {
         int metres, pixels;
     };
     const Row rows[] = {
-        {1280, 720, 1, 100, 100},  {720, 480, 1, 100, 100},  {1280, 720, 8, 50, 400},
-        {1280, 720, 16, 20, 320},  {720, 480, 16, 10, 160},  {720, 480, 8, 20, 160},
+        {1280, 720, 1, 100, 100},
+        {720, 480, 1, 100, 100},
+        {1280, 720, 8, 50, 400},
+        {1280, 720, 16, 20, 320},
+        {720, 480, 16, 10, 160},
+        {720, 480, 8, 20, 160},
         {1280, 720, 2.5L, 100, 250},
         // Thresholds: t exactly 50, 20 and 10 take the larger length; just below, the smaller.
-        {1000, 600, 4, 100, 400},  {995, 600, 4, 50, 200},   {800, 600, 8, 50, 400},
-        {795, 600, 8, 20, 160},    {800, 600, 16, 20, 320},  {790, 600, 16, 10, 160},
+        {1000, 600, 4, 100, 400},
+        {995, 600, 4, 50, 200},
+        {800, 600, 8, 50, 400},
+        {795, 600, 8, 20, 160},
+        {800, 600, 16, 20, 320},
+        {790, 600, 16, 10, 160},
         // Beyond the zoom range the short lengths of the rule appear.
-        {1280, 720, 60, 5, 300},   {1280, 720, 320, 1, 320}, {1280, 720, 128, 5, 640},
+        {1280, 720, 60, 5, 300},
+        {1280, 720, 320, 1, 320},
+        {1280, 720, 128, 5, 640},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.w << " wide, scale " << static_cast<double>(r.scale));
@@ -115,7 +125,8 @@ TEST(Overlay, TracesFromTheLastSlotDownAndMarkersOverEveryTrace) {
     }
     model.PathCount = 1;
     // Slot 0 runs east along row 400, slot 1 north along column 600; they cross at (600, 400).
-    AddRunAtPixels(model, {{.X = 300, .Y = 400, .Heading = 270}, {.X = 900, .Y = 400, .Heading = 270}});
+    AddRunAtPixels(model,
+                   {{.X = 300, .Y = 400, .Heading = 270}, {.X = 900, .Y = 400, .Heading = 270}});
     AddRunAtPixels(model, {{.X = 600, .Y = 650}, {.X = 600, .Y = 100}});
     // Slot 1's marker sits on slot 0's trace.
     CalcLapDtState(model.LapDtRecs[0], 0, model.SlotStates[0]);
@@ -124,12 +135,12 @@ TEST(Overlay, TracesFromTheLastSlotDownAndMarkersOverEveryTrace) {
     model.SlotStates[1].Lon = onTrace.Lon;
     const QImage img = RenderViewFrame(model, HdWidth, HdHeight);
     MaybeSave(img, "frame_layers");
-    EXPECT_TRUE(Is(img, 600, 400, Red));    // slot 0's trace over slot 1's
+    EXPECT_TRUE(Is(img, 600, 400, Red));  // slot 0's trace over slot 1's
     EXPECT_TRUE(Is(img, 600, 390, Blue));
-    EXPECT_TRUE(Is(img, 450, 400, Blue));   // slot 1's marker over slot 0's trace
-    EXPECT_TRUE(Is(img, 300, 400, Red));    // slot 0's marker
+    EXPECT_TRUE(Is(img, 450, 400, Blue));  // slot 1's marker over slot 0's trace
+    EXPECT_TRUE(Is(img, 300, 400, Red));   // slot 0's marker
     EXPECT_EQ(CountColour(img, QRect(100, 598, 400, 5), CourseMapColor()), 2000);
-    EXPECT_TRUE(Is(img, 600, 600, Blue));   // the trace over the course map
+    EXPECT_TRUE(Is(img, 600, 600, Blue));  // the trace over the course map
 }
 
 TEST(Overlay, ArrowMarkerForTurningRunsInTheMotionAnalysisEditionOnly) {
@@ -187,10 +198,8 @@ TEST(Overlay, BadNumbersNeitherCrashNorHideTheValidPoints) {
         bool validDrawn;
     };
     const Row rows[] = {
-        {"zoom 16", CentreLat, 16, true},
-        {"near the pole", 89.9999L, 1, true},
-        {"at the pole", 90, 1, false},
-        {"scale zero", CentreLat, 0, false},
+        {"zoom 16", CentreLat, 16, true},     {"near the pole", 89.9999L, 1, true},
+        {"at the pole", 90, 1, false},        {"scale zero", CentreLat, 0, false},
         {"scale NaN", CentreLat, Nan, false},
     };
     for (const Row& r : rows) {

@@ -88,7 +88,7 @@ TEST(Formats, SpeedFactorsAndSpeedLabels) {
         const char* text;
     };
     const FactorRow factors[] = {
-        {0.5L, "(1/2) 1:23.456"}, {1, "1:23.456"},     {2, "(x2) 1:23.456"},
+        {0.5L, "(1/2) 1:23.456"}, {1, "1:23.456"},      {2, "(x2) 1:23.456"},
         {4, "(x4) 1:23.456"},     {8, "(x8) 1:23.456"}, {Nan, "1:23.456"},
     };
     for (const FactorRow& r : factors)
@@ -99,9 +99,8 @@ TEST(Formats, SpeedFactorsAndSpeedLabels) {
         const char* label;
     };
     const SpeedRow speeds[] = {
-        {45.6L, " 45.60"}, {123.45L, "123.45"}, {0, "  0.00"},
-        {-3.5L, " -3.50"}, {1234.5L, "1234.50"}, {Nan, "   nan"}, {Inf, "   inf"},
-        {1e300L, "1.00e+300"},
+        {45.6L, " 45.60"},    {123.45L, "123.45"}, {0, "  0.00"},   {-3.5L, " -3.50"},
+        {1234.5L, "1234.50"}, {Nan, "   nan"},     {Inf, "   inf"}, {1e300L, "1.00e+300"},
     };
     for (const SpeedRow& r : speeds)
         EXPECT_EQ(FormatSpeedLabel(r.speed).toStdString(), r.label) << r.label;
@@ -215,7 +214,8 @@ TEST(TimeTexts, ClockLapLinesAndWatermarkStandWhereTheyShould) {
                 << k;
             EXPECT_GT(CountColour(img, band, ToQColor(SlotColors[k])), 20) << k;
             EXPECT_EQ(CountColour(img, QRect(0, 4 + k * (h + 2) + h, HdWidth / 2, 2), Qt::black),
-                      HdWidth) << "gap below line " << k;
+                      HdWidth)
+                << "gap below line " << k;
         }
         // The watermark below the last lap line, in the view font's size, bold.
         const int wy = 4 + runs * (h + 2);

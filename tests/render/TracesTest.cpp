@@ -227,8 +227,8 @@ TEST(Marker, DiscAndWedgeTrailBehindForHeadings180And0) {
         const QImage& img = f.Canvas.Image();
         MaybeSave(img, r.behind > 0 ? "marker_180" : "marker_0");
         // The disc: 5 x 5 from (x - 2, y - 2); its half away from the wedge shows it alone.
-        const QRect awayHalf = r.behind > 0 ? QRect(x - 10, y - 10, 21, 11)
-                                            : QRect(x - 10, y, 21, 11);
+        const QRect awayHalf =
+            r.behind > 0 ? QRect(x - 10, y - 10, 21, 11) : QRect(x - 10, y, 21, 11);
         const QRect discHalf = r.behind > 0 ? QRect(x - 2, y - 2, 5, 3) : QRect(x - 2, y, 5, 3);
         EXPECT_EQ(BoundsOf(img, awayHalf, Blue), discHalf);
         EXPECT_TRUE(Is(img, x, y, Blue));
