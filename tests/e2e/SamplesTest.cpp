@@ -252,7 +252,14 @@ TEST(Samples, CourseMapHoldsTheTrackAndPitLaneAlongTheLaps) {
         for (const TLapDtSample& s : run.Samples)
             ASSERT_LT(MetresToPolyline(s.Lat, s.Lon, track), TrackHalfWidth) << s.ElapsedSec;
     }
+    // And the other way round: the whole track is driven.
     const TLapDtRec& fast = model.LapDtRecs[0];
+    TPathRec driven;
+    for (const TLapDtSample& s : fast.Samples) driven.Points.push_back({s.Lat, s.Lon});
+    driven.Points.push_back(driven.Points.front());
+    driven.Count = static_cast<std::int32_t>(driven.Points.size());
+    for (const TPathPoint& p : track.Points)
+        ASSERT_LT(MetresToPolyline(p.Lat, p.Lon, driven), TrackHalfWidth);
     for (const TPathPoint& p : pit.Points) {
         double nearest = INFINITY;
         for (const TLapDtSample& s : fast.Samples)
