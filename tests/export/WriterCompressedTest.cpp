@@ -208,15 +208,15 @@ TEST(WriterKeyFrames, OneKeyFrameASecond) {
         Prepare(writer, 320, 176, code, file);
         WriteVideo(writer, std::vector<QImage>(31, TestFrame(320, 176, 2)));
         const auto r = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0",
-                                              "-show_entries", "frame=key_frame", "-of", "csv=p=0",
+                                              "-show_entries", "packet=flags", "-of", "csv=p=0",
                                               file.string()});
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
         std::vector<int> keys;
         std::istringstream lines(r.Output);
         int index = 0;
         for (std::string line; std::getline(lines, line);) {
-            if (line.empty()) continue;  // a side-data section of the frame before
-            if (line[0] == '1') keys.push_back(index);
+            if (line.empty()) continue;
+            if (line[0] == 'K') keys.push_back(index);
             ++index;
         }
         EXPECT_EQ(index, 31);
