@@ -82,8 +82,8 @@ TCompressorDialog::TCompressorDialog(const TCompressorInfo& info,
 }
 
 void TCompressorDialog::UpdateEnabled() {
-    const auto mode = RateControl ? TRateControl(RateControl->currentData().toInt())
-                                  : settings_.RateControl;
+    const auto mode =
+        RateControl ? TRateControl(RateControl->currentData().toInt()) : settings_.RateControl;
     if (QualityValue) QualityValue->setEnabled(mode == TRateControl::ConstantQuality);
     if (Bitrate) Bitrate->setEnabled(mode == TRateControl::AverageBitrate);
 }

@@ -11,7 +11,7 @@ class QSpinBox;
 // each shown only where the compressor has it.
 class TCompressorDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     TCompressorDialog(const TCompressorInfo& info, const TCompressorSettings& settings,
                       QWidget* parent = nullptr);
 
@@ -24,7 +24,7 @@ public:
     QSpinBox* KeyFrameInterval = nullptr;
     QComboBox* Chroma = nullptr;
 
-private:
+  private:
     void UpdateEnabled();
 
     TCompressorSettings settings_;

@@ -131,6 +131,7 @@ public:
     // The controls an export disables at its start and enables at its end, in that order.
     std::vector<QWidget*> ExportLockedControls() const;
     bool ExportRunning() const { return exportRun_.Running(); }
+    TExportRun& ExportRun() { return exportRun_; }
     TAviWriter_2 AviWriter;
     // The factor the speed buttons select.
     long double SelectedPlaySpeed() const;

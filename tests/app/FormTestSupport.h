@@ -20,10 +20,12 @@ public:
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
+    void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
 
     std::vector<std::optional<QString>> Answers;  // taken from the front; empty: cancel
     int Asked = 0;
     QStringList Errors;
+    QStringList Infos;
 
 private:
     std::optional<QString> Next() {

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cmath>
+
+#include "export/ExportRun.h"
+#include "export/Unit2.h"
+#include "rundata/DtbFormat.h"
+#include "rundata/RunLoader.h"
+#include "support/TestSupport.h"
+
+using testsupport::RunCommand;
+using testsupport::TempDir;
+
+namespace {
+// A run of two samples `duration` seconds apart.
+std::string WriteShortRun(const TempDir& dir, const std::string& name, long double duration) {
+    std::vector<TLapDtSample> s(2);
+    for (int i = 0; i < 2; ++i) {
+        s[i].ElapsedSec = i * duration;
+        s[i].ElapsedDays = static_cast<double>(i * duration / 86400);
+        s[i].Lat = 35 + i * 0.0001L;
+        s[i].Lon = 139;
+        s[i].Speed = 40 + 20 * i;
+        s[i].Heading = 180;
+        s[i].SatCount = 8;
+    }
+    const std::string path = (dir / name).string();
+    WriteDtbFile(path, s);
+    return path;
+}
+
+int FfprobeFrames(const std::string& file) {
+    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
+    return r.ExitCode == 0 ? std::stoi(r.Output) : -1;
+}
+
+// Runs an export to the end on this thread's event loop; returns the CurTime of every frame.
+std::vector<long double> Export(TExportRun& run, TModel& model, const std::string& file) {
+    std::vector<long double> times;
+    QObject::connect(&run, &TExportRun::FrameMade, [&](int) { times.push_back(model.CurTime.Load()); });
+    QEventLoop loop;
+    QObject::connect(&run, &TExportRun::Finished, &loop, &QEventLoop::quit);
+    run.Start(file, 10000);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return times;
+}
+}  // namespace
+
+TEST(ExportRun, FramesFollowTheClockRule) {
+    struct Case {
+        long double endTime, speed;
+        std::vector<long double> times;
+    };
+    const Case cases[] = {
+        {0.2L, 1, {0, 0.066L, 0.132L, 0.198L, 0.2L}},
+        {1, 8, {0, 0.528L, 1}},
+        {0, 1, {0}},
+        {0.2L, 0.5L, {0, 0.033L, 0.066L, 0.099L, 0.132L, 0.165L, 0.198L, 0.2L}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(double(c.endTime) * 100 + double(c.speed));
+        const auto times = ClockFrameTimes(c.endTime, c.speed);
+        ASSERT_EQ(times.size(), c.times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(double(times[i]), double(c.times[i]), 1e-12);
+        EXPECT_EQ(times.back(), c.endTime);  // the last frame is at exactly EndTime
+
+        // A real export through the clock thread makes exactly these frames.
+        TempDir dir;
+        TModel model(EditionSD);
+        ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", c.endTime)).Status, TLoadStatus::Added);
+        ASSERT_EQ(model.EndTime, c.endTime);
+        model.PlaySpeed = c.speed;
+        TAviWriter_2 writer;
+        writer.SetWidth(720);
+        writer.SetHeight(480);
+        TExportRun run(model, writer);
+        const std::string file = (dir / "out.avi").string();
+        EXPECT_EQ(Export(run, model, file), times);
+        EXPECT_TRUE(run.Error().empty()) << run.Error();
+        EXPECT_FALSE(run.Running());
+        EXPECT_EQ(model.CurTime.Load(), c.endTime);
+        EXPECT_EQ(FfprobeFrames(file), int(times.size()));
+    }
+}
+
+TEST(ExportRun, FileNamesQualityAndProgressText) {
+    EXPECT_EQ(TExportRun::AviFileName("/v/clip.mov"), "/v/clip.avi");
+    EXPECT_EQ(TExportRun::AviFileName("/v/clip"), "/v/clip.avi");
+    EXPECT_EQ(TExportRun::AviFileName("/v/clip.AVI"), "/v/clip.avi");
+    EXPECT_EQ(TExportRun::AviFileName("/v.d/clip.x.avi"), "/v.d/clip.x.avi");
+    const std::pair<int, int> quality[] = {{-1, 10000}, {0, 10000}, {1, 9000}, {2, 8000},
+                                           {3, 6000}, {4, 4000}, {5, 10000}};
+    for (auto [index, q] : quality) EXPECT_EQ(TExportRun::QualityForIndex(index), q);
+    EXPECT_EQ(ProgressText(0, 83.457L), "0%");
+    EXPECT_EQ(ProgressText(41.7285L, 83.457L), "50%");
+    EXPECT_EQ(ProgressText(83.457L, 83.457L), "100%");
+    EXPECT_EQ(ProgressText(0, 0), "100%");
+}
+
+TEST(ExportRun, AFailedBeginLeavesNothingRunning) {
+    TempDir dir;
+    TModel model(EditionSD);
+    ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 1)).Status, TLoadStatus::Added);
+    TAviWriter_2 writer;
+    writer.SetWidth(720);
+    writer.SetHeight(480);
+    TExportRun run(model, writer);
+    EXPECT_THROW(run.Start((dir / "no-folder" / "x.avi").string(), 10000), TAviWriterError);
+    EXPECT_FALSE(run.Running());
+    EXPECT_FALSE(std::filesystem::exists(dir / "no-folder"));
+}
