@@ -23,11 +23,11 @@ constexpr int Height = 720;
 constexpr int FrameTime = 66;
 constexpr int DistinctFrames = 30;
 constexpr int FramesPerVideo = 50;  // uncompressed videos are restarted to stay in the cache
-constexpr int EncodedFrames = 90;    // frames per MJPG run, ours and ffmpeg's
+constexpr int EncodedFrames = 90;   // frames per MJPG run, ours and ffmpeg's
 
 std::filesystem::path WorkDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("k2a-writer-bench-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("k2a-writer-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -106,9 +106,8 @@ void BM_AppendMjpg(benchmark::State& state) {
         writer.CompleteVideo();
     }
     std::filesystem::remove_all(dir);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) *
-                                                   EncodedFrames,
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EncodedFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AppendMjpg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,9 +136,8 @@ void BM_FfmpegProgramMjpg(benchmark::State& state) {
         }
     }
     std::filesystem::remove_all(dir);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) *
-                                                   EncodedFrames,
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EncodedFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FfmpegProgramMjpg)->Unit(benchmark::kMillisecond)->UseRealTime();
 

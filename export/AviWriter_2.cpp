@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int ScreenFraction = 10;         // default frame size: a tenth of the screen
+constexpr int ScreenFraction = 10;          // default frame size: a tenth of the screen
 constexpr int UncompressedQuality = 10000;  // stream quality of an uncompressed file
 constexpr int SizeMask = ~15;               // frame sizes are multiples of 16
 
@@ -77,8 +77,7 @@ void TAviWriter_2::Raise(const std::string& message) {
 }
 
 bool TAviWriter_2::VideoInProgress() const {
-    return addingFrames_ || readyToComplete_ || video_.Open() || creator_.Active() ||
-           nextPartDue_;
+    return addingFrames_ || readyToComplete_ || video_.Open() || creator_.Active() || nextPartDue_;
 }
 
 void TAviWriter_2::SetWidth(int width) { width_ = std::max(0, width) & SizeMask; }
@@ -286,15 +285,18 @@ void TAviWriter_2::BeginCompressed() {
 
 void TAviWriter_2::PrepareStreamFormat() {
     if (!compressor_) Raise("Failed to create compressed stream");
-    const TPrepareResult result =
-        video_.Prepare(*compressor_, services_.Settings(*compressor_), width_, height_,
-                       frameTime_, quality_);
+    const TPrepareResult result = video_.Prepare(*compressor_, services_.Settings(*compressor_),
+                                                 width_, height_, frameTime_, quality_);
     const std::string reason = " (" + FfmpegErrorText(result.Error) + ")";
     switch (result.Failure) {
-        case TPrepareFailure::None: return;
-        case TPrepareFailure::Encoder: Raise("Failed to create compressed stream" + reason);
-        case TPrepareFailure::Header: Raise("Failed to set AVI stream format" + reason);
-        case TPrepareFailure::Converter: Raise("Failed to retrieve bitmap info" + reason);
+        case TPrepareFailure::None:
+            return;
+        case TPrepareFailure::Encoder:
+            Raise("Failed to create compressed stream" + reason);
+        case TPrepareFailure::Header:
+            Raise("Failed to set AVI stream format" + reason);
+        case TPrepareFailure::Converter:
+            Raise("Failed to retrieve bitmap info" + reason);
     }
 }
 
@@ -317,12 +319,12 @@ void TAviWriter_2::CompleteCompressed() {
         if (!video_.Prepared() && !video_.Broken()) {
             // A video of no frames still gets its header.
             const TPrepareResult result =
-                compressor_ ? video_.Prepare(*compressor_, services_.Settings(*compressor_),
-                                             width_, height_, frameTime_, quality_)
+                compressor_ ? video_.Prepare(*compressor_, services_.Settings(*compressor_), width_,
+                                             height_, frameTime_, quality_)
                             : TPrepareResult{TPrepareFailure::Encoder, 0};
             if (result.Failure != TPrepareFailure::None) {
-                error = "Failed to create compressed stream (" +
-                        FfmpegErrorText(result.Error) + ")";
+                error =
+                    "Failed to create compressed stream (" + FfmpegErrorText(result.Error) + ")";
             }
         }
         if (!video_.Prepared() || video_.Broken()) {

@@ -12,12 +12,21 @@
 #include "export/CompressorSettings.h"
 #include "export/VideoServices.h"
 
-enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
-                          pfCustom };
+enum class TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 
 // The one exception type of the writer; its text is the message the user sees.
 class TAviWriterError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -32,7 +41,7 @@ using TProgressEvent = std::function<void(TAviWriter_2& sender, int frameCount, 
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
 class TAviWriter_2 {
-public:
+  public:
     static constexpr std::uint64_t PartSizeLimit = 2'000'000'000;
     static constexpr int ProgressInterval = 20;
     static constexpr int DefaultQuality = 5000;
@@ -87,7 +96,7 @@ public:
     // The files of the current (or last) video, first to last.
     std::vector<std::string> PartFileNames() const { return parts_; }
 
-private:
+  private:
     bool VideoInProgress() const;
     QImage FitFrame(const QImage& frame, int width, int height) const;
     QImage ReduceColours(QImage image) const;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint32_t MainHeaderFlags = 0x10010;  // has index (0x10), was capture file (0x10000)
 constexpr std::uint32_t KeyFrameFlag = 0x10;
-constexpr std::uint32_t FormatBlockSize = 40;    // BITMAPINFOHEADER, no colour table above 8 bits
+constexpr std::uint32_t FormatBlockSize = 40;     // BITMAPINFOHEADER, no colour table above 8 bits
 constexpr std::uint32_t MaxImageSize = 1u << 30;  // keeps every 32-bit size of the layout in range
 constexpr std::uint8_t JunkChunk[10] = {'J', 'U', 'N', 'K', 1, 0, 0, 0, 0, 0};
 
@@ -48,9 +48,7 @@ bool Is32Bit(QImage::Format f) {
            f == QImage::Format_ARGB32_Premultiplied;
 }
 
-bool Is24Bit(QImage::Format f) {
-    return f == QImage::Format_RGB888 || f == QImage::Format_BGR888;
-}
+bool Is24Bit(QImage::Format f) { return f == QImage::Format_RGB888 || f == QImage::Format_BGR888; }
 
 // 32-bit BGRX pixels to 24-bit BGR. Stores whole words, so up to 4 bytes past the row's end are
 // overwritten; the caller leaves room for that.
@@ -59,8 +57,8 @@ void Bgrx32ToBgr24Plain(const std::uint8_t* src, std::uint8_t* dst, int width) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) void Bgrx32ToBgr24Ssse3(const std::uint8_t* src,
-                                                         std::uint8_t* dst, int width) {
+__attribute__((target("ssse3"))) void Bgrx32ToBgr24Ssse3(const std::uint8_t* src, std::uint8_t* dst,
+                                                         int width) {
     const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int x = 0;
     for (; x + 4 <= width; x += 4) {
@@ -179,8 +177,8 @@ void TAVICreator::BuildStreamBlock(std::uint32_t length) {
     PutCode(&b[20], "vids");
     // 24: handler, 28: flags, 32: priority and language (16 bits each), 36: initial frames
     PutU32(&b[40], static_cast<std::uint32_t>(frameTime_));  // scale
-    PutU32(&b[44], 1000);                                     // rate
-    PutU32(&b[48], 0);                                        // start
+    PutU32(&b[44], 1000);                                    // rate
+    PutU32(&b[48], 0);                                       // start
     PutU32(&b[52], length);
     PutU32(&b[56], 0);  // suggested buffer size
     PutU32(&b[60], static_cast<std::uint32_t>(quality_));
@@ -399,8 +397,8 @@ bool TAVICreator::CloseRiffFile(bool abort) {
         }
     }
     if (frameCount_ > 0 && frameTime_ > 0) {
-        const double perSecond = std::round(static_cast<double>(totalChunkBytes_) / frameCount_ *
-                                            1000.0 / frameTime_);
+        const double perSecond =
+            std::round(static_cast<double>(totalChunkBytes_) / frameCount_ * 1000.0 / frameTime_);
         const auto maxBytesPerSec =
             static_cast<std::uint32_t>(std::fmin(perSecond, static_cast<double>(UINT32_MAX)));
         BuildMainBlock(static_cast<std::uint32_t>(position_ - 8),

@@ -18,7 +18,7 @@
 //
 // Every method reports failure by its result; LastError() then says what failed and why.
 class TAVICreator {
-public:
+  public:
     static constexpr std::uint32_t ChunkIndexCapacity = 1'000'000;
     static constexpr std::uint64_t JunkDistance = 20'000;  // bytes between two JUNK chunks
 
@@ -30,8 +30,8 @@ public:
     // Begins a file; bitsPerPixel 0 takes the depth from the bitmap. Refuses (no file) a bitmap
     // whose width or height is below 1 or odd, a frame too large for the layout's 32-bit sizes,
     // and a failed allocation of the chunk index or frame buffer.
-    bool OpenRiffFile(const std::string& fileName, const QImage& bitmap, int quality,
-                      int frameTime, int bitsPerPixel = 0);
+    bool OpenRiffFile(const std::string& fileName, const QImage& bitmap, int quality, int frameTime,
+                      int bitsPerPixel = 0);
     // Appends one frame; a bitmap of another size than the file's is refused.
     bool AppendBitmapChunk(const QImage& bitmap);
     // abort = false: writes the index, patches the headers and closes; true: closes and deletes.
@@ -45,7 +45,7 @@ public:
     int BitsPerPixel() const { return bitsPerPixel_; }
     const std::string& LastError() const { return lastError_; }
 
-private:
+  private:
     struct TChunkIndexEntry {
         std::uint32_t Offset;
         std::uint32_t Size;

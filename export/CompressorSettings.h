@@ -24,7 +24,7 @@ const char* ChromaName(TChroma chroma);
 
 // The encoder's own quality scale, where it has one.
 struct TQualityScale {
-    std::string Name;          // e.g. "qscale" or "CRF"
+    std::string Name;  // e.g. "qscale" or "CRF"
     int Min = 0;
     int Max = 0;
     bool LowerIsBetter = true;
@@ -32,22 +32,22 @@ struct TQualityScale {
 };
 
 struct TCompressorCaps {
-    bool Lossless = false;               // no rate control at all
-    bool HasQualityScale = false;        // ConstantQuality and FollowQuality use Scale
+    bool Lossless = false;         // no rate control at all
+    bool HasQualityScale = false;  // ConstantQuality and FollowQuality use Scale
     TQualityScale Scale;
-    bool HasBitrate = false;             // AverageBitrate is offered
-    std::vector<std::string> Presets;    // empty when the encoder has none
+    bool HasBitrate = false;           // AverageBitrate is offered
+    std::vector<std::string> Presets;  // empty when the encoder has none
     std::string DefaultPreset;
-    bool HasKeyFrameInterval = false;    // false for encoders whose every frame is a key frame
-    std::vector<TChroma> Chromas;        // the choices; one entry means no choice
+    bool HasKeyFrameInterval = false;  // false for encoders whose every frame is a key frame
+    std::vector<TChroma> Chromas;      // the choices; one entry means no choice
 };
 
 struct TCompressorSettings {
     TRateControl RateControl = TRateControl::FollowQuality;
-    int QualityValue = 0;       // on the encoder's scale, for ConstantQuality
-    int BitrateKbps = 8000;     // for AverageBitrate
-    std::string Preset;         // empty: the encoder's default
-    int KeyFrameInterval = 0;   // frames; 0: one key frame per second of video
+    int QualityValue = 0;      // on the encoder's scale, for ConstantQuality
+    int BitrateKbps = 8000;    // for AverageBitrate
+    std::string Preset;        // empty: the encoder's default
+    int KeyFrameInterval = 0;  // frames; 0: one key frame per second of video
     TChroma Chroma = TChroma::Yuv420;
 };
 

@@ -114,13 +114,27 @@ std::string ShortName(const AVCodec* codec) {
         name = "H.264 (x264)";
     } else {
         switch (codec->id) {
-            case AV_CODEC_ID_MJPEG: name = "Motion JPEG"; break;
-            case AV_CODEC_ID_MPEG4: name = "MPEG-4 part 2"; break;
-            case AV_CODEC_ID_FFV1: name = "FFV1"; break;
-            case AV_CODEC_ID_HUFFYUV: name = "HuffYUV"; break;
-            case AV_CODEC_ID_FFVHUFF: name = "HuffYUV (FFmpeg)"; break;
-            case AV_CODEC_ID_UTVIDEO: name = "UT Video"; break;
-            default: name = codec->name; break;
+            case AV_CODEC_ID_MJPEG:
+                name = "Motion JPEG";
+                break;
+            case AV_CODEC_ID_MPEG4:
+                name = "MPEG-4 part 2";
+                break;
+            case AV_CODEC_ID_FFV1:
+                name = "FFV1";
+                break;
+            case AV_CODEC_ID_HUFFYUV:
+                name = "HuffYUV";
+                break;
+            case AV_CODEC_ID_FFVHUFF:
+                name = "HuffYUV (FFmpeg)";
+                break;
+            case AV_CODEC_ID_UTVIDEO:
+                name = "UT Video";
+                break;
+            default:
+                name = codec->name;
+                break;
         }
     }
     if (name.size() > ShortNameLength) name.resize(ShortNameLength);
@@ -132,15 +146,18 @@ const std::vector<AVPixelFormat>& ChromaFormats(TChroma chroma) {
     static const std::vector<AVPixelFormat> yuv420{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P};
     static const std::vector<AVPixelFormat> yuv422{AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P};
     static const std::vector<AVPixelFormat> yuv444{AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P};
-    static const std::vector<AVPixelFormat> rgb{AV_PIX_FMT_BGR0,  AV_PIX_FMT_BGR24,
-                                                AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP,
-                                                AV_PIX_FMT_BGRA,  AV_PIX_FMT_RGBA,
-                                                AV_PIX_FMT_GBRAP, AV_PIX_FMT_RGB32};
+    static const std::vector<AVPixelFormat> rgb{
+        AV_PIX_FMT_BGR0, AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP,
+        AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA,  AV_PIX_FMT_GBRAP, AV_PIX_FMT_RGB32};
     switch (chroma) {
-        case TChroma::Yuv420: return yuv420;
-        case TChroma::Yuv422: return yuv422;
-        case TChroma::Yuv444: return yuv444;
-        case TChroma::Rgb: break;
+        case TChroma::Yuv420:
+            return yuv420;
+        case TChroma::Yuv422:
+            return yuv422;
+        case TChroma::Yuv444:
+            return yuv444;
+        case TChroma::Rgb:
+            break;
     }
     return rgb;
 }
@@ -176,7 +193,7 @@ TCompressorCaps CapsOf(const AVCodec* codec) {
         caps.HasQualityScale = true;
         // CRF 0 is mathematically lossless; about 18 looks the same as the source.
         caps.Scale = {"CRF", 0, 51, true, 18};
-        caps.Presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+        caps.Presets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                         "medium",    "slow",      "slower",   "veryslow"};
         caps.DefaultPreset = "medium";
     } else if (UsesQscale(codec)) {
@@ -202,10 +219,14 @@ bool IsFullRange(AVPixelFormat f) {
 
 AVPixelFormat PlainLayout(AVPixelFormat f) {
     switch (f) {
-        case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
-        default: return f;
+        case AV_PIX_FMT_YUVJ420P:
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            return AV_PIX_FMT_YUV444P;
+        default:
+            return f;
     }
 }
 
@@ -228,16 +249,14 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     }
     const int perSecond = std::max(1, static_cast<int>(std::lround(1000.0 / frameTime)));
     ctx->gop_size = settings.KeyFrameInterval > 0 ? settings.KeyFrameInterval : perSecond;
-    if (threads && (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS |
-                                           AV_CODEC_CAP_SLICE_THREADS |
+    if (threads && (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_SLICE_THREADS |
                                            AV_CODEC_CAP_OTHER_THREADS))) {
         ctx->thread_count = 0;  // as many as FFmpeg finds useful
     } else {
         ctx->thread_count = 1;
     }
 
-    if (!caps.Lossless && settings.RateControl == TRateControl::AverageBitrate &&
-        caps.HasBitrate) {
+    if (!caps.Lossless && settings.RateControl == TRateControl::AverageBitrate && caps.HasBitrate) {
         ctx->bit_rate = static_cast<int64_t>(std::max(1, settings.BitrateKbps)) * 1000;
     } else if (caps.HasQualityScale) {
         const int value = settings.RateControl == TRateControl::ConstantQuality
@@ -297,10 +316,14 @@ std::optional<TCompressorInfo> FirstThatOpens(AVCodecID id, int width, int heigh
 
 const char* ChromaName(TChroma chroma) {
     switch (chroma) {
-        case TChroma::Yuv420: return "4:2:0";
-        case TChroma::Yuv422: return "4:2:2";
-        case TChroma::Yuv444: return "4:4:4";
-        case TChroma::Rgb: break;
+        case TChroma::Yuv420:
+            return "4:2:0";
+        case TChroma::Yuv422:
+            return "4:2:2";
+        case TChroma::Yuv444:
+            return "4:4:4";
+        case TChroma::Rgb:
+            break;
     }
     return "RGB";
 }
@@ -413,8 +436,8 @@ bool TCompressedVideo::CreateStream() {
 }
 
 TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
-                                         const TCompressorSettings& settings, int width,
-                                         int height, int frameTime, int quality) {
+                                         const TCompressorSettings& settings, int width, int height,
+                                         int frameTime, int quality) {
     if (!state_ || !state_->Stream) return {TPrepareFailure::Encoder, AVERROR(EINVAL)};
     TState& s = *state_;
     const AVCodec* codec = avcodec_find_encoder_by_name(info.EncoderName.c_str());
@@ -493,8 +516,7 @@ int TCompressedVideo::WriteFrame(const QImage& frame) {
     if (r < 0) return r;
     const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
-    sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data,
-              s.Frame->linesize);
+    sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data, s.Frame->linesize);
     s.Frame->pts = framesWritten_;
     r = avcodec_send_frame(s.Codec.get(), s.Frame.get());
     if (r < 0) return r;

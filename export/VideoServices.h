@@ -16,7 +16,7 @@
 // compresses frames as they are written.
 
 class TVideoServices {
-public:
+  public:
     // Every compressor that opens for frames of width x height, one per code, in libavcodec's
     // order. Trying them all takes a moment (some encoders start slowly).
     std::vector<TCompressorInfo> InstalledCompressors(int width, int height) const;
@@ -31,7 +31,7 @@ public:
 
     static TCompressorSettings DefaultSettings(const TCompressorCaps& caps);
 
-private:
+  private:
     std::map<std::string, TCompressorSettings> kept_;  // by encoder name
 };
 
@@ -47,7 +47,7 @@ struct TPrepareResult {
 // Prepare opens the encoder and writes the header; WriteFrame compresses a frame of the prepared
 // size; Finish flushes the encoder, writes the index and closes. Discard closes and deletes.
 class TCompressedVideo {
-public:
+  public:
     TCompressedVideo();
     ~TCompressedVideo();
     TCompressedVideo(const TCompressedVideo&) = delete;
@@ -68,7 +68,7 @@ public:
     bool Broken() const { return broken_; }
     std::int64_t FramesWritten() const { return framesWritten_; }
 
-private:
+  private:
     struct TState;
     int Drain(bool flushing);
     std::unique_ptr<TState> state_;

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "support/TestSupport.h"
 #include "export/AviWriter_2.h"
 #include "export/BMP2AVI.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ QImage TestFrame(int width, int height, int number, QImage::Format format = QIma
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            line[x] = qRgb((x * 7 + number * 50) & 255, (y * 3 + number * 20) & 255,
-                           (x ^ y) & 255);
+            line[x] = qRgb((x * 7 + number * 50) & 255, (y * 3 + number * 20) & 255, (x ^ y) & 255);
         }
     }
     return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
@@ -123,9 +122,21 @@ void CheckLayout(const std::filesystem::path& file, const std::vector<QImage>& f
     EXPECT_EQ(U32(b, 16), n ? 200u : 0u);
     EXPECT_EQ(Code(b, 20), "hdrl");
     EXPECT_EQ(Code(b, 24), "avih");
-    const std::vector<std::uint32_t> mainHeader{
-        56, FrameTime * 1000, perSecond, 0, 0x10010, n, 0, 1, 0,
-        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0, 0, 0, 0};
+    const std::vector<std::uint32_t> mainHeader{56,
+                                                FrameTime * 1000,
+                                                perSecond,
+                                                0,
+                                                0x10010,
+                                                n,
+                                                0,
+                                                1,
+                                                0,
+                                                static_cast<std::uint32_t>(width),
+                                                static_cast<std::uint32_t>(height),
+                                                0,
+                                                0,
+                                                0,
+                                                0};
     for (std::size_t i = 0; i < mainHeader.size(); ++i) {
         EXPECT_EQ(U32(b, 28 + 4 * i), mainHeader[i]) << "main header word " << i;
     }
@@ -139,8 +150,8 @@ void CheckLayout(const std::filesystem::path& file, const std::vector<QImage>& f
     EXPECT_EQ(U32(b, 116), 0u);  // flags
     EXPECT_EQ(U16(b, 120), 0u);  // priority
     EXPECT_EQ(U16(b, 122), 0u);  // language
-    const std::vector<std::uint32_t> streamHeader{0, FrameTime, 1000, 0, n, 0, 10000, 0,
-                                                  0, 0,         0,    0};
+    const std::vector<std::uint32_t> streamHeader{0,     FrameTime, 1000, 0, n, 0,
+                                                  10000, 0,         0,    0, 0, 0};
     for (std::size_t i = 0; i < streamHeader.size(); ++i) {
         EXPECT_EQ(U32(b, 124 + 4 * i), streamHeader[i]) << "stream header word " << i;
     }
@@ -170,10 +181,10 @@ double Rational(const std::string& text) {
 }
 
 ProbeResult Probe(const std::filesystem::path& file) {
-    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries",
-                                          "stream=nb_read_frames,codec_name,r_frame_rate", "-of",
-                                          "default=noprint_wrappers=1", file.string()});
+    const auto r =
+        RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                               "-show_entries", "stream=nb_read_frames,codec_name,r_frame_rate",
+                               "-of", "default=noprint_wrappers=1", file.string()});
     ProbeResult result;
     EXPECT_EQ(r.ExitCode, 0) << r.Errors;
     std::istringstream lines(r.Output);
@@ -191,8 +202,8 @@ ProbeResult Probe(const std::filesystem::path& file) {
 
 // The frames as an independent decoder sees them, 4 bytes (B, G, R, A) a pixel.
 std::string DecodeBgra(const std::filesystem::path& file) {
-    const auto r = RunCommand("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo",
-                                         "-pix_fmt", "bgra", "-"});
+    const auto r = RunCommand(
+        "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
     EXPECT_EQ(r.ExitCode, 0) << r.Errors;
     return r.Output;
 }
@@ -248,15 +259,15 @@ TEST_P(AviUncompressedLayout, EveryFieldAndThePixelsReadBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, AviUncompressedLayout,
-    ::testing::Values(LayoutCase{1280, 720, TPixelFormat::pf24bit, 0},
-                      LayoutCase{1280, 720, TPixelFormat::pf24bit, 1},
-                      LayoutCase{1280, 720, TPixelFormat::pf32bit, 3},
-                      LayoutCase{720, 480, TPixelFormat::pf24bit, 3},
-                      LayoutCase{720, 480, TPixelFormat::pf32bit, 1},
-                      LayoutCase{720, 480, TPixelFormat::pf32bit, 0},
-                      LayoutCase{6, 4, TPixelFormat::pf24bit, 3}));  // rows padded to 4 bytes
+INSTANTIATE_TEST_SUITE_P(Sizes, AviUncompressedLayout,
+                         ::testing::Values(LayoutCase{1280, 720, TPixelFormat::pf24bit, 0},
+                                           LayoutCase{1280, 720, TPixelFormat::pf24bit, 1},
+                                           LayoutCase{1280, 720, TPixelFormat::pf32bit, 3},
+                                           LayoutCase{720, 480, TPixelFormat::pf24bit, 3},
+                                           LayoutCase{720, 480, TPixelFormat::pf32bit, 1},
+                                           LayoutCase{720, 480, TPixelFormat::pf32bit, 0},
+                                           LayoutCase{6, 4, TPixelFormat::pf24bit,
+                                                      3}));  // rows padded to 4 bytes
 
 // The uncompressed writer on its own takes 24- and 32-bit bitmaps in either byte order.
 TEST(AviCreator, WritesTwentyFourAndThirtyTwoBitBitmaps) {
@@ -349,9 +360,8 @@ TEST(AviUncompressedParts, SplitsIntoCompleteFilesWithoutLosingFrames) {
             expectedNames.push_back((dir / ("clip-" + std::to_string(k) + ".avi")).string());
         }
         EXPECT_EQ(writer.PartFileNames(), expectedNames);
-        EXPECT_FALSE(std::filesystem::exists(dir / ("clip-" +
-                                                    std::to_string(c.PerPart.size() + 1) +
-                                                    ".avi")));
+        EXPECT_FALSE(std::filesystem::exists(
+            dir / ("clip-" + std::to_string(c.PerPart.size() + 1) + ".avi")));
         std::size_t next = 0;
         for (std::size_t k = 0; k < c.PerPart.size(); ++k) {
             const std::vector<QImage> part(frames.begin() + next,

@@ -39,11 +39,12 @@ QImage TestFrame(int width, int height, int number) {
 
 std::map<std::string, std::string> Probe(const std::filesystem::path& file) {
     const auto r = RunCommand(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames,codec_name,avg_frame_rate,time_base,width,height,pix_fmt:"
-                    "format="
-                    "nb_streams",
-                    "-of", "default=noprint_wrappers=1", file.string()});
+        "ffprobe",
+        {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames,codec_name,avg_frame_rate,time_base,width,height,pix_fmt:"
+         "format="
+         "nb_streams",
+         "-of", "default=noprint_wrappers=1", file.string()});
     EXPECT_EQ(r.ExitCode, 0) << r.Errors;
     std::map<std::string, std::string> values;
     std::istringstream lines(r.Output);
@@ -61,8 +62,8 @@ double Rational(const std::string& text) {
 }
 
 std::string DecodeBgra(const std::filesystem::path& file) {
-    const auto r = RunCommand("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo",
-                                         "-pix_fmt", "bgra", "-"});
+    const auto r = RunCommand(
+        "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
     EXPECT_EQ(r.ExitCode, 0) << r.Errors;
     return r.Output;
 }
@@ -207,9 +208,9 @@ TEST(WriterKeyFrames, OneKeyFrameASecond) {
         TAviWriter_2 writer;
         Prepare(writer, 320, 176, code, file);
         WriteVideo(writer, std::vector<QImage>(31, TestFrame(320, 176, 2)));
-        const auto r = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0",
-                                              "-show_entries", "packet=flags", "-of", "csv=p=0",
-                                              file.string()});
+        const auto r =
+            RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "packet=flags", "-of", "csv=p=0", file.string()});
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
         std::vector<int> keys;
         std::istringstream lines(r.Output);
@@ -347,8 +348,8 @@ TEST(WriterMessages, FileAndStreamFailures) {
         const auto locked = dir / "locked";
         std::filesystem::create_directory(locked);
         testsupport::WriteFile(locked / "clip.avi", "x");
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(
+            locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         TAviWriter_2 writer;
         Prepare(writer, 320, 176, "MJPG", locked / "clip.avi");
         EXPECT_EQ(ErrorOf([&] { writer.BeginVideo(frame); }),
@@ -463,9 +464,9 @@ TEST(CompressorQuality, MapsOntoEachScale) {
         int Qscale;
         int Crf;
     };
-    for (const Case c : {Case{10000, 2, 18}, Case{9000, 5, 21}, Case{8000, 8, 25},
-                         Case{6000, 14, 31}, Case{4000, 19, 38}, Case{0, 31, 51},
-                         Case{-3, 31, 51}, Case{20000, 2, 18}}) {
+    for (const Case c :
+         {Case{10000, 2, 18}, Case{9000, 5, 21}, Case{8000, 8, 25}, Case{6000, 14, 31},
+          Case{4000, 19, 38}, Case{0, 31, 51}, Case{-3, 31, 51}, Case{20000, 2, 18}}) {
         EXPECT_EQ(MapQuality(c.Quality, qscale), c.Qscale) << c.Quality;
         EXPECT_EQ(MapQuality(c.Quality, crf), c.Crf) << c.Quality;
     }
