@@ -22,7 +22,7 @@ public:
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
 
-    std::vector<std::optional<QString>> Answers;  // taken from the front; empty: cancel
+    QStringList Answers;  // taken from the front; none left, or a null string: cancel
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
@@ -30,10 +30,9 @@ public:
 private:
     std::optional<QString> Next() {
         ++Asked;
-        if (Answers.empty()) return std::nullopt;
-        auto a = Answers.front();
-        Answers.erase(Answers.begin());
-        return a;
+        const QString answer = Answers.isEmpty() ? QString() : Answers.takeFirst();
+        if (answer.isNull()) return std::nullopt;
+        return answer;
     }
 };
 
