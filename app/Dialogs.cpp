@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/CompressorDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -40,6 +42,4 @@ void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
 }
 
-TCompressorConfigure TDialogs::CompressorDialog(QWidget*) {
-    return [](const TCompressorInfo&, TCompressorSettings&) { return false; };
-}
+TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) { return CompressorDialogFor(parent); }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "app/Unit1.h"
@@ -23,6 +27,8 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const TEdition& edition) {
+    // The writer reports every failure in its own messages; the library's notes stay quiet.
+    av_log_set_level(AV_LOG_ERROR);
     const std::string program(edition.ProgramName);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

@@ -279,6 +279,12 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
 
 // Opens the encoder for a trial (one thread) and answers its four-character code, or 0.
 unsigned TryOpen(const AVCodec* codec, int width, int height) {
+    // A trial that fails is an answer, not an error worth showing: keep the library quiet.
+    struct QuietLog {
+        int level = av_log_get_level();
+        QuietLog() { av_log_set_level(AV_LOG_QUIET); }
+        ~QuietLog() { av_log_set_level(level); }
+    } quiet;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return 0;
     const TCompressorCaps caps = CapsOf(codec);
