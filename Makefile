@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEMO_DIR ?= out
 
-.PHONY: all deps build test demo gui bench sanitize clean
+.PHONY: all deps build test demo gui bench sanitize fuzz fuzz-deps clean
 
 all: build
 
@@ -41,6 +41,23 @@ $(ASAN_BUILD)/build.ninja: | deps
 sanitize: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2
+
+# Fuzzing: its own clang build of the readers and the frame, each target run for FUZZ_SECONDS in
+# turn; FUZZ_SAVE=1 keeps the new corpus entries in fuzz/corpus/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SAVE ?= 0
+FUZZ_NICE ?= nice -n 19
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	CC=clang CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz-deps:
+	@tools/install-deps.sh fuzz
+
+fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD)
+	$(FUZZ_NICE) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_SAVE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need, only those that are missing.
+# With the argument "fuzz", also clang and its fuzzing runtime (for `make fuzz` only).
 set -e
 packages="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libegl-dev
  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg fonts-ipafont-gothic
  libgtest-dev libgmock-dev libbenchmark-dev"
+[ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
