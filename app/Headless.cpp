@@ -146,9 +146,8 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     const auto files = run.Files();
     if (!run.Error().empty()) {
         std::fprintf(stderr, "\n%s\n", run.Error().c_str());
-        if (!files.empty())
-            std::fprintf(stderr, "The video holds the %d frames made before the failure.\n",
-                         run.FramesMade());
+        for (const std::string& f : files)
+            std::fprintf(stderr, "%s holds frames made before the failure.\n", f.c_str());
         return ExitOutput;
     }
     for (const std::string& f : files) std::printf("Wrote %s\n", f.c_str());

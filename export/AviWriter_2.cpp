@@ -244,9 +244,13 @@ void TAviWriter_2::AppendUncompressed(const QImage& frame) {
         }
         parts_.push_back(name);
     }
-    if (!creator_.AppendBitmapChunk(bitmap)) Raise("Failed to add Frame: " + creator_.LastError());
+    if (!creator_.AppendBitmapChunk(bitmap)) {
+        parts_.pop_back();  // the failed part's file is gone
+        Raise("Failed to add Frame: " + creator_.LastError());
+    }
     if (creator_.FilePosition() >= partSizeLimit_ || creator_.ChunkIndexFull()) {
         if (!creator_.CloseRiffFile(false)) {
+            parts_.pop_back();
             Raise("Failed to complete AVI video file: " + creator_.LastError());
         }
         nextPartDue_ = true;
@@ -258,6 +262,7 @@ void TAviWriter_2::CompleteUncompressed() {
     readyToComplete_ = false;
     nextPartDue_ = false;
     if (creator_.Active() && !creator_.CloseRiffFile(false)) {
+        parts_.pop_back();
         Raise("Failed to complete AVI video file: " + creator_.LastError());
     }
 }
@@ -265,8 +270,9 @@ void TAviWriter_2::CompleteUncompressed() {
 // Compressed path.
 
 void TAviWriter_2::BeginCompressed() {
-    std::error_code ec;
-    if (std::filesystem::exists(filename_, ec) && !std::filesystem::remove(filename_, ec)) {
+    // The earlier file is replaced only once the new video is complete; one that could not be
+    // replaced then is refused now.
+    if (ReplaceableError(filename_) != 0) {
         throw TAviWriterError("Could not delete " + filename_ +
                               " file might be in use. Try to close the folder if it's open in "
                               "Explorer");
@@ -329,8 +335,10 @@ void TAviWriter_2::CompleteCompressed() {
         }
         if (!video_.Prepared() || video_.Broken()) {
             video_.Discard();
+            parts_.clear();  // no file was written
         } else if (const int r = video_.Finish(); r < 0) {
-            error = "Failed to complete AVI video file. Err: " + Hex8(r) + " (" +
+            parts_.clear();
+            error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) + " (" +
                     FfmpegErrorText(r) + ")";
         }
     }

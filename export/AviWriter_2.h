@@ -93,7 +93,8 @@ class TAviWriter_2 {
     void EndFrameInput();
     void CompleteVideo();
 
-    // The files of the current (or last) video, first to last.
+    // The files of the current (or last) video, first to last; a file that a failure deleted
+    // is left out.
     std::vector<std::string> PartFileNames() const { return parts_; }
 
   private:

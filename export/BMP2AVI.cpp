@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -95,13 +96,40 @@ std::string SystemErrorText(int error) {
     return text;
 }
 
+int ReplaceableError(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return EINVAL;
+    // Opening for writing (without truncating) asks the system whether we may write it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+std::string CreateTemporaryBeside(const std::string& path) {
+    constexpr int Attempts = 100;
+    for (int n = 1; n <= Attempts; ++n) {
+        const std::string name = path + ".part" + (n > 1 ? std::to_string(n) : std::string());
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 TAVICreator::~TAVICreator() { CloseRiffFile(false); }
 
 bool TAVICreator::Fail(const std::string& what, int error) {
     lastError_ = what + ": " + SystemErrorText(error);
     if (fd_ >= 0) {
         ::close(fd_);
-        ::unlink(fileName_.c_str());
+        ::unlink(writePath_.c_str());
     }
     fd_ = -1;
     chunkIndex_.reset();
@@ -234,12 +262,17 @@ bool TAVICreator::OpenRiffFile(const std::string& fileName, const QImage& bitmap
         return false;
     }
 
-    fd_ = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // An earlier file of the output's name stays untouched until the new one is complete.
+    const int refused = ReplaceableError(fileName_);
+    writePath_ = refused == 0 ? CreateTemporaryBeside(fileName_) : std::string();
+    fd_ = writePath_.empty() ? -1 : ::open(writePath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) {
-        const int error = errno;
+        const int error = refused != 0 ? refused : errno;
+        if (!writePath_.empty()) ::unlink(writePath_.c_str());
         chunkIndex_.reset();
         std::vector<std::uint8_t>().swap(frameBuffer_);
-        lastError_ = "Cannot create " + fileName_ + ": " + SystemErrorText(error);
+        lastError_ = std::string(refused != 0 ? "Cannot replace " : "Cannot create ") + fileName_ +
+                     ": " + SystemErrorText(error);
         return false;
     }
 
@@ -374,7 +407,7 @@ bool TAVICreator::CloseRiffFile(bool abort) {
     }
     if (abort) {
         ::close(fd_);
-        ::unlink(fileName_.c_str());
+        ::unlink(writePath_.c_str());
         fd_ = -1;
         chunkIndex_.reset();
         return false;
@@ -415,15 +448,16 @@ bool TAVICreator::CloseRiffFile(bool abort) {
     if (!WriteAt(moviPosition_ - 4, moviSize, sizeof moviSize)) {
         return Fail("Cannot complete the headers of " + fileName_, errno);
     }
-    if (::close(fd_) != 0) {
-        const int error = errno;
-        fd_ = -1;
-        ::unlink(fileName_.c_str());
-        chunkIndex_.reset();
-        lastError_ = "Cannot close " + fileName_ + ": " + SystemErrorText(error);
-        return false;
-    }
+    const int closed = ::close(fd_);
+    const int error = closed != 0 ? errno : 0;
     fd_ = -1;
     chunkIndex_.reset();
+    // The rename also finds out a folder removed while the file was written.
+    if (closed != 0 || ::rename(writePath_.c_str(), fileName_.c_str()) != 0) {
+        const int reason = closed != 0 ? error : errno;
+        ::unlink(writePath_.c_str());
+        lastError_ = "Cannot complete " + fileName_ + ": " + SystemErrorText(reason);
+        return false;
+    }
     return true;
 }

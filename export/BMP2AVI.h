@@ -16,7 +16,9 @@
 // pixel depth is the first bitmap's unless a depth of 24 or 32 is asked for; every later frame is
 // converted to it on the way into the frame buffer.
 //
-// Every method reports failure by its result; LastError() then says what failed and why.
+// The file is written under a temporary name beside the output ("name.part") and renamed over the
+// output only when it is complete, so a failure at any point leaves an earlier file of that name
+// as it was. Every method reports failure by its result; LastError() then says what failed and why.
 class TAVICreator {
   public:
     static constexpr std::uint32_t ChunkIndexCapacity = 1'000'000;
@@ -29,12 +31,14 @@ class TAVICreator {
 
     // Begins a file; bitsPerPixel 0 takes the depth from the bitmap. Refuses (no file) a bitmap
     // whose width or height is below 1 or odd, a frame too large for the layout's 32-bit sizes,
-    // and a failed allocation of the chunk index or frame buffer.
+    // an existing output that could not be replaced, and a failed allocation of the chunk index
+    // or frame buffer.
     bool OpenRiffFile(const std::string& fileName, const QImage& bitmap, int quality, int frameTime,
                       int bitsPerPixel = 0);
     // Appends one frame; a bitmap of another size than the file's is refused.
     bool AppendBitmapChunk(const QImage& bitmap);
-    // abort = false: writes the index, patches the headers and closes; true: closes and deletes.
+    // abort = false: writes the index, patches the headers, closes and puts the file in place of
+    // the output; true: closes and deletes.
     bool CloseRiffFile(bool abort);
 
     bool Active() const { return fd_ >= 0; }
@@ -61,6 +65,7 @@ class TAVICreator {
     void BuildStreamBlock(std::uint32_t length);
 
     std::string fileName_;
+    std::string writePath_;  // the temporary name written to until the file is complete
     int fd_ = -1;
     int frameTime_ = 0;
     int quality_ = 0;
@@ -85,3 +90,11 @@ class TAVICreator {
 
 // The system's text for an errno value, in English whatever the user's locale.
 std::string SystemErrorText(int error);
+
+// 0 when a new file may take the place of `path`: nothing is there, or a regular file that this
+// process may write. Otherwise the errno value that says why not (a folder, a read-only file...).
+int ReplaceableError(const std::string& path);
+
+// Creates a new, empty file beside `path` to write it under until it is complete ("path.part",
+// or "path.part2"... when that name is taken). Returns its name, or empty with errno set.
+std::string CreateTemporaryBeside(const std::string& path);

@@ -1,5 +1,7 @@
 #include "VideoServices.h"
 
+#include "export/BMP2AVI.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -429,8 +431,17 @@ int TCompressedVideo::CreateFile(const std::string& fileName) {
     int r = avformat_alloc_output_context2(&raw, AviFormat(), nullptr, fileName.c_str());
     if (r < 0) return r;
     state->Format.reset(raw);
-    r = avio_open(&state->Format->pb, fileName.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) return r;
+    // Written beside the output and renamed over it by Finish, so a video that fails leaves an
+    // earlier file of that name as it was.
+    writePath_ = CreateTemporaryBeside(fileName);
+    if (writePath_.empty()) return AVERROR(errno);
+    // The "file:" protocol keeps a name with a colon from being read as another protocol.
+    r = avio_open(&state->Format->pb, ("file:" + writePath_).c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+        std::error_code ec;
+        std::filesystem::remove(writePath_, ec);
+        return r;
+    }
     state_ = std::move(state);
     return 0;
 }
@@ -551,10 +562,13 @@ int TCompressedVideo::Finish() {
     }
     if (!s.HeaderWritten && result >= 0) result = AVERROR(EINVAL);
     state_.reset();
-    if (result < 0) {
-        std::error_code ec;
-        std::filesystem::remove(fileName_, ec);
+    std::error_code ec;
+    // The rename also finds out a folder removed while the file was written.
+    if (result >= 0) {
+        std::filesystem::rename(writePath_, fileName_, ec);
+        if (ec) result = AVERROR(ec.value());
     }
+    if (result < 0) std::filesystem::remove(writePath_, ec);
     return result < 0 ? result : 0;
 }
 
@@ -563,5 +577,5 @@ void TCompressedVideo::Discard() {
     if (state_->Format->pb) avio_closep(&state_->Format->pb);
     state_.reset();
     std::error_code ec;
-    std::filesystem::remove(fileName_, ec);
+    std::filesystem::remove(writePath_, ec);
 }

@@ -43,9 +43,10 @@ struct TPrepareResult {
     int Error = 0;  // FFmpeg error code
 };
 
-// One AVI file with one compressed video stream. Create opens the file and adds the stream;
-// Prepare opens the encoder and writes the header; WriteFrame compresses a frame of the prepared
-// size; Finish flushes the encoder, writes the index and closes. Discard closes and deletes.
+// One AVI file with one compressed video stream. Create opens the file (under a temporary name
+// beside it) and adds the stream; Prepare opens the encoder and writes the header; WriteFrame
+// compresses a frame of the prepared size; Finish flushes the encoder, writes the index, closes and
+// renames the file into place. Discard closes and deletes.
 class TCompressedVideo {
   public:
     TCompressedVideo();
@@ -73,6 +74,7 @@ class TCompressedVideo {
     int Drain(bool flushing);
     std::unique_ptr<TState> state_;
     std::string fileName_;
+    std::string writePath_;  // the temporary name written to until Finish
     std::int64_t framesWritten_ = 0;
     bool broken_ = false;
 };
