@@ -77,6 +77,11 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
 }
 
 namespace {
+// The writer's message, with the output's name in front when the message does not name it.
+std::string NamingTheOutput(const std::string& output, const std::string& message) {
+    return message.find(output) != std::string::npos ? message : output + ": " + message;
+}
+
 // The writer as the window sets it up.
 void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
     writer.SetWidth(edition.FrameWidth);
@@ -135,17 +140,18 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
     QObject::connect(&run, &TExportRun::Finished, [] { QCoreApplication::quit(); });
+    const std::string output = TExportRun::AviFileName(cl.Output);
     try {
-        run.Start(TExportRun::AviFileName(cl.Output), cl.Quality);
+        run.Start(output, cl.Quality);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", NamingTheOutput(output, e.what()).c_str());
         return ExitOutput;
     }
     QCoreApplication::exec();
 
     const auto files = run.Files();
     if (!run.Error().empty()) {
-        std::fprintf(stderr, "\n%s\n", run.Error().c_str());
+        std::fprintf(stderr, "\n%s\n", NamingTheOutput(output, run.Error()).c_str());
         for (const std::string& f : files)
             std::fprintf(stderr, "%s holds frames made before the failure.\n", f.c_str());
         return ExitOutput;
