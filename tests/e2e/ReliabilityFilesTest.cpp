@@ -3,7 +3,10 @@
 // whenever the files can be read at all.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
+#include <QToolButton>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -150,4 +153,46 @@ TEST(ReliabilityFiles, HostileFilesThroughTheCommandLine) {
         EXPECT_EQ(QImage(formtest::Q(frame)).size(),
                   QSize(EditionHD2.FrameWidth, EditionHD2.FrameHeight));
     }
+}
+
+// The same files through the window's buttons: the file too large to hold gets an error box (see
+// the slot tests); every other one is taken without a word, drawn, and exported to the end.
+TEST(ReliabilityFiles, HostileFilesThroughTheWindow) {
+    formtest::Window w(EditionHD2);
+    TFormMain& f = w.form;
+    f.show();
+    const FarApart far;
+    w.LoadByButton(w.WriteRun("backwards.dtb", TimesGoingBackwards()));
+    w.LoadByButton(w.WriteRun("nan.dtb", EveryFieldNan()));
+    for (std::size_t k = 0; k < far.Runs.size(); ++k)
+        w.LoadByButton(w.WriteRun("far" + std::to_string(k) + ".dtb", far.Runs[k]));
+    ASSERT_EQ(f.Model().LapDtCount, 6);
+    WriteFile(w.dir / "long-line.pth", TenMegabyteLine());
+    WriteFile(w.dir / "nul.pth", WithNulBytes());
+    WriteFile(w.dir / "far.pth", far.Map);
+    const struct {
+        const char* file;
+        int paths;
+    } maps[] = {{"long-line.pth", 1}, {"nul.pth", 1}, {"far.pth", 2}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.file);
+        f.LoadCourseMapFile(formtest::Q(w.dir / m.file));
+        EXPECT_EQ(f.Model().PathCount, m.paths);
+        for (int i = 0; i < 6; ++i) f.SpeedButtonZinClick();  // the far points at 16 px/m too
+        EXPECT_FALSE(f.PaintBoxView->grab().isNull());
+    }
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join(" | ").toStdString();
+
+    f.SpeedButtonx8->click();
+    w.dialogs->Answers.push_back(formtest::Q(w.dir / "clip.avi"));
+    f.ButtonGoClick();
+    QEventLoop loop;
+    QObject::connect(&f.ExportRun(), &TExportRun::Finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (f.ExportRunning()) loop.exec();
+    EXPECT_FALSE(f.ExportRunning());
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join(" | ").toStdString();
+    EXPECT_EQ(FfprobeFrames(w.dir / "clip.avi"),
+              static_cast<int>(ClockFrameTimes(f.Model().EndTime, ExportSpeed).size()));
+    EXPECT_EQ(f.Model().EndTime, 29);
 }
