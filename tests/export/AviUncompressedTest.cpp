@@ -229,6 +229,11 @@ struct LayoutCase {
     int Frames;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.Width << "x" << c.Height << (c.Format == TPixelFormat::pf32bit ? " 32-bit, " : " 24-bit, ")
+        << c.Frames << " frames";
+}
+
 class AviUncompressedLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(AviUncompressedLayout, EveryFieldAndThePixelsReadBack) {

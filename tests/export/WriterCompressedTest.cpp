@@ -147,6 +147,8 @@ struct CompressorCase {
     bool Lossless;
 };
 
+void PrintTo(const CompressorCase& c, std::ostream* os) { *os << c.Code; }
+
 class WriterCompressor : public ::testing::TestWithParam<CompressorCase> {};
 
 TEST_P(WriterCompressor, WritesAVideoThatFfprobeReads) {
