@@ -24,15 +24,25 @@ constexpr bool HostIsX87 = std::numeric_limits<long double>::digits == Significa
                            sizeof(long double) >= ExtendedSize &&
                            std::endian::native == std::endian::little;
 
+// Little-endian reads; on a little-endian host a plain load (the byte loop is not always
+// recognised as one).
 std::uint64_t ReadU64(const std::uint8_t* p) {
     std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    }
     return v;
 }
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    }
     return v;
 }
 
@@ -83,8 +93,10 @@ long double DecodeExtendedByScaling(const std::uint8_t* bytes) {
 
 namespace {
 
-// Kept inline: the reader decodes seven fields per record.
-inline long double DecodeField(const std::uint8_t* bytes) {
+// Kept inline: the reader decodes seven fields per record. A canonical field is copied straight
+// into the value's own bytes: going through a local would store it in two parts and load it back
+// as one, which the processor cannot forward and makes wait.
+inline void DecodeField(const std::uint8_t* bytes, long double& out) {
     if constexpr (HostIsX87) {
         const std::uint64_t significand = ReadU64(bytes);
         const int exponent = ReadU16(bytes + 8) & ExponentMask;
@@ -94,17 +106,20 @@ inline long double DecodeField(const std::uint8_t* bytes) {
             (exponent != 0 && exponent != ExponentMask && integerBit) ||  // normal
             (exponent == ExponentMask && significand == IntegerBit);      // infinity
         if (canonical) {
-            long double value = 0;
-            std::memcpy(&value, bytes, ExtendedSize);
-            return value;
+            std::memcpy(&out, bytes, ExtendedSize);
+            return;
         }
     }
-    return DecodeExtendedByScaling(bytes);
+    out = DecodeExtendedByScaling(bytes);
 }
 
 }  // namespace
 
-long double DecodeExtended(const std::uint8_t* bytes) { return DecodeField(bytes); }
+long double DecodeExtended(const std::uint8_t* bytes) {
+    long double value = 0;
+    DecodeField(bytes, value);
+    return value;
+}
 
 void EncodeExtended(long double value, std::uint8_t* bytes) {
     const std::uint16_t sign = std::signbit(value) ? SignBit : 0;
@@ -140,18 +155,22 @@ void EncodeExtended(long double value, std::uint8_t* bytes) {
     WriteU16(static_cast<std::uint16_t>(sign | exponent), bytes + 8);
 }
 
-TLapDtSample DecodeSample(const std::uint8_t* record) {
-    TLapDtSample s;
+void DecodeSample(const std::uint8_t* record, TLapDtSample& s) {
     std::memcpy(s.Reserved.data(), record, s.Reserved.size());
     s.ElapsedDays = std::bit_cast<double>(ReadU64(record + DtbOffset::ElapsedDays));
-    s.ElapsedSec = DecodeField(record + DtbOffset::ElapsedSec);
-    s.Lat = DecodeField(record + DtbOffset::Lat);
-    s.Lon = DecodeField(record + DtbOffset::Lon);
-    s.Alt = DecodeField(record + DtbOffset::Alt);
-    s.Speed = DecodeField(record + DtbOffset::Speed);
-    s.Heading = DecodeField(record + DtbOffset::Heading);
-    s.Distance = DecodeField(record + DtbOffset::Distance);
+    DecodeField(record + DtbOffset::ElapsedSec, s.ElapsedSec);
+    DecodeField(record + DtbOffset::Lat, s.Lat);
+    DecodeField(record + DtbOffset::Lon, s.Lon);
+    DecodeField(record + DtbOffset::Alt, s.Alt);
+    DecodeField(record + DtbOffset::Speed, s.Speed);
+    DecodeField(record + DtbOffset::Heading, s.Heading);
+    DecodeField(record + DtbOffset::Distance, s.Distance);
     s.SatCount = static_cast<std::int32_t>(ReadU32(record + DtbOffset::SatCount));
+}
+
+TLapDtSample DecodeSample(const std::uint8_t* record) {
+    TLapDtSample s;
+    DecodeSample(record, s);
     return s;
 }
 

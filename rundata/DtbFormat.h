@@ -27,6 +27,8 @@ void EncodeExtended(long double value, std::uint8_t* bytes);
 // One 128-byte record to a sample and back. Encoding writes zeros into the bytes that are not
 // interpreted (after each extended value).
 TLapDtSample DecodeSample(const std::uint8_t* record);
+// The same into an existing sample (the reader decodes straight into its sample array).
+void DecodeSample(const std::uint8_t* record, TLapDtSample& sample);
 void EncodeSample(const TLapDtSample& sample, std::uint8_t* record);
 
 // Writes the samples as a .dtb file; false when the file cannot be written completely.

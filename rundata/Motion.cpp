@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -26,6 +27,40 @@ void DerivePass(const std::vector<TLapDtSample>& samples, Column column,
         deriver.Step(i, i == n - 1, samples[i - 1], samples[i], column(i - 1), column(i));
 }
 
+// The x87 instructions below are used only where long double is the x87 format.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define K2A_X87_MATH 1
+static_assert(std::numeric_limits<long double>::digits == 64, "long double is not x87 extended");
+#endif
+
+// cos of a latitude in radians. The x87 FCOS instruction is four times faster than the library's
+// cosl and agrees with it to the last bit, or one unit of it, up to 85 degrees of latitude (nearer
+// the poles its argument reduction loses bits, and past 2^63 it does not reduce at all): there and
+// on other hosts the library computes it.
+long double CosOfLatitude(long double radians) {
+#ifdef K2A_X87_MATH
+    constexpr long double FcosLimit = 85 * Pi / HalfTurn;
+    if (std::fabs(radians) <= FcosLimit) {
+        long double c;
+        asm("fcos" : "=t"(c) : "0"(radians));
+        return c;
+    }
+#endif
+    return std::cos(radians);
+}
+
+// atan2(y, x) in extended precision. On x87 hosts the library's atan2l is the FPATAN instruction
+// behind a wrapper; the instruction alone gives the very same value without the call.
+long double Atan2(long double y, long double x) {
+#ifdef K2A_X87_MATH
+    long double a;
+    asm("fpatan" : "=t"(a) : "0"(x), "u"(y) : "st(1)");
+    return a;
+#else
+    return std::atan2(y, x);
+#endif
+}
+
 }  // namespace
 
 long double SeamMean(long double prev, long double h) {
@@ -37,13 +72,22 @@ long double SeamMean(long double prev, long double h) {
 }
 
 bool StepHeading(const TLapDtSample& from, const TLapDtSample& to, long double& heading) {
-    const long double x = (to.Lon - from.Lon) * std::cos(to.Lat * Pi / HalfTurn);
+    const long double x = (to.Lon - from.Lon) * CosOfLatitude(to.Lat * Pi / HalfTurn);
     const long double y = to.Lat - from.Lat;
     const long double r2 = x * x + y * y;
     if (!(r2 > 0)) return false;
-    // Rounding can push the ratio a hair beyond 1, where arccos has no value.
-    const long double ratio = std::clamp(x / std::sqrt(r2), -1.0L, 1.0L);
-    long double theta = std::acos(ratio) * DegPerRad;
+    // The angle of the step from east, 0 to 180 degrees: arccos(x / sqrt(x^2 + y^2)) is
+    // atan2(|y|, x), which needs neither the division nor the root and is exact where arccos is
+    // ill-conditioned (near 0 and 180). Where the squares overflow, the ratio form gives the
+    // result it always gave for such values.
+    long double theta = 0;
+    if (std::isfinite(r2)) {
+        theta = Atan2(std::fabs(y), x) * DegPerRad;
+    } else {
+        // Rounding can push the ratio a hair beyond 1, where arccos has no value.
+        const long double ratio = std::clamp(x / std::sqrt(r2), -1.0L, 1.0L);
+        theta = std::acos(ratio) * DegPerRad;
+    }
     if (y < 0) theta = FullTurn - theta;
     long double h = FullTurn - (theta + QuarterTurn);
     if (h < 0) h += FullTurn;
@@ -90,23 +134,34 @@ long double HeadingDeviation(long double recorded, long double derived, long dou
 void AnalyseMotion(TLapDtRec& run, TTrackHeadings track) {
     const std::vector<TLapDtSample>& s = run.Samples;
     const int n = static_cast<int>(s.size());
-    run.Motion.assign(s.size(), TLapDtMotion{});
-    for (int k = 0; k < n; ++k) run.Motion[k].TrackHeading = s[k].Heading;
-    if (track == TTrackHeadings::Derive)
-        DeriveHeading(s, run.Motion, TZeroDisplacementRule::RepeatPrevious);
-
+    run.Motion.clear();
+    run.Motion.reserve(s.size());
     int turning = 0;  // consecutive qualifying inner samples
-    for (int k = 0; k < n; ++k) {
+    // Deviation and turn rule of sample k, once its track heading is final.
+    const auto settle = [&](int k) {
         const long double c =
             HeadingDeviation(s[k].Heading, run.Motion[k].TrackHeading, s[k].Speed);
         run.Motion[k].HeadingDiff = c;
-        if (k == 0 || k == n - 1) continue;  // the end samples neither count nor break a turn
+        if (k == 0 || k == n - 1) return;  // the end samples neither count nor break a turn
         if (std::fabs(c) > TurnMinDeviation && s[k].Speed > TurnMinSpeed) {
             if (++turning >= TurnMinSamples) run.TurnFlag = 1;
         } else {
             turning = 0;
         }
+    };
+    // One pass: entry k starts as the recorded heading, and only step k + 1 (or step k for the
+    // last sample) writes it, so sample k settles right behind the derivation.
+    THeadingDeriver deriver(TZeroDisplacementRule::RepeatPrevious);
+    const bool derive = track == TTrackHeadings::Derive;
+    for (int k = 0; k < n; ++k) {
+        run.Motion.push_back({s[k].Heading, 0});
+        if (k == 0) continue;
+        if (derive)
+            deriver.Step(k, k == n - 1, s[k - 1], s[k], run.Motion[k - 1].TrackHeading,
+                         run.Motion[k].TrackHeading);
+        settle(k - 1);
     }
+    if (n > 0) settle(n - 1);
 }
 
 long double DurationSeconds(double durationDays) {

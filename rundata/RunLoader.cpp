@@ -61,7 +61,8 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
         if (!file) return Failed(path, ErrnoText(errno));
 
         TLapDtRec run;
-        run.Samples.resize(n);
+        // Sized once; each sample is built in place as its record is decoded (no zero fill).
+        run.Samples.reserve(n);
         std::vector<std::uint8_t> block(std::min(n, BlockRecords) * DtbRecordSize);
         THeadingDeriver deriver(edition.ReaderZeroDisplacement);
         bool derive = false;
@@ -76,8 +77,8 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
             }
             for (std::size_t j = 0; j < want; ++j) {
                 const std::size_t i = first + j;
-                TLapDtSample& s = run.Samples[i];
-                s = DecodeSample(block.data() + j * DtbRecordSize);
+                TLapDtSample& s = run.Samples.emplace_back();
+                DecodeSample(block.data() + j * DtbRecordSize, s);
                 if (i == 0) derive = DerivesHeadings(edition, s);
                 if (s.Speed > run.MaxSpeed) run.MaxSpeed = s.Speed;
                 if (s.Speed < run.MinSpeed) run.MinSpeed = s.Speed;
