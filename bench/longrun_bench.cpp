@@ -8,6 +8,7 @@
 // soon as the next one begins, and the folder at the end. Target of the repaint: under a screen
 // refresh (16.7 ms) for a 1280 x 720 view.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "editions/Edition.h"
 #include "export/AviWriter_2.h"
@@ -66,10 +66,10 @@ TLapDtSample SampleAt(int run, int i) {
 
 // The six hour-long runs, written once per program into a temporary folder.
 class TLongRuns {
-public:
+  public:
     TLongRuns() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("k2a-longrun-" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("k2a-longrun-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         for (int r = 0; r < RunCount; ++r) {
             std::vector<TLapDtSample> samples;
@@ -91,7 +91,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::vector<std::string> files_;
 };
@@ -125,7 +125,8 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
             rssLast = rss;
             // A part is complete once the next has begun: free its disk space at once.
             const auto parts = writer.PartFileNames();
-            for (; partsSeen < parts.size(); ++partsSeen) std::filesystem::remove(parts[partsSeen - 1]);
+            for (; partsSeen < parts.size(); ++partsSeen)
+                std::filesystem::remove(parts[partsSeen - 1]);
         });
         QEventLoop loop;
         QObject::connect(&run, &TExportRun::Finished, &loop, &QEventLoop::quit);

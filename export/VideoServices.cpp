@@ -1,12 +1,12 @@
 #include "VideoServices.h"
 
-#include "export/BMP2AVI.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+
+#include "export/BMP2AVI.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

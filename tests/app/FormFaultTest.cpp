@@ -3,6 +3,9 @@
 // ends with one error box (or the silent fallback), the window usable again, and no earlier file
 // lost.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,9 +13,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "FormTestSupport.h"
 #include "app/Settings.h"

@@ -63,8 +63,9 @@ TEST(ReliabilityExport, AFullDiskEndsWithAMessageAndKeepsTheEarlierFile) {
         SCOPED_TRACE(std::string(c.compressor) + " limit " + std::to_string(c.limit));
         TempDir out;
         WriteFile(out / "clip.avi", EarlierVideo);
-        const auto r = RunChild(ProgramPath("kestr2avi"), ExportArgs(out / "clip.avi", c.compressor, run),
-                                ChildOptions{c.limit, false});
+        const auto r =
+            RunChild(ProgramPath("kestr2avi"), ExportArgs(out / "clip.avi", c.compressor, run),
+                     ChildOptions{c.limit, false});
         EXPECT_FALSE(r.TimedOut);
         EXPECT_EQ(r.Signal, 0);
         EXPECT_EQ(r.ExitCode, 4) << r.Errors;
@@ -81,8 +82,8 @@ TEST(ReliabilityExport, TheOutputFolderRemovedMidRunIsReported) {
     TempDir inputs;
     struct Case {
         const char* compressor;
-        int seconds;            // long enough to be caught mid-run
-        std::uintmax_t bytes;   // the output has grown this far when its folder is removed
+        int seconds;           // long enough to be caught mid-run
+        std::uintmax_t bytes;  // the output has grown this far when its folder is removed
     };
     const Case cases[] = {{"", 30, 3'000'000}, {"MJPG", 240, 200'000}};
     for (const Case& c : cases) {
@@ -155,8 +156,8 @@ TEST(ReliabilityExport, AFolderOfTheOutputsNameIsNeitherRemovedNorFilled) {
         SCOPED_TRACE(compressor);
         TempDir out;
         fs::create_directory(out / "clip.avi");  // empty: a remove would succeed
-        const auto r = RunChild(ProgramPath("kestr2avi"),
-                                ExportArgs(out / "clip.avi", compressor, run));
+        const auto r =
+            RunChild(ProgramPath("kestr2avi"), ExportArgs(out / "clip.avi", compressor, run));
         EXPECT_EQ(r.ExitCode, 4) << r.Output << r.Errors;
         EXPECT_TRUE(Contains(r.Errors, "clip.avi")) << r.Errors;
         EXPECT_TRUE(fs::is_directory(out / "clip.avi"));

@@ -68,19 +68,20 @@ std::string WithNulBytes() {
 // Runs and a course map on opposite sides of the earth, at a pole and across the date line.
 struct FarApart {
     std::vector<std::vector<TLapDtSample>> Runs{
-        formtest::StraightRun(35, 139, 30),              // Japan
-        formtest::StraightRun(-23.5L, -46.6L, 20, 80),   // Brazil
-        formtest::StraightRun(89.998L, 179.9999L, 15),   // near the pole, on the date line
-        formtest::StraightRun(0, -179.9999L, 10, 120),   // across the date line
+        formtest::StraightRun(35, 139, 30),             // Japan
+        formtest::StraightRun(-23.5L, -46.6L, 20, 80),  // Brazil
+        formtest::StraightRun(89.998L, 179.9999L, 15),  // near the pole, on the date line
+        formtest::StraightRun(0, -179.9999L, 10, 120),  // across the date line
     };
-    std::string Map = "<path>\n2.35,48.85\n13.4,52.5\n-0.12,51.5\n</path>\n"  // Europe
-                      "<path>\n-180,-90\n180,90\n1e300,-1e300\n</path>\n";
+    std::string Map =
+        "<path>\n2.35,48.85\n13.4,52.5\n-0.12,51.5\n</path>\n"  // Europe
+        "<path>\n-180,-90\n180,90\n1e300,-1e300\n</path>\n";
 };
 
 int FfprobeFrames(const fs::path& file) {
-    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries", "stream=nb_read_frames", "-of",
-                                          "csv=p=0", file.string()});
+    const auto r = RunCommand(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", file.string()});
     return r.ExitCode == 0 && !r.Output.empty() ? std::stoi(r.Output) : -1;
 }
 
@@ -112,8 +113,8 @@ TEST(ReliabilityFiles, HostileFilesThroughTheCommandLine) {
         const char* name;
         std::vector<std::string> inputs;  // runs, then --course MAP when given
         int status;
-        const char* says;          // in the message, for a refusal
-        long double endTime = 0;   // of the video, for an export that succeeds
+        const char* says;         // in the message, for a refusal
+        long double endTime = 0;  // of the video, for an export that succeeds
     };
     const Case cases[] = {
         {"a billion declared samples", {billion}, 3, "too many samples"},
@@ -123,26 +124,30 @@ TEST(ReliabilityFiles, HostileFilesThroughTheCommandLine) {
         {"NUL bytes", {plain, "--course", (dir / "nul.pth").string()}, 0, "", 24},
         {"far apart",
          {farRuns[0], farRuns[1], farRuns[2], farRuns[3], "--course", (dir / "far.pth").string()},
-         0, "", 29},
+         0,
+         "",
+         29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path video = dir / "out.avi", frame = dir / "out.png";
         fs::remove(video);
         fs::remove(frame);
-        std::vector<std::string> exportArgs{"--export", video.string(), "--compressor", "MJPG",
-                                            "--speed", "8"};
+        std::vector<std::string> exportArgs{"--export", video.string(), "--compressor",
+                                            "MJPG",     "--speed",      "8"};
         exportArgs.insert(exportArgs.end(), c.inputs.begin(), c.inputs.end());
         const auto e = RunChild(ProgramPath("kestr2aviHD2"), exportArgs);
         ASSERT_FALSE(e.TimedOut);
         EXPECT_EQ(e.ExitCode, c.status) << e.Errors;
-        std::vector<std::string> frameArgs{"--frame", frame.string(), "--time", "5", "--zoom", "16"};
+        std::vector<std::string> frameArgs{"--frame", frame.string(), "--time",
+                                           "5",       "--zoom",       "16"};
         frameArgs.insert(frameArgs.end(), c.inputs.begin(), c.inputs.end());
         const auto f = RunChild(ProgramPath("kestr2aviHD2"), frameArgs);
         ASSERT_FALSE(f.TimedOut);
         EXPECT_EQ(f.ExitCode, c.status) << f.Errors;
         if (c.status != 0) {
-            EXPECT_TRUE(Contains(e.Errors, c.says) && Contains(e.Errors, "billion.dtb")) << e.Errors;
+            EXPECT_TRUE(Contains(e.Errors, c.says) && Contains(e.Errors, "billion.dtb"))
+                << e.Errors;
             EXPECT_TRUE(Contains(f.Errors, c.says)) << f.Errors;
             EXPECT_FALSE(fs::exists(video));
             EXPECT_FALSE(fs::exists(frame));

@@ -41,7 +41,7 @@ struct ChildResult {
 };
 
 class Child {
-public:
+  public:
     // Starts `program` with `args`.
     Child(const std::string& program, const std::vector<std::string>& args,
           const ChildOptions& options = {}) {
@@ -120,7 +120,7 @@ public:
         return result_;
     }
 
-private:
+  private:
     void Drain() {
         char buffer[4096];
         for (ssize_t n; outFd_ >= 0 && (n = ::read(outFd_, buffer, sizeof buffer)) > 0;)
