@@ -1,28 +1,34 @@
 #pragma once
 
-// Helpers shared by the fuzz targets: a private scratch folder for the files the readers need,
-// bit-level equality of extended values, and a check that stops the run on a broken invariant.
+// Helpers shared by the fuzz targets and by the tests that replay their corpus: a private scratch
+// folder for the files the readers need, equality of extended values, and the check of an
+// invariant. A broken invariant throws: uncaught in a fuzz target it aborts the run like a crash
+// and libFuzzer keeps the input; a test reports it.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rundata/Model.h"
 
 namespace fuzzsupport {
 
-// A broken invariant is a finding like a crash: report it and abort so libFuzzer keeps the input.
+struct TBrokenInvariant : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
 inline void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
-    std::abort();
+    if (!ok) throw TBrokenInvariant(std::string("invariant broken: ") + what);
 }
 
 // Equal values, or both NaN: the two sides of a differential check may disagree on nothing else.
@@ -35,13 +41,12 @@ inline bool SameValue(long double a, long double b) {
 class TScratch {
   public:
     TScratch() {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? "/dev/shm"
+                                               : std::filesystem::temp_directory_path();
         std::string pattern = (base / "k2a-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch folder under " + base.string());
         dir_ = pattern;
     }
     ~TScratch() {
@@ -64,6 +69,15 @@ class TScratch {
   private:
     std::filesystem::path dir_;
 };
+
+// The inputs kept in a corpus folder, in name order (tests replay them).
+inline std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // The model's invariants whenever no operation is running.
 inline void CheckModel(const TModel& model) {
