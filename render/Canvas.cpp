@@ -60,6 +60,7 @@ TCanvas::~TCanvas() = default;
 
 const QImage& TCanvas::Image() {
     FlushStroke();
+    FlushThin();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -71,6 +72,7 @@ const QImage& TCanvas::Image() {
 
 QPainter& TCanvas::Painter() {
     FlushStroke();
+    FlushThin();
     return RawPainter();
 }
 
@@ -117,7 +119,7 @@ void TCanvas::ApplyFont() {
 }
 
 TCanvas::TPenKey TCanvas::CurrentPen(long double dashOffset) const {
-    return {penColor_.rgba(), penWidth_, penStyle_,
+    return {penRgba_, penWidth_, penStyle_,
             penStyle_ == TPenStyle::Dot ? static_cast<double>(dashOffset) : 0.0};
 }
 
@@ -161,6 +163,11 @@ void TCanvas::LineTo(int x, int y) {
     penY_ = y;
 }
 
+void TCanvas::SetLineDrawing(TLineDrawing mode) {
+    FlushThin();
+    lineDrawing_ = mode;
+}
+
 void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     if (image_.isNull()) return;
     const std::int64_t steps = Chebyshev(x2 - x1, y2 - y1);
@@ -168,10 +175,8 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (steps == 1 && penWidth_ == 1) {
         // Its one pixel is the start; the painter would ignore the dotted pattern for it.
         const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
-        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height()) {
-            ApplyPen(0);
-            Painter().drawPoint(static_cast<int>(x1), static_cast<int>(y1));
-        }
+        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height())
+            DrawThinPoint(CurrentPen(0), QPoint(static_cast<int>(x1), static_cast<int>(y1)));
         return;
     }
     long double dx = static_cast<long double>(x2 - x1);
@@ -187,9 +192,15 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         shortened = true;
     }
     long double t0 = 0, t1 = 1;
-    const long double lo = -ClipMargin;
-    if (!ClipParameter(x1, dx, lo, image_.width() + ClipMargin, t0, t1)) return;
-    if (!ClipParameter(y1, dy, lo, image_.height() + ClipMargin, t0, t1)) return;
+    const std::int64_t lo = -ClipMargin;
+    const std::int64_t xHi = image_.width() + ClipMargin, yHi = image_.height() + ClipMargin;
+    // Most lines lie wholly within the clip box, where clipping would keep them whole anyway.
+    const bool whole = lineDrawing_ == TLineDrawing::Gathered && x1 >= lo && x1 <= xHi &&
+                       x2 >= lo && x2 <= xHi && y1 >= lo && y1 <= yHi && y2 >= lo && y2 <= yHi;
+    if (!whole) {
+        if (!ClipParameter(x1, dx, lo, xHi, t0, t1)) return;
+        if (!ClipParameter(y1, dy, lo, yHi, t0, t1)) return;
+    }
     // Unclipped ends keep their exact pixel; a clipped start moves the dotted pattern on by the
     // part that was cut away.
     const QPointF from =
@@ -200,19 +211,26 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                                        static_cast<double>(y1 + t1 * dy));
     long double offset = 0;
     if (penStyle_ == TPenStyle::Dot) {
-        const long double cut = t0 * std::max(std::fabs(dx), std::fabs(dy));
-        offset = std::fmod(dashPhase_ + cut, static_cast<long double>(DotPeriod));
+        // The phase is a whole number below the period, which the remainder would leave as it is.
+        offset = t0 == 0 ? static_cast<long double>(dashPhase_)
+                         : std::fmod(dashPhase_ + t0 * std::max(std::fabs(dx), std::fabs(dy)),
+                                     static_cast<long double>(DotPeriod));
     }
     if (penWidth_ > 1 && penStyle_ == TPenStyle::Solid && t0 == 0 && t1 == 1) {
         // Wide lines joined end to start go out as one polyline: with round caps and joins it
         // covers the same pixels as the separate lines, for a fraction of the work.
         const TPenKey key = CurrentPen(0);
+        FlushThin();
         if (stroke_.empty() || !(strokePen_ == key) || stroke_.back() != from) {
             FlushStroke();
             stroke_.push_back(from);
             strokePen_ = key;
         }
         stroke_.push_back(to);
+        return;
+    }
+    if (penWidth_ == 1) {
+        DrawThinLine(CurrentPen(offset), QLineF(from, to));
         return;
     }
     ApplyPen(offset);
@@ -225,6 +243,64 @@ void TCanvas::FlushStroke() {
         RawPainter().drawPolyline(stroke_.data(), static_cast<int>(stroke_.size()));
     }
     stroke_.clear();
+}
+
+TCanvas::TThinGroup& TCanvas::ThinGroup(const TPenKey& pen) {
+    // A trace keeps one pen for long stretches, and a dotted stretch cycles through a few phases.
+    if (lastThin_ < thinGroups_ && thin_[lastThin_].Pen == pen) return thin_[lastThin_];
+    for (std::size_t i = 0; i < thinGroups_; ++i) {
+        if (thin_[i].Pen == pen) {
+            lastThin_ = i;
+            return thin_[i];
+        }
+    }
+    if (thinGroups_ == thin_.size()) thin_.emplace_back();
+    lastThin_ = thinGroups_++;
+    TThinGroup& group = thin_[lastThin_];
+    group.Pen = pen;
+    return group;
+}
+
+void TCanvas::DrawThinLine(const TPenKey& pen, const QLineF& line) {
+    if (lineDrawing_ == TLineDrawing::EachLine) {
+        Painter();
+        ApplyPenKey(pen);
+        RawPainter().drawLine(line);
+        return;
+    }
+    FlushStroke();
+    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
+    thinColor_ = pen.Color;
+    ThinGroup(pen).Lines.push_back(line);
+}
+
+void TCanvas::DrawThinPoint(const TPenKey& pen, QPoint point) {
+    if (lineDrawing_ == TLineDrawing::EachLine) {
+        Painter();
+        ApplyPenKey(pen);
+        RawPainter().drawPoint(point);
+        return;
+    }
+    FlushStroke();
+    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
+    thinColor_ = pen.Color;
+    ThinGroup(pen).Points.push_back(point);
+}
+
+void TCanvas::FlushThin() {
+    for (std::size_t i = 0; i < thinGroups_; ++i) {
+        TThinGroup& group = thin_[i];
+        ApplyPenKey(group.Pen);
+        QPainter& painter = RawPainter();
+        if (!group.Lines.empty())
+            painter.drawLines(group.Lines.data(), static_cast<int>(group.Lines.size()));
+        if (!group.Points.empty())
+            painter.drawPoints(group.Points.data(), static_cast<int>(group.Points.size()));
+        group.Lines.clear();
+        group.Points.clear();
+    }
+    thinGroups_ = 0;
+    lastThin_ = 0;
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {

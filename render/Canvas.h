@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLineF>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -48,7 +49,10 @@ class TCanvas {
     // copied or read freely; the next drawing call resumes with the same settings.
     const QImage& Image();
 
-    void SetPenColor(QColor colour) { penColor_ = colour; }
+    void SetPenColor(QColor colour) {
+        penColor_ = colour;
+        penRgba_ = colour.rgba();
+    }
     QColor PenColor() const { return penColor_; }
     void SetPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
     int PenWidth() const { return penWidth_; }
@@ -90,6 +94,13 @@ class TCanvas {
     // The same text clipped to `clip`, which is first filled with the brush colour.
     void TextRectUp(const TBox& clip, int x, int y, const QString& text);
 
+    // How one-pixel lines reach the painter. Gathered (the default): lines and points of one
+    // colour are kept until the colour changes or anything else is drawn, then handed over in one
+    // call per pen; lines of one opaque colour set the same pixels in any order, so the bitmap is
+    // the same as when each line is drawn at once (EachLine, which tests compare against).
+    enum class TLineDrawing { Gathered, EachLine };
+    void SetLineDrawing(TLineDrawing mode);
+
   private:
     // What the painter currently holds, so that unchanged settings are not sent again.
     struct TPenKey {
@@ -100,12 +111,23 @@ class TCanvas {
         friend bool operator==(const TPenKey&, const TPenKey&) = default;
     };
 
-    QPainter& Painter();     // after drawing any pending wide stroke
+    // One-pixel lines and points of one pen, waiting to be drawn.
+    struct TThinGroup {
+        TPenKey Pen;
+        std::vector<QLineF> Lines;
+        std::vector<QPoint> Points;
+    };
+
+    QPainter& Painter();     // after drawing any pending wide stroke and one-pixel lines
     QPainter& RawPainter();  // as it is
     TPenKey CurrentPen(long double dashOffset) const;
     void ApplyPen(long double dashOffset);
     void ApplyPenKey(const TPenKey& key);
     void FlushStroke();
+    void FlushThin();
+    TThinGroup& ThinGroup(const TPenKey& pen);
+    void DrawThinLine(const TPenKey& pen, const QLineF& line);
+    void DrawThinPoint(const TPenKey& pen, QPoint point);
     void ApplyFont();
     QFont RenderFont() const;
     void DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -115,6 +137,7 @@ class TCanvas {
     std::unique_ptr<QPainter> painter_;
 
     QColor penColor_ = Qt::black;
+    QRgb penRgba_ = QColor(Qt::black).rgba();
     int penWidth_ = 1;
     TPenStyle penStyle_ = TPenStyle::Solid;
     QColor brushColor_ = Qt::white;
@@ -131,4 +154,12 @@ class TCanvas {
     // Wide solid lines waiting to be drawn as one polyline, and their pen.
     std::vector<QPointF> stroke_;
     TPenKey strokePen_;
+
+    // One-pixel lines of one colour waiting to be drawn, one group per pen (solid, or dotted with
+    // its phase); groups are kept with their storage from one colour to the next.
+    TLineDrawing lineDrawing_ = TLineDrawing::Gathered;
+    std::vector<TThinGroup> thin_;
+    std::size_t thinGroups_ = 0;  // groups in use
+    std::size_t lastThin_ = 0;    // the group used last
+    QRgb thinColor_ = 0;
 };

@@ -44,21 +44,45 @@ class TProjector {
         : rect_(ViewRect(model, canvas.Width(), canvas.Height())),
           height_(canvas.Height()),
           xScale_(canvas.Width() / rect_.LonSpan),
-          yScale_(canvas.Height() / rect_.LatSpan) {}
+          yScale_(canvas.Height() / rect_.LatSpan) {
+        // Points inside the view then lie at most twice the bitmap's size from its corner.
+        const long double reachX = (rect_.LonMax - rect_.LonMin) * xScale_;
+        const long double reachY = (rect_.LatMax - rect_.LatMin) * yScale_;
+        boundedInside_ = std::isfinite(xScale_) && std::isfinite(yScale_) &&
+                         reachX <= 2.0L * canvas.Width() && reachY <= 2.0L * canvas.Height();
+    }
 
     TPixel Pixel(long double lat, long double lon) const {
         return {TruncPixel((lon - rect_.LonMin) * xScale_),
                 height_ - TruncPixel((lat - rect_.LatMin) * yScale_)};
     }
 
+    // InsideView's test, written out here because every trace point takes it.
+    bool Inside(long double lat, long double lon) const {
+        return lon >= rect_.LonMin && lon <= rect_.LonMax && lat >= rect_.LatMin &&
+               lat <= rect_.LatMax;
+    }
+
+    // Pixel() of a point that passed Inside(): its offsets from the view's corner are then known
+    // to be small and not negative, so the guards of TruncPixel are passed over (same value).
+    TPixel InsidePixel(long double lat, long double lon) const {
+        if (!boundedInside_) return Pixel(lat, lon);
+        return {static_cast<int>(static_cast<double>((lon - rect_.LonMin) * xScale_)),
+                height_ - static_cast<int>(static_cast<double>((lat - rect_.LatMin) * yScale_))};
+    }
+
+    // The pixel of a point is needed only where it lies inside the view (the first point of a
+    // polyline aside).
     TPlotPoint operator()(long double lat, long double lon) const {
-        return {Pixel(lat, lon), InsideView(rect_, lat, lon)};
+        if (!Inside(lat, lon)) return {};
+        return {InsidePixel(lat, lon), true};
     }
 
   private:
     TViewRect rect_;
     int height_;
     long double xScale_, yScale_;
+    bool boundedInside_ = false;
 };
 
 // The disc shared by both markers; pen and brush in the marker's colour, the pen style as left.
@@ -94,8 +118,8 @@ void DrawCourseMap(TCanvas& canvas, const TModel& model) {
         canvas.SetPenStyle(TPenStyle::Solid);
         if (path.Points.empty()) continue;
         const TPathPoint& first = path.Points.front();
-        const TPlotPoint start = project(first.Lat, first.Lon);
-        canvas.MoveTo(start.Pixel.X, start.Pixel.Y);
+        const TPixel start = project.Pixel(first.Lat, first.Lon);  // never tested
+        canvas.MoveTo(start.X, start.Y);
         // The first point is never tested, but a point without a position cannot start a line.
         bool broken = !Finite(first.Lat, first.Lon);
         for (std::size_t i = 1; i < path.Points.size(); ++i) {
@@ -125,8 +149,8 @@ void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(TracePenWidth);
     canvas.SetPenStyle(TPenStyle::Solid);
-    const TPlotPoint first = project(s[0].Lat, s[0].Lon);
-    const QPoint p0(first.Pixel.X, first.Pixel.Y);
+    const TPixel first = project.Pixel(s[0].Lat, s[0].Lon);  // never tested
+    const QPoint p0(first.X, first.Y);
     const bool firstFinite = Finite(s[0].Lat, s[0].Lon);
 
     // The start line: 15 m to each side of the first sample, across its heading. A sample without
@@ -143,16 +167,33 @@ void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
 
     canvas.MoveTo(p0.x(), p0.y());
     bool broken = !firstFinite;
+    // The pen as set last, so that it is set again only when a segment needs another.
+    const QColor silver = SilverColor();
+    bool silverPen = false, dottedPen = false;
     for (std::size_t i = 1; i < s.size(); ++i) {
+        // Long runs do not fit in the cache: ask for the samples a little ahead.
+        constexpr std::size_t Ahead = 8;
+        if (i + Ahead < s.size()) {
+            __builtin_prefetch(&s[i + Ahead].Lat);
+            __builtin_prefetch(&s[i + Ahead].Speed);
+            __builtin_prefetch(&s[i + Ahead].SatCount);
+        }
         const TPlotPoint p = project(s[i].Lat, s[i].Lon);
         if (!p.Inside) {
             broken = true;
             continue;
         }
         // A segment takes colour and style from its later sample.
-        canvas.SetPenColor(s[i].SatCount >= MinGoodSatCount ? colour : SilverColor());
+        const bool silverSegment = s[i].SatCount < MinGoodSatCount;
+        if (silverSegment != silverPen) {
+            canvas.SetPenColor(silverSegment ? silver : colour);
+            silverPen = silverSegment;
+        }
         const bool slowing = model.DecelDisplay && s[i].Speed < s[i - 1].Speed;
-        canvas.SetPenStyle(slowing ? TPenStyle::Dot : TPenStyle::Solid);
+        if (slowing != dottedPen) {
+            canvas.SetPenStyle(slowing ? TPenStyle::Dot : TPenStyle::Solid);
+            dottedPen = slowing;
+        }
         if (broken) {
             canvas.MoveTo(p.Pixel.X, p.Pixel.Y);
             broken = false;
