@@ -175,8 +175,11 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (steps == 1 && penWidth_ == 1) {
         // Its one pixel is the start; the painter would ignore the dotted pattern for it.
         const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
-        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height())
-            DrawThinPoint(CurrentPen(0), QPoint(static_cast<int>(x1), static_cast<int>(y1)));
+        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height()) {
+            const TPenKey pen = CurrentPen(0);
+            if (!AlreadyGathered(pen, x1, y1, x1, y1, true))
+                DrawThinPoint(pen, QPoint(static_cast<int>(x1), static_cast<int>(y1)));
+        }
         return;
     }
     long double dx = static_cast<long double>(x2 - x1);
@@ -200,6 +203,10 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (!whole) {
         if (!ClipParameter(x1, dx, lo, xHi, t0, t1)) return;
         if (!ClipParameter(y1, dy, lo, yHi, t0, t1)) return;
+    } else if (penWidth_ == 1 &&
+               AlreadyGathered(CurrentPen(penStyle_ == TPenStyle::Dot ? dashPhase_ : 0), x1, y1, x2,
+                               y2, false)) {
+        return;  // its pixels are set already
     }
     // Unclipped ends keep their exact pixel; a clipped start moves the dotted pattern on by the
     // part that was cut away.
@@ -287,6 +294,59 @@ void TCanvas::DrawThinPoint(const TPenKey& pen, QPoint point) {
     ThinGroup(pen).Points.push_back(point);
 }
 
+bool TCanvas::AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                              std::int64_t y2, bool point) {
+    if (lineDrawing_ != TLineDrawing::Gathered) return false;
+    FlushStroke();
+    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
+    thinColor_ = pen.Color;
+    // Drawn twice, a colour that is not opaque would show darker.
+    if (qAlpha(pen.Color) != 255) return false;
+    // Whole lines and points lie within the clip box: 14 bits a coordinate, with the dotted
+    // pen's phase and the kind of shape beside them, make the key.
+    constexpr int Bits = 14;
+    if (image_.width() + 2 * ClipMargin >= (1 << Bits) ||
+        image_.height() + 2 * ClipMargin >= (1 << Bits))
+        return false;
+    const auto coordinate = [](std::int64_t v) {
+        return static_cast<std::uint64_t>(v + ClipMargin);
+    };
+    const std::uint64_t phase = pen.Style == TPenStyle::Dot
+                                    ? static_cast<std::uint64_t>(pen.DashOffset) + 1
+                                    : 0;  // 0 solid, 1 to DotPeriod dotted
+    const std::uint64_t key = coordinate(x1) | coordinate(y1) << Bits |
+                              coordinate(x2) << (2 * Bits) | coordinate(y2) << (3 * Bits) |
+                              phase << (4 * Bits) | std::uint64_t{point} << (4 * Bits + 3);
+    return !seen_.Insert(key);
+}
+
+bool TCanvas::TSeenShapes::Insert(std::uint64_t key) {
+    constexpr std::size_t FirstSize = 1 << 12;
+    if (used_.size() * 2 >= table_.size()) {  // keep it at most half full
+        std::vector<std::uint64_t> old;
+        old.swap(table_);
+        table_.assign(old.empty() ? FirstSize : old.size() * 2, 0);
+        const std::vector<std::uint32_t> inUse = std::move(used_);
+        used_.clear();
+        for (std::uint32_t slot : inUse) Insert(old[slot] - 1);
+    }
+    const std::size_t mask = table_.size() - 1;
+    // Fibonacci hashing: the top bits of the product spread neighbouring keys apart.
+    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    while (table_[slot] != 0) {
+        if (table_[slot] == key + 1) return false;
+        slot = (slot + 1) & mask;
+    }
+    table_[slot] = key + 1;
+    used_.push_back(static_cast<std::uint32_t>(slot));
+    return true;
+}
+
+void TCanvas::TSeenShapes::Clear() {
+    for (std::uint32_t slot : used_) table_[slot] = 0;
+    used_.clear();
+}
+
 void TCanvas::FlushThin() {
     for (std::size_t i = 0; i < thinGroups_; ++i) {
         TThinGroup& group = thin_[i];
@@ -301,6 +361,7 @@ void TCanvas::FlushThin() {
     }
     thinGroups_ = 0;
     lastThin_ = 0;
+    seen_.Clear();
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {

@@ -111,6 +111,18 @@ class TCanvas {
         friend bool operator==(const TPenKey&, const TPenKey&) = default;
     };
 
+    // Shapes gathered since the last hand-over, so that one drawn again (a long run passes over
+    // its own track lap after lap) is handed over once: the same pixels in the same colour.
+    class TSeenShapes {
+      public:
+        bool Insert(std::uint64_t key);  // false when the key was there already
+        void Clear();
+
+      private:
+        std::vector<std::uint64_t> table_;  // key + 1; 0 marks a free slot
+        std::vector<std::uint32_t> used_;   // the slots in use
+    };
+
     // One-pixel lines and points of one pen, waiting to be drawn.
     struct TThinGroup {
         TPenKey Pen;
@@ -128,6 +140,8 @@ class TCanvas {
     TThinGroup& ThinGroup(const TPenKey& pen);
     void DrawThinLine(const TPenKey& pen, const QLineF& line);
     void DrawThinPoint(const TPenKey& pen, QPoint point);
+    bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                         std::int64_t y2, bool point);
     void ApplyFont();
     QFont RenderFont() const;
     void DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -162,4 +176,5 @@ class TCanvas {
     std::size_t thinGroups_ = 0;  // groups in use
     std::size_t lastThin_ = 0;    // the group used last
     QRgb thinColor_ = 0;
+    TSeenShapes seen_;
 };
