@@ -76,5 +76,3 @@ void BM_SafeStrToFloat(benchmark::State& state) {
 BENCHMARK(BM_SafeStrToFloat);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -240,14 +240,3 @@ void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
 BENCHMARK(BM_ExportH264BesideFfmpeg)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
-
-// Text needs a GUI application; the offscreen platform needs no display.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -100,11 +100,3 @@ void BM_CalcLapDtState(benchmark::State& state) {
 BENCHMARK(BM_CalcLapDtState)->ArgName("ordered")->Arg(1)->Arg(0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

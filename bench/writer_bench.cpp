@@ -142,13 +142,3 @@ void BM_FfmpegProgramMjpg(benchmark::State& state) {
 BENCHMARK(BM_FfmpegProgramMjpg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-// Text needs a GUI application; the offscreen platform needs no display.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
