@@ -33,7 +33,3 @@ TLatLon PixelToLatLon(const TModel& model, long double x, long double y, int wid
     const long double w = width, h = height;
     return {r.LatMin + ((h - y) / h) * r.LatSpan, r.LonMin + (x / w) * r.LonSpan};
 }
-
-bool InsideView(const TViewRect& r, long double lat, long double lon) {
-    return lon >= r.LonMin && lon <= r.LonMax && lat >= r.LatMin && lat <= r.LatMax;
-}

@@ -32,4 +32,7 @@ TPixel LatLonToPixel(const TModel& model, long double lat, long double lon, int 
 TLatLon PixelToLatLon(const TModel& model, long double x, long double y, int width, int height);
 
 // A point on an edge of the rectangle is inside; NaN coordinates are outside.
-bool InsideView(const TViewRect& rect, long double lat, long double lon);
+// Inline: every course-map and trace point of every frame takes this test.
+inline bool InsideView(const TViewRect& rect, long double lat, long double lon) {
+    return lon >= rect.LonMin && lon <= rect.LonMax && lat >= rect.LatMin && lat <= rect.LatMax;
+}

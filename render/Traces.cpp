@@ -57,11 +57,7 @@ class TProjector {
                 height_ - TruncPixel((lat - rect_.LatMin) * yScale_)};
     }
 
-    // InsideView's test, written out here because every trace point takes it.
-    bool Inside(long double lat, long double lon) const {
-        return lon >= rect_.LonMin && lon <= rect_.LonMax && lat >= rect_.LatMin &&
-               lat <= rect_.LatMax;
-    }
+    bool Inside(long double lat, long double lon) const { return InsideView(rect_, lat, lon); }
 
     // Pixel() of a point that passed Inside(): its offsets from the view's corner are then known
     // to be small and not negative, so the guards of TruncPixel are passed over (same value).
