@@ -11,27 +11,8 @@
 #include "FormTestSupport.h"
 
 using namespace formtest;
+using testsupport::FfprobeFrames;
 using testsupport::RunCommand;
-
-namespace {
-int FfprobeFrames(const std::filesystem::path& file) {
-    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                          file.string()});
-    return r.ExitCode == 0 ? std::stoi(r.Output) : -1;
-}
-
-void WaitForExport(TFormMain& f) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!f.ExportRunning()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-}  // namespace
 
 TEST(FormExport, ARunLocksTheControlsAndWritesTheVideo) {
     Window w(EditionSD);

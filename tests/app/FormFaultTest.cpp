@@ -27,16 +27,6 @@ namespace {
 
 const std::string EarlierVideo = "an earlier video the user wants to keep";
 
-void WaitForExport(TFormMain& f) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!f.ExportRunning()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // After a failed export: the window is usable again and shows the one error.
 void ExpectWindowRestored(Window& w) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -53,6 +55,18 @@ inline std::vector<TLapDtSample> StraightRun(long double lat0, long double lon0,
         out.push_back(s);
     }
     return out;
+}
+
+// Runs the event loop until the window's export has ended (at most two minutes).
+inline void WaitForExport(TFormMain& f) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!f.ExportRunning()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // A window with its settings and documents in a temporary folder, answering dialogs from a script.

@@ -18,6 +18,7 @@
 #include "rundata/DtbFormat.h"
 
 using reliability::RunChild;
+using testsupport::FfprobeFrames;
 using testsupport::ProgramPath;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -77,13 +78,6 @@ struct FarApart {
         "<path>\n2.35,48.85\n13.4,52.5\n-0.12,51.5\n</path>\n"  // Europe
         "<path>\n-180,-90\n180,90\n1e300,-1e300\n</path>\n";
 };
-
-int FfprobeFrames(const fs::path& file) {
-    const auto r = RunCommand(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames", "-of", "csv=p=0", file.string()});
-    return r.ExitCode == 0 && !r.Output.empty() ? std::stoi(r.Output) : -1;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

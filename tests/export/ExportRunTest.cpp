@@ -10,6 +10,7 @@
 #include "rundata/RunLoader.h"
 #include "support/TestSupport.h"
 
+using testsupport::FfprobeFrames;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 
@@ -29,12 +30,6 @@ std::string WriteShortRun(const TempDir& dir, const std::string& name, long doub
     const std::string path = (dir / name).string();
     WriteDtbFile(path, s);
     return path;
-}
-
-int FfprobeFrames(const std::string& file) {
-    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
-    return r.ExitCode == 0 ? std::stoi(r.Output) : -1;
 }
 
 // Runs an export to the end on this thread's event loop; returns the CurTime of every frame.

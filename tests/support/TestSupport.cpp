@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -71,6 +72,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int FfprobeFrames(const std::filesystem::path& file) {
+    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                          file.string()});
+    if (r.ExitCode != 0 || r.Output.empty()) return -1;
+    return std::atoi(r.Output.c_str());
 }
 
 std::string ProgramPath(const std::string& name) { return std::string(K2A_BIN_DIR) + "/" + name; }

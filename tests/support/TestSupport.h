@@ -34,6 +34,9 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// The number of video frames ffprobe decodes from a file, or -1 when it cannot read it.
+int FfprobeFrames(const std::filesystem::path& file);
+
 // Path of one of the built programs (kestr2aviHD2, kestr2aviHD, kestr2avi).
 std::string ProgramPath(const std::string& name);
 
