@@ -390,38 +390,12 @@ TEST(AviUncompressedParts, PartNames) {
     EXPECT_EQ(TAviWriter_2::PartSizeLimit, 2'000'000'000u);
 }
 
-// Runs `body` in a child process whose files may not grow beyond `limit` bytes (writes past it
-// fail with EFBIG rather than killing the process). Returns the message the child reports.
-std::string RunWithFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        const std::string message = body();
-        (void)!::write(pipeFds[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return message;
-}
-
 TEST(AviUncompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
     TempDir dir;
     const auto file = dir / "full.avi";
     const QImage frame = TestFrame(1280, 720, 0);
     // Room for the headers and one frame, not for the third.
-    const std::string message = RunWithFileSizeLimit(6'000'000, [&] {
+    const std::string message = testsupport::RunWithFileSizeLimit(6'000'000, [&] {
         TAviWriter_2 writer;
         writer.SetFilename(file.string());
         writer.SetFrameTime(FrameTime);

@@ -477,40 +477,24 @@ TEST(CompressorQuality, MapsOntoEachScale) {
 TEST(WriterCompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
     TempDir dir;
     const auto file = dir / "full.avi";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{300'000, 300'000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string message = "no error";
+    const std::string message = testsupport::RunWithFileSizeLimit(300'000, [&] {
+        std::string reported = "no error";
         TAviWriter_2 writer;
         Prepare(writer, 640, 352, "FFV1", file);
         try {
             writer.BeginVideo(TestFrame(640, 352, 0));
             for (int f = 0; f < 30; ++f) writer.AppendFrame(TestFrame(640, 352, f));
         } catch (const TAviWriterError& e) {
-            message = e.what();
+            reported = e.what();
         }
         writer.EndFrameInput();
         try {
             writer.CompleteVideo();
         } catch (const TAviWriterError& e) {
-            message += " | then: " + std::string(e.what());
+            reported += " | then: " + std::string(e.what());
         }
-        (void)!::write(pipeFds[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return reported;
+    });
     EXPECT_EQ(message.rfind("Failed to add Frame. Err: ", 0), 0u) << message;
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_EQ(message.find("then"), std::string::npos) << message;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // The number of video frames ffprobe decodes from a file, or -1 when it cannot read it.
 int FfprobeFrames(const std::filesystem::path& file);
+
+// Runs `body` in a forked child whose files may not grow beyond `limit` bytes (writes past it fail
+// with EFBIG rather than killing the child): a full disk made for real. Returns what the child's
+// body returned.
+std::string RunWithFileSizeLimit(unsigned long limit, const std::function<std::string()>& body);
 
 // Path of one of the built programs (kestr2aviHD2, kestr2aviHD, kestr2avi).
 std::string ProgramPath(const std::string& name);
