@@ -77,7 +77,8 @@ BENCHMARK(BM_LoadDtb)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({2, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();  // the reader uses a thread per processor
 
 // The state of a 100,000-sample run at 10,000 times spread over it; one iteration is one call.
 void BM_CalcLapDtState(benchmark::State& state) {

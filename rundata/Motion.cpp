@@ -95,13 +95,33 @@ bool StepHeading(const TLapDtSample& from, const TLapDtSample& to, long double& 
     return true;
 }
 
+void ComputeHeadingSteps(const std::vector<TLapDtSample>& samples, std::size_t first,
+                         std::size_t last, THeadingStep* steps) {
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
+        if (!(samples[i].Speed > DeriveMinSpeed)) continue;
+        THeadingStep& step = steps[i];
+        step.Moved = StepHeading(samples[i - 1], samples[i], step.Heading);
+    }
+}
+
 void THeadingDeriver::Step(int i, bool last, const TLapDtSample& before, const TLapDtSample& at,
                            long double& headingBefore, long double& headingAt) {
     if (i == 0 || !(at.Speed > DeriveMinSpeed)) return;
-    long double h = prev_;
-    if (!StepHeading(before, at, h) && rule_ == TZeroDisplacementRule::UseRecorded) {
-        h = headingAt;  // still the recorded heading: no earlier step writes entry i
-        prev_ = h;
+    THeadingStep step{0, false};
+    step.Moved = StepHeading(before, at, step.Heading);
+    Apply(i, last, at, step, headingBefore, headingAt);
+}
+
+void THeadingDeriver::Apply(int i, bool last, const TLapDtSample& at, const THeadingStep& step,
+                            long double& headingBefore, long double& headingAt) {
+    if (i == 0 || !(at.Speed > DeriveMinSpeed)) return;
+    long double h = step.Heading;
+    if (!step.Moved) {
+        h = prev_;
+        if (rule_ == TZeroDisplacementRule::UseRecorded) {
+            h = headingAt;  // still the recorded heading: no earlier step writes entry i
+            prev_ = h;
+        }
     }
     if (i == 1) prev_ = h;
     headingBefore = SeamMean(prev_, h);
@@ -131,7 +151,7 @@ long double HeadingDeviation(long double recorded, long double derived, long dou
     return c;
 }
 
-void AnalyseMotion(TLapDtRec& run, TTrackHeadings track) {
+void AnalyseMotion(TLapDtRec& run, TTrackHeadings track, const THeadingStep* steps) {
     const std::vector<TLapDtSample>& s = run.Samples;
     const int n = static_cast<int>(s.size());
     run.Motion.clear();
@@ -156,7 +176,10 @@ void AnalyseMotion(TLapDtRec& run, TTrackHeadings track) {
     for (int k = 0; k < n; ++k) {
         run.Motion.push_back({s[k].Heading, 0});
         if (k == 0) continue;
-        if (derive)
+        if (derive && steps)
+            deriver.Apply(k, k == n - 1, s[k], steps[k], run.Motion[k - 1].TrackHeading,
+                          run.Motion[k].TrackHeading);
+        else if (derive)
             deriver.Step(k, k == n - 1, s[k - 1], s[k], run.Motion[k - 1].TrackHeading,
                          run.Motion[k].TrackHeading);
         settle(k - 1);

@@ -22,6 +22,20 @@ long double SeamMean(long double prev, long double h);
 // comparable), and `heading` is then unchanged.
 bool StepHeading(const TLapDtSample& from, const TLapDtSample& to, long double& heading);
 
+// The heading of the step into sample i from sample i-1, as StepHeading gives it. It reads only
+// the two positions, so the steps of a run can be computed in any order, in parallel, before the
+// derivation folds them in sequence.
+// Left uninitialised where it is not written (a run's array of them is not cleared first).
+struct THeadingStep {
+    long double Heading;
+    bool Moved;  // false: the positions are equal (or not comparable)
+};
+
+// Writes steps[i] for every i in [first, last), i >= 1, whose sample is fast enough to derive a
+// heading; the derivation reads no other entry. `steps` holds one entry per sample.
+void ComputeHeadingSteps(const std::vector<TLapDtSample>& samples, std::size_t first,
+                         std::size_t last, THeadingStep* steps);
+
 // The heading derivation as a sequence of steps, so that it can run while samples arrive. Step i
 // (from 1) reads samples i-1 and i and writes the target column's entries for both: the smoothed
 // heading lands on the earlier sample, and the last sample gets the unsmoothed one. Each entry
@@ -32,6 +46,9 @@ class THeadingDeriver {
 
     void Step(int i, bool last, const TLapDtSample& before, const TLapDtSample& at,
               long double& headingBefore, long double& headingAt);
+    // The same step with its heading already computed (ComputeHeadingSteps).
+    void Apply(int i, bool last, const TLapDtSample& at, const THeadingStep& step,
+               long double& headingBefore, long double& headingAt);
 
   private:
     TZeroDisplacementRule rule_;
@@ -57,8 +74,10 @@ enum class TTrackHeadings {
 
 // Fills the run's Motion (one record per sample) with derived headings and their deviations from
 // the recorded ones, and sets TurnFlag when more than five consecutive inner samples deviate by
-// more than 10 degrees above 15 km/h. Never clears TurnFlag.
-void AnalyseMotion(TLapDtRec& run, TTrackHeadings track = TTrackHeadings::Derive);
+// more than 10 degrees above 15 km/h. Never clears TurnFlag. Deriving, it takes the steps from
+// `steps` when given (ComputeHeadingSteps over the whole run).
+void AnalyseMotion(TLapDtRec& run, TTrackHeadings track = TTrackHeadings::Derive,
+                   const THeadingStep* steps = nullptr);
 
 // The run's duration as a time of day in seconds: rounded to whole milliseconds, whole days
 // dropped. A duration that is not finite counts as 0.

@@ -328,16 +328,24 @@ TEST(LoadDtb, TooManySamplesFailsWithoutReading) {
 
 TEST(LoadDtb, OrderFlagMatchesTheSamples) {
     testsupport::TempDir dir;
-    auto samples = Lap(100);
-    samples[40].ElapsedSec = samples[39].ElapsedSec;  // repeated time keeps the order
-    const auto ordered = Write(dir, "ordered.dtb", samples);
-    samples[70].ElapsedSec = 1.0L;  // going backwards
-    const auto backwards = Write(dir, "backwards.dtb", samples);
-    TModel model(EditionHD2);
-    ASSERT_EQ(LoadDtb(model, ordered).Status, TLoadStatus::Added);
-    ASSERT_EQ(LoadDtb(model, backwards).Status, TLoadStatus::Added);
-    EXPECT_TRUE(model.LapDtRecs[0].TimesNonDecreasing);
-    EXPECT_FALSE(model.LapDtRecs[1].TimesNonDecreasing);
+    // Long runs are read in two halves or more: a step backwards may sit on their seam.
+    struct Case {
+        int n, repeated, backwards;  // sample indices; -1 for none
+        bool ordered;
+    };
+    const Case cases[] = {
+        {100, 40, -1, true},       {100, 40, 70, false},      {20000, 10000, -1, true},
+        {20000, -1, 10000, false}, {20000, -1, 10001, false}, {20000, -1, 19999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.backwards));
+        auto samples = Lap(c.n);
+        if (c.repeated >= 0) samples[c.repeated].ElapsedSec = samples[c.repeated - 1].ElapsedSec;
+        if (c.backwards >= 0) samples[c.backwards].ElapsedSec = 1.0L;
+        TModel model(EditionHD2);
+        ASSERT_EQ(LoadDtb(model, Write(dir, "run.dtb", samples)).Status, TLoadStatus::Added);
+        EXPECT_EQ(model.LapDtRecs[0].TimesNonDecreasing, c.ordered);
+    }
 }
 
 // Random records: NaN, infinities, huge and denormal values, negative counts, times going
