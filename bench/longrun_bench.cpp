@@ -8,11 +8,13 @@
 // soon as the next one begins, and the folder at the end. Target of the repaint: under a screen
 // refresh (16.7 ms) for a 1280 x 720 view.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,8 +46,19 @@ double StatusBytes(const std::string& field) {
     return 0;
 }
 
-// A lap of an oval club circuit of about 1.8 km, `offset` metres outside the centre line; laps of
-// 80 to 90 s with the speed rising on the straights and falling into the bends.
+// Uniform in [-1, 1), the same for the same (run, sample, axis) in every program.
+long double Jitter(int run, int i, int axis) {
+    std::uint64_t z = (std::uint64_t(run) << 40) ^ (std::uint64_t(i) << 2) ^ std::uint64_t(axis);
+    z += 0x9E3779B97F4A7C15ull;  // splitmix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<long double>(z >> 11) / (1ull << 52) - 1;
+}
+
+// A lap of an oval club circuit of about 1.8 km, a little wider for each run; laps of 80 to 90 s
+// with the speed rising on the straights and falling into the bends. Positions carry up to 1.5 m
+// of receiver noise, so no lap retraces the one before pixel for pixel.
 TLapDtSample SampleAt(int run, int i) {
     const long double t = static_cast<long double>(i) / SampleRate;
     const long double lap = 80 + 2 * run;
@@ -56,13 +69,19 @@ TLapDtSample SampleAt(int run, int i) {
     TLapDtSample s;
     s.ElapsedSec = t;
     s.ElapsedDays = static_cast<double>(t / 86400);
-    s.Lat = CentreLat + b * std::sin(angle) / MetresPerDegreeLat;
-    s.Lon = CentreLon + a * std::cos(angle) / metresPerDegreeLon;
+    constexpr long double NoiseMetres = 1.5L;
+    s.Lat =
+        CentreLat + (b * std::sin(angle) + NoiseMetres * Jitter(run, i, 0)) / MetresPerDegreeLat;
+    s.Lon =
+        CentreLon + (a * std::cos(angle) + NoiseMetres * Jitter(run, i, 1)) / metresPerDegreeLon;
     s.Speed = 90 + 40 * std::cos(4 * Pi * phase) + 2 * std::sin(7 * t);
     s.Heading = std::fmod(360 - std::fmod(angle * 180 / Pi, 360.0L) + 360, 360.0L) + 0.5L;
     s.SatCount = 9;
     return s;
 }
+
+// Frames of the export: one per 66 ms of the hour played at x8.
+double ExpectedFrames() { return RunSeconds / ExportSpeed / 0.066L; }
 
 // The six hour-long runs, written once per program into a temporary folder.
 class TLongRuns {
@@ -117,12 +136,19 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
         writer.SelectCompressor(compressor);
         TExportRun run(model, writer);
         double rssAtFrame10 = 0, rssHighest = 0, rssLast = 0;
+        double heapAtFrame10 = 0, heapLast = 0;
+        std::vector<double> rssQuarters;  // at each quarter of the run
+        const int quarter = static_cast<int>(ExpectedFrames() / 4);
         std::size_t partsSeen = 1;
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) {
             const double rss = StatusBytes("VmRSS");
-            if (frame == 10) rssAtFrame10 = rss;
+            const double heap = static_cast<double>(mallinfo2().uordblks);
+            if (frame == 10) rssAtFrame10 = rss, heapAtFrame10 = heap;
             if (frame >= 10) rssHighest = std::max(rssHighest, rss);
+            if (quarter > 0 && frame % quarter == 0 && rssQuarters.size() < 3)
+                rssQuarters.push_back(rss);
             rssLast = rss;
+            heapLast = heap;
             // A part is complete once the next has begun: free its disk space at once.
             const auto parts = writer.PartFileNames();
             for (; partsSeen < parts.size(); ++partsSeen)
@@ -150,6 +176,11 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
         state.counters["rss_highest_MB"] = rssHighest / Megabyte;
         state.counters["rss_last_MB"] = rssLast / Megabyte;
         state.counters["rss_growth_MB"] = (rssLast - rssAtFrame10) / Megabyte;
+        for (std::size_t q = 0; q < rssQuarters.size(); ++q)
+            state.counters["rss_q" + std::to_string(q + 1) + "_MB"] = rssQuarters[q] / Megabyte;
+        // The heap in use (malloc's own count): what the program holds, apart from how the
+        // allocator lays it out in pages.
+        state.counters["heap_growth_KB"] = (heapLast - heapAtFrame10) / 1024;
         state.counters["peak_VmHWM_MB"] = StatusBytes("VmHWM") / Megabyte;
         state.counters["fps"] = benchmark::Counter(run.FramesMade(), benchmark::Counter::kIsRate);
     }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -49,6 +50,103 @@ QRect ClampedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::
     return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                  static_cast<int>(bottom - top));
 }
+
+// The line from (x1, y1) as DrawClippedLine hands it to the painter when it is not clipped: a
+// one-pixel line stops one step short of its end on its own course.
+QLineF ThinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    const std::int64_t steps = Chebyshev(x2 - x1, y2 - y1);
+    const long double keep = static_cast<long double>(steps - 1) / steps;
+    const long double dx = static_cast<long double>(x2 - x1) * keep;
+    const long double dy = static_cast<long double>(y2 - y1) * keep;
+    return QLineF(QPointF(x1, y1),
+                  QPointF(static_cast<double>(x1 + dx), static_cast<double>(y1 + dy)));
+}
+
+// The painter's pen for our pens.
+QPen PainterPen(QRgb colour, int width, TPenStyle style, double dashOffset) {
+    QPen pen(QColor::fromRgba(colour));
+    pen.setWidth(width);
+    if (width == 1) {
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::SquareCap);  // both ends drawn; LineTo stops one step short
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (style == TPenStyle::Dot) {
+        pen.setDashPattern({static_cast<qreal>(DotOnPixels), static_cast<qreal>(DotOffPixels)});
+        pen.setDashOffset(dashOffset);
+    }
+    return pen;
+}
+
+// The pixels the painter sets for each short one-pixel line, by its displacement and pattern
+// (solid, or dotted starting at one of the pattern's phases), asked of the painter once: most
+// lines of a long trace are this short, and setting their few pixels directly spares the
+// painter's per-line work. Lines keep their pixels when moved by whole pixels (the painter's
+// fixed-point grid is the pixel grid subdivided).
+class TShortLines {
+  public:
+    static constexpr int Reach = 4;  // displacements up to this many pixels on each axis
+    static constexpr int Patterns = 1 + DotPeriod;  // solid, then dotted at phase 0, 1, ...
+
+    static const TShortLines& Get() {
+        static const TShortLines table;
+        return table;
+    }
+
+    // `pattern`: 0 solid, 1 + phase dotted. Null where the painter set a pixel more than one
+    // pixel beyond the line's end points (never seen): such a line is left to the painter.
+    const std::vector<QPoint>* Pixels(int dx, int dy, int pattern) const {
+        const std::size_t i = Index(dx, dy, pattern);
+        return usable_[i] ? &pixels_[i] : nullptr;
+    }
+
+  private:
+    static constexpr int Side = 2 * Reach + 1;
+    static constexpr int Origin = 2 * Reach;  // of the scratch bitmap, room on every side
+
+    static std::size_t Index(int dx, int dy, int pattern) {
+        return static_cast<std::size_t>((pattern * Side + dy + Reach) * Side + dx + Reach);
+    }
+
+    TShortLines() {
+        QImage scratch(2 * Origin + 1, 2 * Origin + 1, QImage::Format_RGB32);
+        const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        for (int pattern = 0; pattern < Patterns; ++pattern) {
+            const QPen pen = pattern == 0 ? PainterPen(white, 1, TPenStyle::Solid, 0)
+                                          : PainterPen(white, 1, TPenStyle::Dot, pattern - 1);
+            for (int dy = -Reach; dy <= Reach; ++dy) {
+                for (int dx = -Reach; dx <= Reach; ++dx) {
+                    if (Chebyshev(dx, dy) < 2) continue;
+                    scratch.fill(black);
+                    {
+                        QPainter painter(&scratch);
+                        painter.setRenderHint(QPainter::Antialiasing, false);
+                        painter.setPen(pen);
+                        painter.drawLine(ThinLine(Origin, Origin, Origin + dx, Origin + dy));
+                    }
+                    const std::size_t i = Index(dx, dy, pattern);
+                    usable_[i] = true;
+                    for (int y = 0; y < scratch.height(); ++y) {
+                        for (int x = 0; x < scratch.width(); ++x) {
+                            if (scratch.pixel(x, y) == black) continue;
+                            const QPoint d(x - Origin, y - Origin);
+                            pixels_[i].push_back(d);
+                            usable_[i] = usable_[i] && d.x() >= std::min(dx, 0) - 1 &&
+                                         d.x() <= std::max(dx, 0) + 1 &&
+                                         d.y() >= std::min(dy, 0) - 1 &&
+                                         d.y() <= std::max(dy, 0) + 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    std::array<std::vector<QPoint>, Patterns * Side * Side> pixels_;
+    std::array<bool, Patterns * Side * Side> usable_{};
+};
 
 }  // namespace
 
@@ -131,19 +229,7 @@ void TCanvas::ApplyPen(long double dashOffset) {
 void TCanvas::ApplyPenKey(const TPenKey& key) {
     QPainter& painter = RawPainter();
     if (penApplied_ && key == appliedPen_) return;  // most lines keep the pen of the one before
-    QPen pen(QColor::fromRgba(key.Color));
-    pen.setWidth(key.Width);
-    if (key.Width == 1) {
-        pen.setCosmetic(true);
-        pen.setCapStyle(Qt::SquareCap);  // both ends drawn; LineTo stops one step short
-    } else {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-    }
-    if (key.Style == TPenStyle::Dot) {
-        pen.setDashPattern({static_cast<qreal>(DotOnPixels), static_cast<qreal>(DotOffPixels)});
-        pen.setDashOffset(key.DashOffset);
-    }
+    const QPen pen = PainterPen(key.Color, key.Width, key.Style, key.DashOffset);
     painter.setPen(pen);
     appliedPen_ = key;
     penApplied_ = true;
@@ -176,12 +262,17 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         // Its one pixel is the start; the painter would ignore the dotted pattern for it.
         const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
         if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height()) {
+            if (SetPixelsDirectly()) {
+                SetPixel(x1, y1);
+                return;
+            }
             const TPenKey pen = CurrentPen(0);
             if (!AlreadyGathered(pen, x1, y1, x1, y1, true))
                 DrawThinPoint(pen, QPoint(static_cast<int>(x1), static_cast<int>(y1)));
         }
         return;
     }
+    if (steps <= TShortLines::Reach && SetShortLine(x1, y1, x2, y2)) return;
     long double dx = static_cast<long double>(x2 - x1);
     long double dy = static_cast<long double>(y2 - y1);
     bool shortened = false;
@@ -242,6 +333,39 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     }
     ApplyPen(offset);
     Painter().drawLine(QLineF(from, to));
+}
+
+bool TCanvas::SetPixelsDirectly() {
+    // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
+    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255) return false;
+    // Whatever waits for the painter in another colour goes first, to keep the drawing order.
+    FlushStroke();
+    if (thinGroups_ > 0 && penRgba_ != thinColor_) FlushThin();
+    thinColor_ = penRgba_;
+    // Image() ends the painter before the bitmap can be shared, so while a painter is active the
+    // bitmap is this canvas's alone and bits() gives the very buffer the painter draws into.
+    directBits_ = image_.bits();
+    return true;
+}
+
+void TCanvas::SetPixel(std::int64_t x, std::int64_t y) {
+    reinterpret_cast<QRgb*>(directBits_ + y * image_.bytesPerLine())[x] = penRgba_;
+}
+
+bool TCanvas::SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    if (penWidth_ != 1) return false;
+    // Away from the bitmap's edges, where the painter's clipping could move pixels.
+    if (std::min(x1, x2) < 1 || std::min(y1, y2) < 1 || std::max(x1, x2) >= image_.width() - 1 ||
+        std::max(y1, y2) >= image_.height() - 1)
+        return false;
+    const int pattern =
+        penStyle_ == TPenStyle::Dot ? 1 + static_cast<int>(dashPhase_ % DotPeriod) : 0;
+    const std::vector<QPoint>* pixels =
+        TShortLines::Get().Pixels(static_cast<int>(x2 - x1), static_cast<int>(y2 - y1), pattern);
+    if (pixels == nullptr || !SetPixelsDirectly()) return false;
+    // Within the bitmap: the pixels lie at most one beyond the end points, which lie one inside.
+    for (const QPoint& d : *pixels) SetPixel(x1 + d.x(), y1 + d.y());
+    return true;
 }
 
 void TCanvas::FlushStroke() {

@@ -140,6 +140,12 @@ class TCanvas {
     TThinGroup& ThinGroup(const TPenKey& pen);
     void DrawThinLine(const TPenKey& pen, const QLineF& line);
     void DrawThinPoint(const TPenKey& pen, QPoint point);
+    // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
+    // for pixel as the painter sets them. SetPixelsDirectly says whether the pen allows it and,
+    // when it does, first hands over what waits in other colours.
+    bool SetPixelsDirectly();
+    void SetPixel(std::int64_t x, std::int64_t y);
+    bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
     void ApplyFont();
@@ -177,4 +183,5 @@ class TCanvas {
     std::size_t lastThin_ = 0;    // the group used last
     QRgb thinColor_ = 0;
     TSeenShapes seen_;
+    uchar* directBits_ = nullptr;  // the bitmap's pixels, for SetPixel
 };

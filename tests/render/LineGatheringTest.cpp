@@ -176,3 +176,49 @@ TEST(LineGathering, RandomStrokesOnTheCanvasLeaveTheSamePixels) {
             1000);
     }
 }
+
+// Every short line, solid and dotted at each phase of the pattern, in the middle of the bitmap
+// and against each of its edges: short lines are set straight into the bitmap, and must set the
+// very pixels the painter sets.
+TEST(LineGathering, EveryShortLineLeavesThePaintersPixels) {
+    constexpr int W = 24, H = 20, Reach = 6;
+    const int xs[] = {0, 1, 2, W / 2, W - 3, W - 2, W - 1};
+    const int ys[] = {0, 1, H / 2, H - 2, H - 1};
+    int lines = 0, drawn = 0;
+    for (int phase = -1; phase < DotOnPixels + DotOffPixels; ++phase) {  // -1: solid
+        for (int x : xs) {
+            for (int y : ys) {
+                for (int dy = -Reach; dy <= Reach; ++dy) {
+                    for (int dx = -Reach; dx <= Reach; ++dx) {
+                        QImage images[2];
+                        for (int mode = 0; mode < 2; ++mode) {
+                            TCanvas canvas(W, H);
+                            canvas.SetLineDrawing(mode == 0 ? TCanvas::TLineDrawing::EachLine
+                                                            : TCanvas::TLineDrawing::Gathered);
+                            canvas.SetBrushColor(Qt::white);
+                            canvas.FillRect({0, 0, W, H});
+                            canvas.SetPenColor(Qt::red);
+                            canvas.SetPenStyle(phase < 0 ? TPenStyle::Solid : TPenStyle::Dot);
+                            // A dotted pen reaches its phase along a first line of that length.
+                            canvas.MoveTo(x - std::max(phase, 0), y);
+                            canvas.LineTo(x, y);
+                            canvas.SetPenColor(Qt::blue);
+                            canvas.LineTo(x + dx, y + dy);
+                            images[mode] = canvas.Image().copy();
+                        }
+                        ++lines;
+                        if (images[0] != images[1]) {
+                            ADD_FAILURE() << "phase " << phase << " from " << x << "," << y
+                                          << " by " << dx << "," << dy;
+                            continue;
+                        }
+                        drawn += Count(images[0], images[0].rect(),
+                                       [](QRgb p) { return p == qRgb(0, 0, 255); }) > 0;
+                    }
+                }
+            }
+        }
+    }
+    // Lines of one step or more that start inside the bitmap set at least their first pixel.
+    EXPECT_GT(drawn, lines * 3 / 4);
+}
