@@ -137,16 +137,19 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
         TExportRun run(model, writer);
         double rssAtFrame10 = 0, rssHighest = 0, rssLast = 0;
         double heapAtFrame10 = 0, heapLast = 0;
-        std::vector<double> rssQuarters;  // at each quarter of the run
+        std::vector<double> rssQuarters, heapQuarters;  // at each quarter of the run
         const int quarter = static_cast<int>(ExpectedFrames() / 4);
         std::size_t partsSeen = 1;
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) {
             const double rss = StatusBytes("VmRSS");
-            const double heap = static_cast<double>(mallinfo2().uordblks);
+            const struct mallinfo2 info = mallinfo2();
+            const double heap = static_cast<double>(info.uordblks + info.hblkhd);
             if (frame == 10) rssAtFrame10 = rss, heapAtFrame10 = heap;
             if (frame >= 10) rssHighest = std::max(rssHighest, rss);
-            if (quarter > 0 && frame % quarter == 0 && rssQuarters.size() < 3)
+            if (quarter > 0 && frame % quarter == 0 && rssQuarters.size() < 3) {
                 rssQuarters.push_back(rss);
+                heapQuarters.push_back(heap);
+            }
             rssLast = rss;
             heapLast = heap;
             // A part is complete once the next has begun: free its disk space at once.
@@ -176,10 +179,13 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
         state.counters["rss_highest_MB"] = rssHighest / Megabyte;
         state.counters["rss_last_MB"] = rssLast / Megabyte;
         state.counters["rss_growth_MB"] = (rssLast - rssAtFrame10) / Megabyte;
-        for (std::size_t q = 0; q < rssQuarters.size(); ++q)
-            state.counters["rss_q" + std::to_string(q + 1) + "_MB"] = rssQuarters[q] / Megabyte;
-        // The heap in use (malloc's own count): what the program holds, apart from how the
-        // allocator lays it out in pages.
+        for (std::size_t q = 0; q < rssQuarters.size(); ++q) {
+            const std::string name = "_q" + std::to_string(q + 1);
+            state.counters["rss" + name + "_MB"] = rssQuarters[q] / Megabyte;
+            state.counters["heap" + name + "_growth_KB"] = (heapQuarters[q] - heapAtFrame10) / 1024;
+        }
+        // The memory in use by malloc's own count, large blocks mapped on their own included: what
+        // the program holds, apart from how the allocator lays it out in pages.
         state.counters["heap_growth_KB"] = (heapLast - heapAtFrame10) / 1024;
         state.counters["peak_VmHWM_MB"] = StatusBytes("VmHWM") / Megabyte;
         state.counters["fps"] = benchmark::Counter(run.FramesMade(), benchmark::Counter::kIsRate);
@@ -195,7 +201,7 @@ BENCHMARK_CAPTURE(BM_LongExport, MJPEG, std::string("MJPG"))
     ->UseRealTime();
 
 // A repaint of the 1280 x 720 view with the six hour-long runs loaded, half way through the hour,
-// at the widest and the closest zoom.
+// from the widest zoom to the closest.
 void BM_ViewRepaintLongRuns(benchmark::State& state) {
     TModel model(EditionHD2);
     if (!LongRuns().Load(model)) {
@@ -213,6 +219,9 @@ void BM_ViewRepaintLongRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewRepaintLongRuns)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -152,6 +152,9 @@ class TShortLines {
 
 TCanvas::TCanvas(int width, int height) {
     if (width > 0 && height > 0) image_ = QImage(width, height, QImage::Format_RGB32);
+    width_ = image_.width();
+    height_ = image_.height();
+    stride_ = image_.bytesPerLine();
 }
 
 TCanvas::~TCanvas() = default;
@@ -255,15 +258,15 @@ void TCanvas::SetLineDrawing(TLineDrawing mode) {
 }
 
 void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    if (image_.isNull()) return;
+    if (width_ == 0) return;  // no bitmap
     const std::int64_t steps = Chebyshev(x2 - x1, y2 - y1);
     if (steps == 0) return;  // a line to the current position draws nothing
     if (steps == 1 && penWidth_ == 1) {
         // Its one pixel is the start; the painter would ignore the dotted pattern for it.
         const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
-        if (on && x1 >= 0 && y1 >= 0 && x1 < image_.width() && y1 < image_.height()) {
+        if (on && x1 >= 0 && y1 >= 0 && x1 < width_ && y1 < height_) {
             if (SetPixelsDirectly()) {
-                SetPixel(x1, y1);
+                *PixelAt(x1, y1) = penRgba_;
                 return;
             }
             const TPenKey pen = CurrentPen(0);
@@ -287,7 +290,7 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     }
     long double t0 = 0, t1 = 1;
     const std::int64_t lo = -ClipMargin;
-    const std::int64_t xHi = image_.width() + ClipMargin, yHi = image_.height() + ClipMargin;
+    const std::int64_t xHi = width_ + ClipMargin, yHi = height_ + ClipMargin;
     // Most lines lie wholly within the clip box, where clipping would keep them whole anyway.
     const bool whole = lineDrawing_ == TLineDrawing::Gathered && x1 >= lo && x1 <= xHi &&
                        x2 >= lo && x2 <= xHi && y1 >= lo && y1 <= yHi && y2 >= lo && y2 <= yHi;
@@ -342,21 +345,20 @@ bool TCanvas::SetPixelsDirectly() {
     FlushStroke();
     if (thinGroups_ > 0 && penRgba_ != thinColor_) FlushThin();
     thinColor_ = penRgba_;
-    // Image() ends the painter before the bitmap can be shared, so while a painter is active the
-    // bitmap is this canvas's alone and bits() gives the very buffer the painter draws into.
-    directBits_ = image_.bits();
     return true;
 }
 
-void TCanvas::SetPixel(std::int64_t x, std::int64_t y) {
-    reinterpret_cast<QRgb*>(directBits_ + y * image_.bytesPerLine())[x] = penRgba_;
+QRgb* TCanvas::PixelAt(std::int64_t x, std::int64_t y) {
+    // Image() ends the painter before the bitmap can be shared, so while a painter is active the
+    // bitmap is this canvas's alone and bits() gives the very buffer the painter draws into.
+    return reinterpret_cast<QRgb*>(image_.bits() + y * stride_) + x;
 }
 
 bool TCanvas::SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     if (penWidth_ != 1) return false;
     // Away from the bitmap's edges, where the painter's clipping could move pixels.
-    if (std::min(x1, x2) < 1 || std::min(y1, y2) < 1 || std::max(x1, x2) >= image_.width() - 1 ||
-        std::max(y1, y2) >= image_.height() - 1)
+    if (std::min(x1, x2) < 1 || std::min(y1, y2) < 1 || std::max(x1, x2) >= width_ - 1 ||
+        std::max(y1, y2) >= height_ - 1)
         return false;
     const int pattern =
         penStyle_ == TPenStyle::Dot ? 1 + static_cast<int>(dashPhase_ % DotPeriod) : 0;
@@ -364,7 +366,9 @@ bool TCanvas::SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
         TShortLines::Get().Pixels(static_cast<int>(x2 - x1), static_cast<int>(y2 - y1), pattern);
     if (pixels == nullptr || !SetPixelsDirectly()) return false;
     // Within the bitmap: the pixels lie at most one beyond the end points, which lie one inside.
-    for (const QPoint& d : *pixels) SetPixel(x1 + d.x(), y1 + d.y());
+    QRgb* start = PixelAt(x1, y1);
+    const qsizetype row = stride_ / static_cast<qsizetype>(sizeof(QRgb));
+    for (const QPoint& d : *pixels) start[d.y() * row + d.x()] = penRgba_;
     return true;
 }
 
@@ -429,8 +433,7 @@ bool TCanvas::AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t 
     // Whole lines and points lie within the clip box: 14 bits a coordinate, with the dotted
     // pen's phase and the kind of shape beside them, make the key.
     constexpr int Bits = 14;
-    if (image_.width() + 2 * ClipMargin >= (1 << Bits) ||
-        image_.height() + 2 * ClipMargin >= (1 << Bits))
+    if (width_ + 2 * ClipMargin >= (1 << Bits) || height_ + 2 * ClipMargin >= (1 << Bits))
         return false;
     const auto coordinate = [](std::int64_t v) {
         return static_cast<std::uint64_t>(v + ClipMargin);
@@ -493,8 +496,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
     if (w <= 0 || h <= 0 || w > MaxEllipseSide || h > MaxEllipseSide) return;
     // Nothing of it can reach the bitmap (the pen is never wider than the margin).
-    if (right < -ClipMargin || bottom < -ClipMargin || left > image_.width() + ClipMargin ||
-        top > image_.height() + ClipMargin)
+    if (right < -ClipMargin || bottom < -ClipMargin || left > width_ + ClipMargin ||
+        top > height_ + ClipMargin)
         return;
     ApplyPen(0);
     QPainter& painter = Painter();
@@ -507,8 +510,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 void TCanvas::FillRect(const TBox& box) {
     if (image_.isNull()) return;
-    const QRect r =
-        ClampedRect(box.Left, box.Top, box.Right, box.Bottom, image_.width(), image_.height());
+    const QRect r = ClampedRect(box.Left, box.Top, box.Right, box.Bottom, width_, height_);
     if (r.isEmpty()) return;
     Painter().fillRect(r, brushColor_);
 }
@@ -526,8 +528,7 @@ int TCanvas::TextHeight(const QString&) const {
 void TCanvas::TextOut(int x, int y, const QString& text) {
     if (image_.isNull() || text.isEmpty()) return;
     const int w = TextWidth(text), h = TextHeight(text);
-    const QRect box = ClampedRect(x, y, std::int64_t{x} + w, std::int64_t{y} + h, image_.width(),
-                                  image_.height());
+    const QRect box = ClampedRect(x, y, std::int64_t{x} + w, std::int64_t{y} + h, width_, height_);
     if (box.isEmpty()) return;
     QPainter& painter = Painter();
     painter.fillRect(box, brushColor_);
@@ -542,9 +543,8 @@ void TCanvas::DrawTextUp(int x, int y, const QString& text) {
     ApplyFont();
     // The opaque box, upright in bitmap pixels: up from y by the text width, right of x by its
     // height.
-    const QRect box =
-        ClampedRect(x, std::int64_t{y} - TextWidth(text), std::int64_t{x} + TextHeight(text), y,
-                    image_.width(), image_.height());
+    const QRect box = ClampedRect(x, std::int64_t{y} - TextWidth(text),
+                                  std::int64_t{x} + TextHeight(text), y, width_, height_);
     if (!box.isEmpty()) painter.fillRect(box, brushColor_);
     // Turned a quarter counter-clockwise about (x, y): the text's right is the bitmap's up and the
     // text's down is the bitmap's right.
@@ -558,16 +558,14 @@ void TCanvas::DrawTextUp(int x, int y, const QString& text) {
 void TCanvas::TextOutUp(int x, int y, const QString& text) {
     if (image_.isNull() || text.isEmpty()) return;
     const int w = TextWidth(text), h = TextHeight(text);
-    if (ClampedRect(x, std::int64_t{y} - w, std::int64_t{x} + h, y, image_.width(), image_.height())
-            .isEmpty())
+    if (ClampedRect(x, std::int64_t{y} - w, std::int64_t{x} + h, y, width_, height_).isEmpty())
         return;
     DrawTextUp(x, y, text);
 }
 
 void TCanvas::TextRectUp(const TBox& clip, int x, int y, const QString& text) {
     if (image_.isNull()) return;
-    const QRect r =
-        ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, image_.width(), image_.height());
+    const QRect r = ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, width_, height_);
     if (r.isEmpty()) return;
     QPainter& painter = Painter();
     painter.fillRect(r, brushColor_);

@@ -42,8 +42,8 @@ class TCanvas {
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     // The bitmap as drawn so far. Painting in progress is finished first, so the image may be
     // copied or read freely; the next drawing call resumes with the same settings.
@@ -144,7 +144,7 @@ class TCanvas {
     // for pixel as the painter sets them. SetPixelsDirectly says whether the pen allows it and,
     // when it does, first hands over what waits in other colours.
     bool SetPixelsDirectly();
-    void SetPixel(std::int64_t x, std::int64_t y);
+    QRgb* PixelAt(std::int64_t x, std::int64_t y);
     bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
@@ -154,6 +154,8 @@ class TCanvas {
     void DrawTextUp(int x, int y, const QString& text);
 
     QImage image_;
+    int width_ = 0, height_ = 0;  // of the bitmap, which keeps its size (0 x 0 when null)
+    qsizetype stride_ = 0;        // bytes from one row to the next
     std::unique_ptr<QPainter> painter_;
 
     QColor penColor_ = Qt::black;
@@ -183,5 +185,4 @@ class TCanvas {
     std::size_t lastThin_ = 0;    // the group used last
     QRgb thinColor_ = 0;
     TSeenShapes seen_;
-    uchar* directBits_ = nullptr;  // the bitmap's pixels, for SetPixel
 };

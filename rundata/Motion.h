@@ -24,8 +24,8 @@ bool StepHeading(const TLapDtSample& from, const TLapDtSample& to, long double& 
 
 // The heading of the step into sample i from sample i-1, as StepHeading gives it. It reads only
 // the two positions, so the steps of a run can be computed in any order, in parallel, before the
-// derivation folds them in sequence.
-// Left uninitialised where it is not written (a run's array of them is not cleared first).
+// derivation folds them in sequence. Left uninitialised where it is not written: a run's array
+// of them is not cleared first.
 struct THeadingStep {
     long double Heading;
     bool Moved;  // false: the positions are equal (or not comparable)
