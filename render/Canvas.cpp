@@ -338,13 +338,17 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     Painter().drawLine(QLineF(from, to));
 }
 
+void TCanvas::HandOverOtherColours(QRgb colour) {
+    // Whatever waits for the painter in another colour goes first, to keep the drawing order.
+    FlushStroke();
+    if (thinGroups_ > 0 && colour != thinColor_) FlushThin();
+    thinColor_ = colour;
+}
+
 bool TCanvas::SetPixelsDirectly() {
     // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
     if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255) return false;
-    // Whatever waits for the painter in another colour goes first, to keep the drawing order.
-    FlushStroke();
-    if (thinGroups_ > 0 && penRgba_ != thinColor_) FlushThin();
-    thinColor_ = penRgba_;
+    HandOverOtherColours(penRgba_);
     return true;
 }
 
@@ -403,9 +407,7 @@ void TCanvas::DrawThinLine(const TPenKey& pen, const QLineF& line) {
         RawPainter().drawLine(line);
         return;
     }
-    FlushStroke();
-    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
-    thinColor_ = pen.Color;
+    HandOverOtherColours(pen.Color);
     ThinGroup(pen).Lines.push_back(line);
 }
 
@@ -416,18 +418,14 @@ void TCanvas::DrawThinPoint(const TPenKey& pen, QPoint point) {
         RawPainter().drawPoint(point);
         return;
     }
-    FlushStroke();
-    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
-    thinColor_ = pen.Color;
+    HandOverOtherColours(pen.Color);
     ThinGroup(pen).Points.push_back(point);
 }
 
 bool TCanvas::AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                               std::int64_t y2, bool point) {
     if (lineDrawing_ != TLineDrawing::Gathered) return false;
-    FlushStroke();
-    if (thinGroups_ > 0 && pen.Color != thinColor_) FlushThin();
-    thinColor_ = pen.Color;
+    HandOverOtherColours(pen.Color);
     // Drawn twice, a colour that is not opaque would show darker.
     if (qAlpha(pen.Color) != 255) return false;
     // Whole lines and points lie within the clip box: 14 bits a coordinate, with the dotted

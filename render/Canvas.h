@@ -137,6 +137,9 @@ class TCanvas {
     void ApplyPenKey(const TPenKey& key);
     void FlushStroke();
     void FlushThin();
+    // Before one-pixel shapes of `colour`: the pending wide stroke and the gathered one-pixel
+    // shapes of any other colour are drawn first.
+    void HandOverOtherColours(QRgb colour);
     TThinGroup& ThinGroup(const TPenKey& pen);
     void DrawThinLine(const TPenKey& pen, const QLineF& line);
     void DrawThinPoint(const TPenKey& pen, QPoint point);

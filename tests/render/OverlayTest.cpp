@@ -8,6 +8,7 @@
 #include "render/Panels.h"
 #include "render/Traces.h"
 #include "render/ViewFont.h"
+#include "rundata/RunTestData.h"
 
 using namespace rendertest;
 
@@ -213,13 +214,7 @@ TEST(Overlay, BadNumbersNeitherCrashNorHideTheValidPoints) {
         const TLatLon a = AtPixel(model, 300, 300), b = AtPixel(model, 500, 300);
         const long double farLat = a.Lat + 1;  // about 1.8 million pixels away at zoom 16
         auto sample = [](long double lat, long double lon, long double speed, long double heading) {
-            TLapDtSample s;
-            s.Lat = lat;
-            s.Lon = lon;
-            s.Speed = speed;
-            s.Heading = heading;
-            s.SatCount = 8;
-            return s;
+            return rundatatest::Sample(0, lat, lon, speed, heading);
         };
         std::vector<TLapDtSample> s = {
             sample(farLat, a.Lon, 50, Nan),   sample(a.Lat, a.Lon, 50, 270),
