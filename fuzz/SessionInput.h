@@ -37,6 +37,9 @@ struct TSummary {
 
 using TReader = TSessionRead (*)(std::string_view);
 
+// The GPX reader with one stream reader for the whole file, whatever its size.
+inline TSessionRead ReadGpxWhole(std::string_view bytes) { return ReadGpx(bytes, 0); }
+
 inline bool SameSamples(const TSession& a, const TSession& b) {
     if (a.Samples.size() != b.Samples.size()) return false;
     for (std::size_t i = 0; i < a.Samples.size(); ++i) {
@@ -105,6 +108,18 @@ inline TSummary RunInput(TReader reader, const std::uint8_t* data, std::size_t s
     const TSessionRead detected = ReadSession(bytes);
     if (detected.Ok && own.Ok && detected.Session.Format == own.Session.Format)
         Check(SameSamples(own.Session, detected.Session), "the recognising reader reads the same");
+    if (reader == &ReadGpxWhole) {
+        // Read in parts on threads, the same session as one reader gives.
+        const TSessionRead parts = ReadGpx(bytes, 1);
+        Check(parts.Ok == own.Ok, "parts read where the whole reads");
+        if (own.Ok) {
+            Check(SameSamples(parts.Session, own.Session), "parts give the same samples");
+            Check(parts.Session.Repairs.Truncation == own.Session.Repairs.Truncation,
+                  "parts stop where the whole stops");
+        } else {
+            Check(parts.Message == own.Message, "parts refuse as the whole refuses");
+        }
+    }
     if (!own.Ok) {
         Check(!own.Message.empty(), "a refusal says why");
         return summary;

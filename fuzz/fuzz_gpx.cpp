@@ -6,6 +6,6 @@
 #include "SessionInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    sessioninput::RunInput(&ReadGpx, data, size);
+    sessioninput::RunInput(&sessioninput::ReadGpxWhole, data, size);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,10 @@ struct TSessionRead {
 // The format of a file from its first bytes (the file name's extension plays no part).
 TSessionFormat DetectSessionFormat(std::string_view head);
 
-TSessionRead ReadGpx(std::string_view bytes);
+// A GPX file of more than `minPartBytes` a processor is read in parts on several threads (0:
+// never).
+inline constexpr std::size_t GpxPartBytes = std::size_t{1} << 20;
+TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes = GpxPartBytes);
 TSessionRead ReadNmea(std::string_view bytes);
 TSessionRead ReadRaceChrono(std::string_view bytes);
 TSessionRead ReadVbox(std::string_view bytes);

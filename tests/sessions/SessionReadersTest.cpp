@@ -101,6 +101,29 @@ TEST(GpxReader, SharedStampsAreSpreadToTheNextTime) {
     EXPECT_NEAR(s[1].Course, 0, 1e-9);
 }
 
+TEST(GpxReader, ReadInPartsOnThreadsGivesTheSameSessionAsOneReader) {
+    const stadium::TSession truth = stadium::Make({}, {25, 26, 27}, 10, Morning);
+    const std::string plain = GpxText(truth.Points);
+    // A second segment within a part, and a file cut short: both are read whole instead.
+    std::string segments = plain;
+    const std::size_t middle = segments.find("<trkpt", segments.size() * 3 / 4);
+    segments.insert(middle, "</trkseg><trkseg>");
+    const std::string cut = plain.substr(0, plain.size() - 100);
+    for (const std::string* text : std::vector<const std::string*>{&plain, &segments, &cut}) {
+        const TSessionRead parts = ReadGpx(*text, 1);
+        const TSessionRead whole = ReadGpx(*text, 0);
+        ASSERT_TRUE(parts.Ok && whole.Ok) << parts.Message << whole.Message;
+        ASSERT_EQ(parts.Session.Samples.size(), whole.Session.Samples.size());
+        for (std::size_t i = 0; i < whole.Session.Samples.size(); ++i) {
+            ASSERT_EQ(parts.Session.Samples[i].Time, whole.Session.Samples[i].Time) << i;
+            ASSERT_EQ(parts.Session.Samples[i].Lon, whole.Session.Samples[i].Lon) << i;
+        }
+        EXPECT_EQ(parts.Session.Repairs.Truncation, whole.Session.Repairs.Truncation);
+    }
+    EXPECT_EQ(ReadGpx(plain, 1).Session.Samples.size(), truth.Points.size());
+    EXPECT_FALSE(ReadGpx(cut, 1).Session.Repairs.Truncation.empty());
+}
+
 TEST(NmeaReader, MergesOneTimeAndFollowsTheDatePastMidnight) {
     const std::string log =
         Sentence("GPRMC,235959.9,A,3522.2307,N,13855.5920,E,20.00,92.4,030526,,,A") +
