@@ -1,4 +1,5 @@
-// Fuzz target: the RaceChrono CSV session reader, lap splitting and lap runs (checks in SessionInput.h).
+// Fuzz target: the RaceChrono CSV session reader, lap splitting and lap runs (checks in
+// SessionInput.h).
 
 #include <cstddef>
 #include <cstdint>
