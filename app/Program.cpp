@@ -68,6 +68,8 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
             return RunHeadlessExport(*cl, edition);
         case TCommandLine::TMode::ListCompressors:
             return RunListCompressors(edition);
+        case TCommandLine::TMode::WriteDtb:
+            return RunWriteDtb(*cl, edition);
         case TCommandLine::TMode::Window:
             break;
     }
