@@ -1,10 +1,10 @@
 #include "app/Dialogs.h"
 
-#include "app/CompressorDialog.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "app/CompressorDialog.h"
 
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
@@ -34,6 +34,18 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
     return dialog.selectedFiles().front();
 }
 
+std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder,
+                    QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
+                                   "*.vbo);;すべてのファイル (*)"));
+}
+
+std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,
+                                                     const QString& report,
+                                                     const std::vector<TLapListRow>& rows) {
+    return ShowLapList(parent, fileName, report, rows);
+}
+
 void TDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
@@ -42,4 +54,6 @@ void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
 }
 
-TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) { return CompressorDialogFor(parent); }
+TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) {
+    return CompressorDialogFor(parent);
+}

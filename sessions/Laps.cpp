@@ -245,6 +245,25 @@ bool StartLineOfRun(const TLapDtRec& run, TGate& gate) {
     return true;
 }
 
+bool GateAtNearestSample(const TLapDtRec& run, double lat, double lon, TGate& gate) {
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return false;
+    const sessiongeo::TPlane plane(lat, lon);
+    double best = INFINITY;
+    const TLapDtSample* nearest = nullptr;
+    for (const TLapDtSample& s : run.Samples) {
+        const TPoint p = plane.At(static_cast<double>(s.Lat), static_cast<double>(s.Lon));
+        const double d = std::hypot(p.X, p.Y);
+        if (d < best) {  // NaN never wins
+            best = d;
+            nearest = &s;
+        }
+    }
+    if (!nearest || !std::isfinite(static_cast<double>(nearest->Heading))) return false;
+    gate = GateAcross(static_cast<double>(nearest->Lat), static_cast<double>(nearest->Lon),
+                      std::fmod(static_cast<double>(nearest->Heading) + 180.0, 360.0));
+    return true;
+}
+
 std::vector<TLapDtSample> LapSamples(const TSession& session, const TLap& lap) {
     std::vector<TLapDtSample> out;
     if (session.Samples.empty()) return out;

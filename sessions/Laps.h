@@ -47,6 +47,10 @@ TLapSplit SplitLaps(const TSession& session, const TGate* fallback = nullptr,
 // False for a run without samples.
 bool StartLineOfRun(const TLapDtRec& run, TGate& gate);
 
+// The gate across `run` at its sample nearest to (lat, lon), across that sample's heading, 30 m
+// wide: where the user clicks the run's trace. False for a run without usable positions.
+bool GateAtNearestSample(const TLapDtRec& run, double lat, double lon, TGate& gate);
+
 // Satellite count given to samples whose file does not say.
 inline constexpr int AssumedSatellites = 8;
 
