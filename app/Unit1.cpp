@@ -86,6 +86,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateSessionMenu();
     FormCreate();
 }
 
@@ -366,12 +367,16 @@ bool TFormMain::LoadRun(const QString& path) {
     const TLoadResult result = LoadDtb(model_, path.toStdString());
     if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
-    if (model_.Edition.LabelColourFromSlot) {
+    ShowRunAdded(slot);
+    return true;
+}
+
+void TFormMain::ShowRunAdded(int slot) {
+    if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
         const TRgb c = SlotColors[slot];
         SetLabelColour(Label[slot], QColor(c.R, c.G, c.B));
     }
     ShowSlots();
-    return true;
 }
 
 void TFormMain::SpeedButtonLoadClick() {
