@@ -23,11 +23,17 @@ public:
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
+    bool Confirm(QWidget*, const QString& question) override {
+        Questions << question;
+        return ConfirmAnswer;
+    }
 
     QStringList Answers;  // taken from the front; none left, or a null string: cancel
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
+    QStringList Questions;
+    bool ConfirmAnswer = true;
 
 private:
     std::optional<QString> Next() {
