@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "coursemap/CourseMap.h"
@@ -190,8 +190,14 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitOutput;
     }
     for (const std::string& f : files) std::printf("Wrote %s\n", f.c_str());
-    std::printf("%d frames, %s\n", run.FramesMade(),
-                files.size() > 1 ? "in several part files (each below 2 GB)" : "one file");
+    if (files.size() > 1) {
+        std::printf(
+            "%d frames in %zu part files (each ends after the frame that carries it to "
+            "2,000,000,000 bytes)\n",
+            run.FramesMade(), files.size());
+    } else {
+        std::printf("%d frames, one file\n", run.FramesMade());
+    }
     return ExitDone;
 }
 

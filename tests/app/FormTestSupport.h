@@ -34,6 +34,10 @@ class ScriptedDialogs : public TDialogs {
     }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
+    bool Confirm(QWidget*, const QString& question) override {
+        Questions << question;
+        return ConfirmAnswer;
+    }
 
     QStringList Answers;  // taken from the front; none left, or a null string: cancel
     int Asked = 0;
@@ -42,6 +46,8 @@ class ScriptedDialogs : public TDialogs {
     std::vector<std::optional<std::vector<int>>> LapAnswers;
     std::vector<std::vector<TLapListRow>> LapLists;
     QStringList LapReports;
+    QStringList Questions;
+    bool ConfirmAnswer = true;
 
   private:
     std::optional<QString> Next() {
