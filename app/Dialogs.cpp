@@ -6,6 +6,12 @@
 
 #include "app/CompressorDialog.h"
 
+QString QtFilter(const char* filter) {
+    const QString f = QString::fromUtf8(filter);
+    const qsizetype bar = f.indexOf('|');
+    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
+}
+
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
     QFileDialog dialog(parent, QString(), folder, filter);
@@ -17,15 +23,15 @@ std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QS
 }  // namespace
 
 std::optional<QString> TDialogs::OpenDtb(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("走行データ (*.dtb)"));
+    return OpenFile(parent, folder, QtFilter(FilterDtb));
 }
 
 std::optional<QString> TDialogs::OpenPth(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("コース図 (*.pth)"));
+    return OpenFile(parent, folder, QtFilter(FilterPth));
 }
 
 std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QString(), folder, QStringLiteral("AVIファイル (*.avi)"));
+    QFileDialog dialog(parent, QString(), folder, QtFilter(FilterAvi));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting

@@ -349,7 +349,8 @@ TEST(LoadDtb, OrderFlagMatchesTheSamples) {
 }
 
 // Random records: NaN, infinities, huge and denormal values, negative counts, times going
-// backwards. Loading and computing states must stay defined (the sanitizer build checks it).
+// backwards. Loading and computing states stay defined (the sanitizer build checks that) and
+// follow their rules (checked here in every build).
 TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
     testsupport::TempDir dir;
     std::mt19937_64 rng(77);
@@ -364,6 +365,7 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
         360,
         180,
     };
+    int decided = 0;
     for (int file = 0; file < 24; ++file) {
         const int n = 1 + static_cast<int>(rng() % 300);
         std::string bytes(static_cast<std::size_t>(n) * DtbRecordSize, '\0');
@@ -402,10 +404,26 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
                     EXPECT_TRUE(SameValue(run.Motion[i].HeadingDiff, full.Motion[i].HeadingDiff));
                 }
             }
+            // Where one sample decides (after the last one, at or before the first, at its exact
+            // time), the state holds that sample's values, whatever the times around it.
             for (long double t : {0.0L, 1.0L, -1.0L, 1e30L, specials[0], specials[1]}) {
                 TLapDtState st;
                 CalcLapDtState(run, t, st);
+                const int k = FirstSampleNotBefore(run, t);
+                EXPECT_EQ(k, FirstSampleNotBeforeByScan(run, t));
+                const TLapDtSample* decider = nullptr;
+                if (t > run.Samples.back().ElapsedSec || k == run.Count)
+                    decider = &run.Samples.back();
+                else if (k == 0 || t == run.Samples[k].ElapsedSec)
+                    decider = &run.Samples[k];
+                if (decider == nullptr) continue;
+                ++decided;
+                EXPECT_TRUE(SameValue(st.Lat, decider->Lat) && SameValue(st.Lon, decider->Lon) &&
+                            SameValue(st.Speed, decider->Speed) &&
+                            SameValue(st.Heading, decider->Heading))
+                    << "time " << static_cast<double>(t);
             }
         }
     }
+    EXPECT_GT(decided, 24 * 3);
 }
