@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "rundata/FastPaths.h"
+
 namespace {
 
 constexpr std::uint32_t MainHeaderFlags = 0x10010;  // has index (0x10), was capture file (0x10000)
@@ -77,7 +79,8 @@ bool HasSsse3() {
 
 void Bgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int width) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasSsse3()) return Bgrx32ToBgr24Ssse3(src, dst, width);
+    if (PathChoice() != TPathChoice::Plain && HasSsse3())
+        return Bgrx32ToBgr24Ssse3(src, dst, width);
 #endif
     Bgrx32ToBgr24Plain(src, dst, width);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rundata/DtbFormat.h"
+#include "rundata/FastPaths.h"
 #include "rundata/LapState.h"
 #include "rundata/Motion.h"
 #include "rundata/SystemFiles.h"
@@ -90,13 +91,15 @@ struct TRange {
     }
 };
 
-// How many ranges a run of `n` samples is read in.
-std::size_t RangeCount(std::size_t n) {
-    const std::size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, MaxRanges);
-    return std::clamp<std::size_t>(n / MinRangeRecords, 1, processors);
-}
-
 }  // namespace
+
+std::size_t ReaderRangeCount(std::size_t n) {
+    unsigned most = MaxRanges;  // forced fast: as many as the run allows, whatever the machine
+    if (PathChoice() == TPathChoice::Plain) most = 1;
+    if (PathChoice() == TPathChoice::Machine)
+        most = std::clamp(std::thread::hardware_concurrency(), 1u, MaxRanges);
+    return std::clamp<std::size_t>(n / MinRangeRecords, 1, most);
+}
 
 std::string RunNameFromPath(const std::string& path) {
     return std::filesystem::path(path).stem().string();
@@ -138,7 +141,7 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
         std::unique_ptr<THeadingStep[]> steps;
         if (derive || (analyse && !alreadyDerived)) steps.reset(new THeadingStep[n]);
 
-        const std::size_t ranges = RangeCount(n);
+        const std::size_t ranges = ReaderRangeCount(n);
         std::vector<TRange> range(ranges);
         for (std::size_t r = 0; r < ranges; ++r) {
             range[r].First = n * r / ranges;

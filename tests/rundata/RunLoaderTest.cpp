@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "rundata/DtbFormat.h"
+#include "rundata/FastPaths.h"
 #include "rundata/LapState.h"
 #include "rundata/Motion.h"
 #include "rundata/RunLoader.h"
@@ -181,33 +182,39 @@ TEST(LoadDtb, HeadingsAreDerivedWhereTheEditionSaysSo) {
         }
         for (int i = 700; i < 20001; i += 1301) samples[i].Speed = 1.0L;
         const auto path = Write(dir, "lap.dtb", samples);
-        TModel model(*c.edition);
-        ASSERT_EQ(LoadDtb(model, path).Status, TLoadStatus::Added);
-        const TLapDtRec& run = model.LapDtRecs[0];
-        ASSERT_EQ(run.Count, 20001);
+        // Read in one range and in several, with the plain and the x87 steps alike.
+        for (const TPathChoice choice : {TPathChoice::Plain, TPathChoice::Fast}) {
+            SCOPED_TRACE(choice == TPathChoice::Plain ? "plain paths" : "fast paths");
+            const TForcePaths force(choice);
+            EXPECT_EQ(ReaderRangeCount(samples.size()) > 1, choice == TPathChoice::Fast);
+            TModel model(*c.edition);
+            ASSERT_EQ(LoadDtb(model, path).Status, TLoadStatus::Added);
+            const TLapDtRec& run = model.LapDtRecs[0];
+            ASSERT_EQ(run.Count, 20001);
 
-        std::vector<TLapDtSample> expected = samples;
-        if (c.derived) DeriveHeading(expected, c.edition->ReaderZeroDisplacement);
-        EXPECT_EQ(FirstDifference(run.Samples, expected), -1);
-        EXPECT_EQ(FirstDifference(run.Samples, samples) >= 0, c.derived);
+            std::vector<TLapDtSample> expected = samples;
+            if (c.derived) DeriveHeading(expected, c.edition->ReaderZeroDisplacement);
+            EXPECT_EQ(FirstDifference(run.Samples, expected), -1);
+            EXPECT_EQ(FirstDifference(run.Samples, samples) >= 0, c.derived);
 
-        if (c.edition->MotionAnalysis) {
-            TLapDtRec analysed;
-            analysed.Samples = run.Samples;
-            AnalyseMotion(analysed);
-            ASSERT_EQ(run.Motion.size(), run.Samples.size());
-            int differ = 0, deviating = 0;
-            for (int i = 0; i < run.Count; ++i) {
-                differ += run.Motion[i].TrackHeading != analysed.Motion[i].TrackHeading ||
-                          run.Motion[i].HeadingDiff != analysed.Motion[i].HeadingDiff;
-                deviating += run.Motion[i].HeadingDiff != 0;
+            if (c.edition->MotionAnalysis) {
+                TLapDtRec analysed;
+                analysed.Samples = run.Samples;
+                AnalyseMotion(analysed);
+                ASSERT_EQ(run.Motion.size(), run.Samples.size());
+                int differ = 0, deviating = 0;
+                for (int i = 0; i < run.Count; ++i) {
+                    differ += run.Motion[i].TrackHeading != analysed.Motion[i].TrackHeading ||
+                              run.Motion[i].HeadingDiff != analysed.Motion[i].HeadingDiff;
+                    deviating += run.Motion[i].HeadingDiff != 0;
+                }
+                EXPECT_EQ(differ, 0);
+                // Derived headings compared with themselves deviate by nothing.
+                EXPECT_EQ(deviating > 0, !c.derived);
+            } else {
+                EXPECT_TRUE(run.Motion.empty());
+                EXPECT_EQ(run.TurnFlag, 0);
             }
-            EXPECT_EQ(differ, 0);
-            // Derived headings compared with themselves deviate by nothing.
-            EXPECT_EQ(deviating > 0, !c.derived);
-        } else {
-            EXPECT_TRUE(run.Motion.empty());
-            EXPECT_EQ(run.TurnFlag, 0);
         }
     }
 }
