@@ -4,7 +4,16 @@
 #include <charconv>
 #include <cmath>
 
+#include "coursemap/ViewControls.h"
+
 namespace {
+// A limit as the usage text shows it ("1", "16", "0.25"), the same in every locale.
+std::string LimitText(long double v) { return QString::number(double(v)).toStdString(); }
+
+// The zoom range of the view's own controls.
+const std::string ZoomRangeText = LimitText(ViewScaleMin) + " to " + LimitText(ViewScaleMax) +
+                                  " in steps of " + LimitText(ViewScaleStep);
+
 bool ParseNumber(const QString& text, long double& value) {
     const std::string s = text.toStdString();
     double v = 0;  // from_chars is locale-free; double is plenty for a command-line value
@@ -103,8 +112,9 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     }
     if (parser.isSet("zoom")) {
         long double z = 0;
-        if (!ParseNumber(last("zoom"), z) || z < 1 || z > 16 || z * 4 != std::floor(z * 4)) {
-            error = "--zoom must be from 1 to 16 in steps of 0.25";
+        if (!ParseNumber(last("zoom"), z) || z < ViewScaleMin || z > ViewScaleMax ||
+            z / ViewScaleStep != std::floor(z / ViewScaleStep)) {
+            error = "--zoom must be from " + ZoomRangeText;
             return std::nullopt;
         }
         cl.Zoom = z;
@@ -185,7 +195,11 @@ std::string UsageText(const std::string& p) {
            "                       replaces the parts of an earlier one of that name and removes\n"
            "                       those beyond its own last part.\n"
            "  --quality Q          0 to 10000 (default 10000)\n"
-           "  --zoom Z             1 to 16 pixels per metre in steps of 0.25 (default 1)\n"
+           "  --zoom Z             " +
+           LimitText(ViewScaleMin) + " to " + LimitText(ViewScaleMax) +
+           " pixels per metre in steps of " + LimitText(ViewScaleStep) + " (default " +
+           LimitText(TCommandLine().Zoom) +
+           ")\n"
            "  --decel on|off       dotted deceleration segments (default on)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"

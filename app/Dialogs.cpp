@@ -8,6 +8,12 @@
 
 #include "app/CompressorDialog.h"
 
+QString QtFilter(const char* filter) {
+    const QString f = QString::fromUtf8(filter);
+    const qsizetype bar = f.indexOf('|');
+    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
+}
+
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
     const auto dialog = MakeOpenDialog(parent, folder, filter);
@@ -39,7 +45,7 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& fold
 
 std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder) {
     auto dialog = std::make_unique<QFileDialog>(parent, QString(), NearestExistingFolder(folder),
-                                                QStringLiteral("AVIファイル (*.avi)"));
+                                                QtFilter(FilterAvi));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting
@@ -48,11 +54,11 @@ std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& f
 }
 
 std::optional<QString> TDialogs::OpenDtb(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("走行データ (*.dtb)"));
+    return OpenFile(parent, folder, QtFilter(FilterDtb));
 }
 
 std::optional<QString> TDialogs::OpenPth(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("コース図 (*.pth)"));
+    return OpenFile(parent, folder, QtFilter(FilterPth));
 }
 
 std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder) {

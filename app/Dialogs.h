@@ -19,6 +19,12 @@ QString NearestExistingFolder(const QString& folder);
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder,
                                             const QString& filter);
 std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder);
+// The file dialogs' filters as the window names them: caption, then pattern.
+inline constexpr const char* FilterDtb = "走行データ|*.dtb";
+inline constexpr const char* FilterPth = "コース図|*.pth";
+inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
+// "caption|pattern" as a Qt file-dialog filter.
+QString QtFilter(const char* filter);
 
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
 // them. The default implementation shows the real Qt dialogs.

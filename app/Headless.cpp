@@ -114,15 +114,6 @@ std::string NamingTheOutput(const std::string& output, const std::string& messag
     return message.find(output) != std::string::npos ? message : output + ": " + message;
 }
 
-// The writer as the window sets it up.
-void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
-    writer.SetWidth(edition.FrameWidth);
-    writer.SetHeight(edition.FrameHeight);
-    writer.SetFrameTime(1000);
-    writer.SetStretch(true);
-    writer.SetPixelFormat(TPixelFormat::pf24bit);
-}
-
 // "[######----]  60%   142.0 fps   0:03 left" on one terminal line.
 class TTerminalProgress {
   public:
@@ -159,7 +150,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return s;
     }
     TAviWriter_2 writer;
-    SetUpWriter(writer, edition);
+    SetUpExportWriter(writer, edition);
     try {
         writer.SelectCompressor(cl.Compressor);
     } catch (const std::exception& e) {
@@ -203,7 +194,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
 
 int RunListCompressors(const TEdition& edition) {
     TAviWriter_2 writer;
-    SetUpWriter(writer, edition);
+    SetUpExportWriter(writer, edition);
     std::vector<std::string> items;
     writer.ListCompressors(items);
     for (const std::string& item : items) std::printf("%s\n", item.c_str());

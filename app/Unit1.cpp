@@ -19,16 +19,12 @@
 
 #include "app/Icons.h"
 #include "app/Settings.h"
+#include "export/ExportRun.h"
 #include "render/Overlay.h"
+#include "render/Traces.h"
 #include "render/ViewFont.h"
 #include "rundata/RunLoader.h"
 #include "rundata/Slots.h"
-
-QString QtFilter(const char* filter) {
-    const QString f = QString::fromUtf8(filter);
-    const qsizetype bar = f.indexOf('|');
-    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
-}
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -79,11 +75,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     : model_(edition),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<TDialogs>()),
       places_(std::move(places)) {
-    AviWriter.SetWidth(edition.FrameWidth);
-    AviWriter.SetHeight(edition.FrameHeight);
-    AviWriter.SetFrameTime(1000);
-    AviWriter.SetStretch(true);
-    AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
+    SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
     CreateSessionMenu();
@@ -375,8 +367,7 @@ bool TFormMain::LoadRun(const QString& path) {
 
 void TFormMain::ShowRunAdded(int slot) {
     if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
-        const TRgb c = SlotColors[slot];
-        SetLabelColour(Label[slot], QColor(c.R, c.G, c.B));
+        SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
     ShowSlots();
 }

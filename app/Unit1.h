@@ -24,13 +24,6 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 
-// The open-dialog filters as the window names them: caption, then pattern.
-inline constexpr const char* FilterDtb = "走行データ|*.dtb";
-inline constexpr const char* FilterPth = "コース図|*.pth";
-inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
-// "caption|pattern" as a Qt file-dialog filter.
-QString QtFilter(const char* filter);
-
 // The map view: paints through the form and reports clicks to it.
 class TPaintBox : public QWidget {
     Q_OBJECT

@@ -79,9 +79,9 @@ void TFormMain::ExportFinished() {
 }
 
 void TFormMain::FillCompressorList() {
-    std::vector<std::string> items;
-    AviWriter.ListCompressors(items);
-    for (const std::string& item : items) ComboBox1->addItem(QString::fromStdString(item));
+    // Each entry keeps its compressor's code as its data.
+    for (const auto& item : AviWriter.CompressorItems())
+        ComboBox1->addItem(QString::fromStdString(item.Text), QString::fromStdString(item.Code));
     ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
     ApplyCompressorChoice();
 }
@@ -89,8 +89,7 @@ void TFormMain::FillCompressorList() {
 bool TFormMain::ApplyCompressorChoice() {
     const int index = ComboBox1->currentIndex();
     try {
-        AviWriter.SelectCompressor(index < 1 ? std::string()
-                                             : ComboBox1->itemText(index).left(4).toStdString());
+        AviWriter.SelectCompressor(ComboBox1->itemData(index).toString().toStdString());
         return true;
     } catch (const std::exception& e) {
         // The list keeps showing the choice; exports go uncompressed until another one succeeds.

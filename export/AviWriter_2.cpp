@@ -1,8 +1,6 @@
 #include "AviWriter_2.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,7 +9,6 @@
 
 namespace {
 
-constexpr int ScreenFraction = 10;          // default frame size: a tenth of the screen
 constexpr int UncompressedQuality = 10000;  // stream quality of an uncompressed file
 constexpr int SizeMask = ~15;               // frame sizes are multiples of 16
 
@@ -108,13 +105,7 @@ bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error
 
 TAviWriter_2::TAviWriter_2() : TAviWriter_2(PartSizeLimit) {}
 
-TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {
-    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    if (screen) {
-        width_ = screen->size().width() / ScreenFraction;
-        height_ = screen->size().height() / ScreenFraction;
-    }
-}
+TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
 
 TAviWriter_2::~TAviWriter_2() {
     // An open video is completed with the frames written so far.
@@ -165,12 +156,16 @@ void TAviWriter_2::SetWavFileName(const std::string& name) {
     wavFileName_ = name;
 }
 
+std::vector<TAviWriter_2::TCompressorItem> TAviWriter_2::CompressorItems() const {
+    std::vector<TCompressorItem> items{{std::string(), "No Compression"}};
+    for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime))
+        items.push_back({info.Code, info.Code + " " + info.Name});
+    return items;
+}
+
 void TAviWriter_2::ListCompressors(std::vector<std::string>& list) const {
     list.clear();
-    list.emplace_back("No Compression");
-    for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime)) {
-        list.push_back(info.Code + " " + info.Name);
-    }
+    for (TCompressorItem& item : CompressorItems()) list.push_back(std::move(item.Text));
 }
 
 void TAviWriter_2::SelectCompressor(const std::string& code) {

@@ -83,8 +83,15 @@ class TAviWriter_2 {
     bool AddingFrames() const { return addingFrames_; }
     bool ReadyToComplete() const { return readyToComplete_; }
 
+    // One entry of the compressor list: its text, and the code that selects it (empty: none).
+    struct TCompressorItem {
+        std::string Code;
+        std::string Text;
+    };
     // "No Compression", then "CODE Short name" for each compressor that takes Width x Height
     // frames at ExportFrameTime.
+    std::vector<TCompressorItem> CompressorItems() const;
+    // The texts of CompressorItems.
     void ListCompressors(std::vector<std::string>& list) const;
     // Keeps the first four characters; empty clears the compressor.
     void SelectCompressor(const std::string& code);
@@ -116,7 +123,8 @@ class TAviWriter_2 {
     void CompleteCompressed();
     [[noreturn]] void Raise(const std::string& message);
 
-    int width_ = 0;
+    int width_ =
+        0;  // the frame size of compressed videos: given by the owner (SetWidth, SetHeight)
     int height_ = 0;
     int frameTime_ = DefaultFrameTime;
     bool stretch_ = true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rundata/SystemFiles.h"
+
 // The uncompressed AVI (RIFF) writer: frames are written as bottom-up device-independent bitmap
 // chunks, the header blocks are written provisionally and patched when the file is closed, and
 // the chunk index is kept in memory (allocated once per file) and written as "idx1" at the end.
@@ -41,7 +43,7 @@ class TAVICreator {
     // the output; true: closes and deletes.
     bool CloseRiffFile(bool abort);
 
-    bool Active() const { return fd_ >= 0; }
+    bool Active() const { return file_.IsOpen(); }
     // Bytes written so far (the end of the last chunk while the file is open).
     std::uint64_t FilePosition() const { return position_; }
     std::uint32_t FrameCount() const { return frameCount_; }
@@ -66,7 +68,7 @@ class TAVICreator {
 
     std::string fileName_;
     std::string writePath_;  // the temporary name written to until the file is complete
-    int fd_ = -1;
+    TFileHandle file_;
     int frameTime_ = 0;
     int quality_ = 0;
     int width_ = 0;
@@ -87,9 +89,6 @@ class TAVICreator {
     std::array<std::uint8_t, 40> formatBlock_{};
     std::string lastError_;
 };
-
-// The system's text for an errno value, in English whatever the user's locale.
-std::string SystemErrorText(int error);
 
 // 0 when a new file may take the place of `path`: nothing is there, or a regular file that this
 // process may write. Otherwise the errno value that says why not (a folder, a read-only file...).

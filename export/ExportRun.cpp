@@ -21,6 +21,14 @@ std::string ProgressText(long double curTime, long double endTime) {
     return text;
 }
 
+void SetUpExportWriter(TAviWriter_2& writer, const TEdition& edition) {
+    writer.SetWidth(edition.FrameWidth);
+    writer.SetHeight(edition.FrameHeight);
+    writer.SetFrameTime(1000);
+    writer.SetStretch(true);
+    writer.SetPixelFormat(TPixelFormat::pf24bit);
+}
+
 int TExportRun::QualityForIndex(int index) {
     switch (index) {
         case 1:

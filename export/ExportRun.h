@@ -12,6 +12,9 @@
 class QThread;
 class TThreadMkAvi;
 
+// The writer as every export uses it: the edition's frame size, stretched to it, 24-bit frames.
+void SetUpExportWriter(TAviWriter_2& writer, const TEdition& edition);
+
 // The share of the run made, as the progress label shows it: "%.0f%%" of CurTime / EndTime;
 // 100% for a run of one instant.
 std::string ProgressText(long double curTime, long double endTime);

@@ -8,6 +8,7 @@
 #include "render/Traces.h"
 #include "render/ViewFont.h"
 #include "rundata/Numbers.h"
+#include "rundata/Slots.h"
 
 namespace {
 
@@ -58,10 +59,8 @@ void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame) {
         if (!model.Slots[k].Active) continue;
         const TLapDtState& state = model.SlotStates[k];
         const QColor colour = ToQColor(SlotColors[k]);
-        const int run = model.Slots[k].LapIndex;
-        const bool turning = model.Edition.MotionAnalysis && run >= 0 &&
-                             run < static_cast<int>(model.LapDtRecs.size()) &&
-                             model.LapDtRecs[run].TurnFlag != 0;
+        const TLapDtRec* run = RunOfSlot(model, k);
+        const bool turning = model.Edition.MotionAnalysis && run != nullptr && run->TurnFlag != 0;
         if (turning)
             DrawArrowMarker(canvas, model, colour, state.Lat, state.Lon, state.Heading);
         else

@@ -9,6 +9,7 @@
 
 #include "render/Traces.h"
 #include "rundata/Numbers.h"
+#include "rundata/Slots.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ int ActiveCount(const TModel& model) {
 }
 
 int SlotCount(const TModel& model) { return std::clamp(model.MaxSlots, 0, MaxSlotsLimit); }
-
-const TLapDtRec* RunOfSlot(const TModel& model, int slot) {
-    const int i = model.Slots[slot].LapIndex;
-    if (i < 0 || i >= static_cast<int>(model.LapDtRecs.size())) return nullptr;
-    return &model.LapDtRecs[i];
-}
 
 }  // namespace
 

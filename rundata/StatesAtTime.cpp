@@ -1,15 +1,7 @@
 #include "rundata/StatesAtTime.h"
 
 #include "rundata/LapState.h"
-
-namespace {
-const TLapDtRec* RunOfSlot(const TModel& model, int slot) {
-    const TViewSlot& s = model.Slots[static_cast<std::size_t>(slot)];
-    if (s.LapIndex < 0 || static_cast<std::size_t>(s.LapIndex) >= model.LapDtRecs.size())
-        return nullptr;
-    return &model.LapDtRecs[static_cast<std::size_t>(s.LapIndex)];
-}
-}  // namespace
+#include "rundata/Slots.h"
 
 void BringStatesToTime(TModel& model, long double time) {
     const TLapDtRec* first = RunOfSlot(model, 0);

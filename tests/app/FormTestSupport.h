@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,6 +16,14 @@
 namespace formtest {
 
 inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// A turn of the mouse wheel over `target` at `local`.
+inline void Wheel(QWidget* target, QPoint local, int delta) {
+    const QPointF global = target->mapToGlobal(QPointF(local));
+    QWheelEvent event(QPointF(local), global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
 
 // Answers the window's dialogs from a script and records the error boxes.
 class ScriptedDialogs : public TDialogs {
