@@ -25,7 +25,7 @@ const TOptionDef OptionDefs[] = {
     {{"frame"}, "OUT"},  {{"list-compressors"}, {}}, {{"course"}, "MAP"},
     {{"speed"}, "S"},    {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
     {{"zoom"}, "Z"},     {{"decel"}, "on|off"},      {{"time"}, "S"},
-    {{"progress"}, {}},
+    {{"progress"}, {}},  {{"delta"}, "on|off"},
 };
 }  // namespace
 
@@ -106,6 +106,14 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Decel = v == "on";
     }
+    if (parser.isSet("delta")) {
+        const QString v = last("delta");
+        if (v != "on" && v != "off") {
+            error = "--delta must be on or off";
+            return std::nullopt;
+        }
+        cl.Delta = v == "on";
+    }
     if (parser.isSet("time")) {
         long double t = 0;
         if (!ParseNumber(last("time"), t) || t < 0) {
@@ -161,6 +169,8 @@ std::string UsageText(const std::string& p) {
            "  --quality Q          0 to 10000 (default 10000)\n"
            "  --zoom Z             1 to 16 pixels per metre in steps of 0.25 (default 1)\n"
            "  --decel on|off       dotted deceleration segments (default on)\n"
+           "  --delta on|off       each run's gap to the first run after its lap line (default "
+           "off)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
            "  -h, --help           this text\n"

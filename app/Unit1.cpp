@@ -278,6 +278,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
+    CreatePlayback();
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -337,7 +338,10 @@ void TFormMain::SetProgressText(const QString& text) {
     LabelProgress->move(model_.Edition.ProgressRight - LabelProgress->width(), ProgressTop);
 }
 
-void TFormMain::PaintBoxViewPaint() { PaintBoxView->repaint(); }
+void TFormMain::PaintBoxViewPaint() {
+    ShowPlaybackTime();
+    PaintBoxView->repaint();
+}
 
 void TFormMain::PaintView(QPainter& painter) {
     // Drawn off screen and copied in one step.
@@ -362,6 +366,7 @@ void TFormMain::ShowSlots() {
 }
 
 bool TFormMain::LoadRun(const QString& path) {
+    StopPlayback();
     const int slot = model_.LapDtCount;
     const TLoadResult result = LoadDtb(model_, path.toStdString());
     if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
@@ -383,6 +388,7 @@ void TFormMain::SpeedButtonLoadClick() {
 }
 
 void TFormMain::RemoveSlotClick(int slot) {
+    StopPlayback();
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

@@ -19,12 +19,14 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+    SetPlaybackLocked(locked);
 }
 
 void TFormMain::ButtonGoClick() {
     if (model_.LapDtCount == 0) return;
     const auto chosen = dialogs_->SaveAvi(this, SaveAviFolder);
     if (!chosen) return;
+    StopPlayback();
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));

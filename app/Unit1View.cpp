@@ -15,6 +15,7 @@ void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (!ButtonGo->isEnabled()) return;  // an export is running
+    StopPlayback();                      // a click while playing pauses first
     if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height()))
         PaintBoxViewPaint();
     ButtonGo->setFocus();
@@ -89,5 +90,6 @@ long double TFormMain::SelectedPlaySpeed() const {
 
 void TFormMain::SpeedButtonx1Click() {
     model_.PlaySpeed = SelectedPlaySpeed();
+    PlaybackFactorChanged();
     PaintBoxViewPaint();
 }

@@ -13,12 +13,14 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/Playback.h"
 #include "editions/Edition.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
@@ -226,5 +228,53 @@ BENCHMARK(BM_ViewRepaintLongRuns)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Playback in the window with the six hour-long runs at zoom 1: for three seconds of wall clock at
+// x8, each 60 Hz tick draws the view at the clock's time (states, view centred, the frame), as the
+// window's playback timer does; a tick that finds the last frame still being drawn is skipped.
+// Reports the frames drawn and skipped and whether the run time held the wall clock.
+void BM_PlaybackLongRuns(benchmark::State& state) {
+    TModel model(EditionHD2);
+    if (!LongRuns().Load(model)) {
+        state.SkipWithError("the runs could not be loaded");
+        return;
+    }
+    model.LapDeltaDisplay = state.range(0) != 0;
+    constexpr double PlaySeconds = 3;
+    const long double from = RunSeconds / 2.0L;
+    TSteadyPlaybackClock clock;
+    TPlayback playback;
+    long double last = from;
+    for (auto _ : state) {
+        playback.Play(from, ExportSpeed, model.EndTime, clock.NowNs());
+        const std::int64_t start = clock.NowNs();
+        const std::int64_t end = start + static_cast<std::int64_t>(PlaySeconds * 1e9);
+        for (std::int64_t tick = 1;; ++tick) {
+            const std::int64_t due = start + tick * PlaybackFrameNs;
+            if (due > end) break;
+            while (clock.NowNs() < due) QThread::usleep(200);
+            const std::int64_t now = clock.NowNs();
+            if (now >= due + PlaybackFrameNs) continue;  // this tick's moment has passed
+            last = playback.TimeAt(now);
+            model.CurTime.Store(last);
+            BringStatesToTime(model, last);
+            const QImage view =
+                RenderViewFrame(model, EditionHD2.FrameWidth, EditionHD2.FrameHeight);
+            benchmark::DoNotOptimize(view.constBits());
+            playback.FrameDrawn(now);
+        }
+    }
+    const double played = static_cast<double>(last - from);
+    state.counters["frames_drawn"] = static_cast<double>(playback.FramesDrawn());
+    state.counters["frames_skipped"] = static_cast<double>(playback.FramesSkipped());
+    state.counters["run_seconds_per_wall_second"] = played / PlaySeconds;
+}
+BENCHMARK(BM_PlaybackLongRuns)
+    ->ArgName("delta")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
