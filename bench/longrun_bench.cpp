@@ -232,7 +232,8 @@ BENCHMARK(BM_ViewRepaintLongRuns)
 // Playback in the window with the six hour-long runs at zoom 1: for three seconds of wall clock at
 // x8, each 60 Hz tick draws the view at the clock's time (states, view centred, the frame), as the
 // window's playback timer does; a tick that finds the last frame still being drawn is skipped.
-// Reports the frames drawn and skipped and whether the run time held the wall clock.
+// The run time is the wall clock's whatever the drawing costs; reports the frames drawn and skipped
+// and the wall time a drawn frame took.
 void BM_PlaybackLongRuns(benchmark::State& state) {
     TModel model(EditionHD2);
     if (!LongRuns().Load(model)) {
@@ -244,7 +245,7 @@ void BM_PlaybackLongRuns(benchmark::State& state) {
     const long double from = RunSeconds / 2.0L;
     TSteadyPlaybackClock clock;
     TPlayback playback;
-    long double last = from;
+    std::int64_t drawingNs = 0;
     for (auto _ : state) {
         playback.Play(from, ExportSpeed, model.EndTime, clock.NowNs());
         const std::int64_t start = clock.NowNs();
@@ -255,19 +256,20 @@ void BM_PlaybackLongRuns(benchmark::State& state) {
             while (clock.NowNs() < due) QThread::usleep(200);
             const std::int64_t now = clock.NowNs();
             if (now >= due + PlaybackFrameNs) continue;  // this tick's moment has passed
-            last = playback.TimeAt(now);
-            model.CurTime.Store(last);
-            BringStatesToTime(model, last);
+            const long double time = playback.TimeAt(now);
+            model.CurTime.Store(time);
+            BringStatesToTime(model, time);
             const QImage view =
                 RenderViewFrame(model, EditionHD2.FrameWidth, EditionHD2.FrameHeight);
             benchmark::DoNotOptimize(view.constBits());
             playback.FrameDrawn(now);
+            drawingNs += clock.NowNs() - now;
         }
     }
-    const double played = static_cast<double>(last - from);
     state.counters["frames_drawn"] = static_cast<double>(playback.FramesDrawn());
     state.counters["frames_skipped"] = static_cast<double>(playback.FramesSkipped());
-    state.counters["run_seconds_per_wall_second"] = played / PlaySeconds;
+    state.counters["ms_per_frame_drawn"] =
+        playback.FramesDrawn() > 0 ? drawingNs / 1e6 / playback.FramesDrawn() : 0;
 }
 BENCHMARK(BM_PlaybackLongRuns)
     ->ArgName("delta")
