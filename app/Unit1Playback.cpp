@@ -47,9 +47,11 @@ void TFormMain::CreatePlayback() {
     SliderTime->setFocusPolicy(Qt::NoFocus);  // the keys are the menu's
     LabelTime = new QLabel(StatusBar);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
-    StatusBar->addWidget(ButtonPlay);
-    StatusBar->addWidget(SliderTime, 1);
-    StatusBar->addWidget(LabelTime);
+    // Permanent: the status bar's messages (a session's load report) keep to its left part.
+    SliderTime->setMinimumWidth(model_.Edition.ClientWidth / 3);
+    StatusBar->addPermanentWidget(ButtonPlay);
+    StatusBar->addPermanentWidget(SliderTime);
+    StatusBar->addPermanentWidget(LabelTime);
     connect(ButtonPlay, &QToolButton::clicked, this, &TFormMain::PlayPauseClick);
     connect(SliderTime, &QSlider::valueChanged, this, &TFormMain::SliderTimeChange);
 
