@@ -35,7 +35,7 @@ const TOptionDef OptionDefs[] = {
     {{"speed"}, "S"},       {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
     {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
     {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
-    {{"write-dtb"}, "DIR"},
+    {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},
 };
 }  // namespace
 
@@ -127,6 +127,14 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Decel = v == "on";
     }
+    if (parser.isSet("delta")) {
+        const QString v = last("delta");
+        if (v != "on" && v != "off") {
+            error = "--delta must be on or off";
+            return std::nullopt;
+        }
+        cl.Delta = v == "on";
+    }
     if (parser.isSet("time")) {
         long double t = 0;
         if (!ParseNumber(last("time"), t) || t < 0) {
@@ -201,6 +209,8 @@ std::string UsageText(const std::string& p) {
            LimitText(TCommandLine().Zoom) +
            ")\n"
            "  --decel on|off       dotted deceleration segments (default on)\n"
+           "  --delta on|off       each run's gap to the first run after its lap line (default "
+           "off)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
            "  --laps best|all|N[,N...]   which laps of each session file (default best)\n"

@@ -18,6 +18,7 @@ struct TCommandLine {
     int Quality = 10000;              // --quality 0..10000
     long double Zoom = 1;             // --zoom 1..16 in steps of 0.25
     bool Decel = true;                // --decel on|off
+    bool Delta = false;               // --delta on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
     // Session files of other loggers among the runs.

@@ -82,6 +82,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     }
     model.ViewScale = cl.Zoom;
     model.DecelDisplay = cl.Decel;
+    model.LapDeltaDisplay = cl.Delta;
     model.PlaySpeed = cl.Speed;
     return ExitDone;
 }

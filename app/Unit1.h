@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/Playback.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
@@ -22,6 +23,8 @@ class QMenuBar;
 class QStatusBar;
 class QPushButton;
 class QScrollArea;
+class QSlider;
+class QTimer;
 class QToolButton;
 
 // The map view: paints through the form and reports clicks to it.
@@ -170,6 +173,33 @@ class TFormMain : public QWidget {
     void ShowError(const QString& message);
     void SetProgressText(const QString& text);
 
+    // Playback in the window and the gaps to slot 0 (Unit1Playback.cpp): the status bar's play
+    // button, time slider and time, and their actions in the "表示" menu.
+    QToolButton* ButtonPlay = nullptr;
+    QSlider* SliderTime = nullptr;
+    QLabel* LabelTime = nullptr;
+    QAction* ActionPlay = nullptr;         // Space
+    QAction* ActionStepBack = nullptr;     // Left
+    QAction* ActionStepForward = nullptr;  // Right
+    QAction* ActionToStart = nullptr;      // Home
+    QAction* ActionToEnd = nullptr;        // End
+    QAction* ActionLapDelta = nullptr;     // "区間差を表示", kept in the user's settings
+    void PlayPauseClick();
+    void StepFrameClick(int direction);
+    void ToStartClick();
+    void ToEndClick();
+    void SliderTimeChange(int position);
+    void LapDeltaClick(bool shown);
+    // One frame of the playback at the clock's time; the playback timer calls it.
+    void PlaybackTick();
+    // Another speed button while playing: the time goes on from here at the new factor.
+    void PlaybackFactorChanged();
+    bool Playing() const { return playback_.Playing(); }
+    void StopPlayback();
+    const TPlayback& Playback() const { return playback_; }
+    // The clock the playback follows (tests give their own).
+    void SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -188,6 +218,12 @@ class TFormMain : public QWidget {
     bool ApplyCompressorChoice();
     void SetExportLocked(bool locked);
     void ExportFinished();
+    void CreatePlayback();
+    void SetPlaybackLocked(bool locked);
+    // The slider and the time in the status bar, from CurTime and EndTime.
+    void ShowPlaybackTime();
+    // CurTime moved to `time` as a click leaves it: every state at the time, view centred.
+    void ShowMoment(long double time);
 
     TModel model_;
     std::shared_ptr<TDialogs> dialogs_;
@@ -196,4 +232,7 @@ class TFormMain : public QWidget {
     bool closeAfterExport_ = false;
     std::optional<TGate> userGate_;
     bool pickingGate_ = false;
+    TPlayback playback_;
+    std::shared_ptr<TPlaybackClock> playbackClock_;
+    QTimer* playbackTimer_ = nullptr;
 };

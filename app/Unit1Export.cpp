@@ -20,6 +20,7 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+    SetPlaybackLocked(locked);
 }
 
 void TFormMain::ButtonGoClick() {
@@ -38,6 +39,7 @@ void TFormMain::ButtonGoClick() {
                 .arg(names);
         if (!dialogs_->Confirm(this, question)) return;
     }
+    StopPlayback();
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));
