@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "export/FrameClock.h"
+
 // What the program was asked to do on its command line.
 struct TCommandLine {
     enum class TMode { Window, Export, Frame, ListCompressors, Help, Version };
@@ -18,6 +20,9 @@ struct TCommandLine {
     bool Decel = true;                // --decel on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
+    std::string Codec;                // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
+    std::optional<TFrameRate> Fps;    // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
+    bool Transparent = false;         // --transparent (with --frame)
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the
