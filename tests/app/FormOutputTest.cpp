@@ -159,3 +159,22 @@ TEST(FormOutput, FileNamesFollowTheKindOfExport) {
     EXPECT_EQ(FrameRateName({30000, 1001}), "29.97");
     EXPECT_EQ(FrameRateName({48, 1}), "48");
 }
+
+TEST(FormOutput, ClosingTheWindowMidRunCompletesTheOverlay) {
+    Window w(EditionSD);
+    TPreferencesHere prefs(w.dir.Path());
+    TFormMain& f = w.form;
+    f.show();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 60)));  // 59 s
+    QObject::connect(&f.ExportRun(), &TExportRun::FrameMade, [&](int n) {
+        if (n == 3) f.close();
+    });
+    w.dialogs->Answers.push_back(Q(w.dir / "over.mov"));
+    w.dialogs->MediaAnswer = TMediaChoice{true, TMediaCodec::QtRle, 0, {25, 1}};
+    f.ActionExportOverlay->trigger();
+    WaitForExport(f);
+    EXPECT_FALSE(f.isVisible());
+    const int frames = testsupport::FfprobeFrames(w.dir / "over.mov");
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 4);
+}
