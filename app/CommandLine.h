@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "export/FrameClock.h"
+#include "sessions/SessionRuns.h"
 
 // What the program was asked to do on its command line.
 struct TCommandLine {
-    enum class TMode { Window, Export, Frame, ListCompressors, Help, Version };
+    enum class TMode { Window, Export, Frame, ListCompressors, WriteDtb, Help, Version };
     TMode Mode = TMode::Window;
     std::string Output;               // --export OUT.avi or --frame OUT.png
     std::vector<std::string> Runs;    // RUN.dtb ..., in slot order
@@ -23,6 +24,10 @@ struct TCommandLine {
     std::string Codec;                // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
     std::optional<TFrameRate> Fps;    // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
     bool Transparent = false;         // --transparent (with --frame)
+    // Session files of other loggers among the runs.
+    TLapChoice Laps;            // --laps best|all|N[,N...]
+    std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]
+    std::string WriteDtbDir;    // --write-dtb DIR
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the

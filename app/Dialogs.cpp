@@ -54,6 +54,18 @@ bool TDialogs::MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContain
     return ShowMediaOptionsDialog(parent, choice, container);
 }
 
+std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder,
+                    QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
+                                   "*.vbo);;すべてのファイル (*)"));
+}
+
+std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,
+                                                     const QString& report,
+                                                     const std::vector<TLapListRow>& rows) {
+    return ShowLapList(parent, fileName, report, rows);
+}
+
 void TDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
@@ -62,4 +74,6 @@ void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
 }
 
-TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) { return CompressorDialogFor(parent); }
+TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) {
+    return CompressorDialogFor(parent);
+}
