@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/LapListDialog.h"
+#include "app/OutputChoice.h"
 #include "export/CompressorSettings.h"
 
 class QFileDialog;
@@ -47,6 +48,10 @@ class TDialogs {
     virtual void ShowInfo(QWidget* parent, const QString& message);
     // A yes-or-no question; true for yes.
     virtual bool Confirm(QWidget* parent, const QString& question);
+    // The save dialog of an MP4 or a transparent overlay (filter as MediaSaveFilter gives it).
+    virtual std::optional<QString> SaveMedia(QWidget* parent, const QString& folder, bool overlay);
+    // The small dialog of its codec, quality and frame rate; false when cancelled.
+    virtual bool MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContainer container);
     // The configuration dialog the writer shows for a compressor.
     virtual TCompressorConfigure CompressorDialog(QWidget* parent);
 };

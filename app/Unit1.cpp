@@ -78,6 +78,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateOutputMenu();
     CreateSessionMenu();
     FormCreate();
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -21,6 +22,7 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
     SetPlaybackLocked(locked);
+    MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
 }
 
 void TFormMain::ButtonGoClick() {
