@@ -184,8 +184,12 @@ bool TCompositeOutput::Open(const TCompositeOutputSpec& spec, std::string& error
     writePath_ = CreateTemporaryBeside(fileName_);
     if (writePath_.empty()) return fail("cannot be created", AVERROR(errno));
     // "file:" keeps a name with a colon from being read as another protocol.
-    r = avio_open(&oc->pb, ("file:" + writePath_).c_str(), AVIO_FLAG_WRITE);
+    const std::string url = "file:" + writePath_;
+    r = avio_open(&oc->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) return fail("cannot be created", r);
+    // Fast start reads the file back by this name to move the index to the front.
+    av_freep(&oc->url);
+    oc->url = av_strdup(url.c_str());
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
     r = avformat_write_header(oc, &options);
