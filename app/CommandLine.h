@@ -8,20 +8,26 @@
 struct TCommandLine {
     enum class TMode { Window, Export, Frame, ListCompressors, Help, Version };
     TMode Mode = TMode::Window;
-    std::string Output;              // --export OUT.avi or --frame OUT.png
-    std::vector<std::string> Runs;   // RUN.dtb ..., in slot order
-    std::string CourseMap;           // --course MAP.pth
-    long double Speed = 1;           // --speed 0.5|1|2|4|8
-    std::string Compressor;          // --compressor CODE
-    int Quality = 10000;             // --quality 0..10000
-    long double Zoom = 1;            // --zoom 1..16 in steps of 0.25
-    bool Decel = true;               // --decel on|off
-    std::optional<long double> Time; // --time S
-    bool Progress = false;           // --progress
+    std::string Output;               // --export OUT.avi or --frame OUT.png
+    std::vector<std::string> Runs;    // RUN.dtb ..., in slot order
+    std::string CourseMap;            // --course MAP.pth
+    long double Speed = 1;            // --speed 0.5|1|2|4|8
+    std::string Compressor;           // --compressor CODE
+    int Quality = 10000;              // --quality 0..10000
+    long double Zoom = 1;             // --zoom 1..16 in steps of 0.25
+    bool Decel = true;                // --decel on|off
+    std::optional<long double> Time;  // --time S
+    bool Progress = false;            // --progress
 };
 
-// Parses the arguments after the program name. On bad usage returns nothing and sets `error`.
-std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+// Parses the arguments after the program name (Qt's own options already taken by the
+// application). On bad usage returns nothing and sets `error`.
+std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                             std::string& error);
+
+// Whether the arguments ask for something other than the window (an export, a snapshot, the
+// compressor list, the help or the version): then no display is needed.
+bool WantsNoWindow(const std::vector<std::string>& args);
 
 // The usage text of --help.
 std::string UsageText(const std::string& program);

@@ -24,17 +24,35 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     form.show();
     return QApplication::exec();
 }
+
+// Drops what Qt prints that the user cannot act on; everything else goes to Qt's own output.
+QtMessageHandler QtDefaultHandler = nullptr;
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Without XDG_RUNTIME_DIR (root, a bare session) Qt uses a private folder of its own.
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (QtDefaultHandler) QtDefaultHandler(type, context, message);
+}
 }  // namespace
 
 int RunProgram(int argc, char** argv, const TEdition& edition) {
     // The writer reports every failure in its own messages; the library's notes stay quiet.
     av_log_set_level(AV_LOG_ERROR);
+    QtDefaultHandler = qInstallMessageHandler(QuietMessages);
     const std::string program(edition.ProgramName);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // No window: the offscreen platform serves fonts and painting without a display.
+    if (WantsNoWindow(std::vector<std::string>(argv + 1, argv + argc)))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application takes Qt's own options (-style, -platform, ...) out of the arguments first.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestr2Avi"));
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
     std::string error;
     const auto cl = ParseCommandLine(args, error);
     if (!cl) {
-        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), UsageText(program).c_str());
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(),
+                     UsageText(program).c_str());
         return ExitUsage;
     }
     switch (cl->Mode) {
@@ -44,25 +62,14 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
         case TCommandLine::TMode::Version:
             std::printf("%s %s\n", program.c_str(), K2A_VERSION);
             return ExitDone;
-        case TCommandLine::TMode::Window:
-            break;
-        case TCommandLine::TMode::Frame:
-        case TCommandLine::TMode::Export:
-        case TCommandLine::TMode::ListCompressors:
-            // No window: the offscreen platform serves fonts and painting without a display.
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            break;
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestr2Avi"));
-    switch (cl->Mode) {
         case TCommandLine::TMode::Frame:
             return RunFrameSnapshot(*cl, edition);
         case TCommandLine::TMode::Export:
             return RunHeadlessExport(*cl, edition);
         case TCommandLine::TMode::ListCompressors:
             return RunListCompressors(edition);
-        default:
-            return RunWindow(*cl, edition);
+        case TCommandLine::TMode::Window:
+            break;
     }
+    return RunWindow(*cl, edition);
 }

@@ -6,13 +6,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/Icons.h"
 #include "app/Settings.h"
@@ -98,9 +101,28 @@ void TFormMain::CreateControls() {
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
     if (e.HasMaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
-    setFixedSize(e.ClientWidth, e.ClientHeight);  // single border: not resizable by its frame
+    // The original controls keep their places in the client area; the menu bar sits above it and
+    // the status bar below it. Single border: the window is not resizable by its frame.
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setFixedSize(e.ClientWidth, e.ClientHeight);
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    MenuFile = MenuBar->addMenu(QStringLiteral("ファイル"));
+    MenuView = MenuBar->addMenu(QStringLiteral("表示"));
+    MenuOutput = MenuBar->addMenu(QStringLiteral("出力"));
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->setMenuBar(MenuBar);
+    frame->addWidget(Client);
+    frame->addWidget(StatusBar);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
 
-    Panel1 = new QFrame(this);
+    Panel1 = new QFrame(Client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setGeometry(0, 0, e.ClientWidth, e.Panel1Height);
@@ -212,7 +234,7 @@ void TFormMain::CreateControls() {
     ButtonGo->setObjectName(QStringLiteral("ButtonGo"));
     ButtonGo->setGeometry(right, 70, RightColumnWidth, 25);
 
-    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1 = new QScrollArea(Client);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setGeometry(0, e.Panel1Height, e.ClientWidth, e.ClientHeight - e.Panel1Height);
     auto* content = new QWidget;
@@ -250,6 +272,7 @@ void TFormMain::CreateControls() {
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
 
+    adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

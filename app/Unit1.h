@@ -14,6 +14,9 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -28,13 +31,13 @@ QString QtFilter(const char* filter);
 // The map view: paints through the form and reports clicks to it.
 class TPaintBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
-signals:
+  signals:
     void Painted(QPainter& painter);
     void MouseDown(Qt::MouseButton button, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
@@ -42,12 +45,12 @@ protected:
 // A panel that acts as a button (the deceleration display switch).
 class TClickPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     using QFrame::QFrame;
-signals:
+  signals:
     void Clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
@@ -61,7 +64,7 @@ struct TFormPlaces {
 // result; everything they decide lives in the subsystem folders.
 class TFormMain : public QWidget {
     Q_OBJECT
-public:
+  public:
     TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs = nullptr,
               TFormPlaces places = {});
     ~TFormMain() override;
@@ -69,11 +72,20 @@ public:
     TModel& Model() { return model_; }
     const TModel& Model() const { return model_; }
 
+    // Around the client area: the menu bar above it, the status bar below it.
+    QMenuBar* MenuBar = nullptr;
+    QMenu* MenuFile = nullptr;    // "ファイル"
+    QMenu* MenuView = nullptr;    // "表示"
+    QMenu* MenuOutput = nullptr;  // "出力"
+    QStatusBar* StatusBar = nullptr;
+    // The client area: the original controls at their places, its size the edition's.
+    QWidget* Client = nullptr;
+
     // Controls, by the names the handlers use.
     QFrame* Panel1 = nullptr;
     QToolButton* SpeedButtonLoad = nullptr;
     std::array<QToolButton*, MaxSlotsLimit> SpeedButtonClr{};  // SpeedButtonClr1 ... by slot
-    std::array<QLabel*, MaxSlotsLimit> Label{};                  // Label1 ... by slot
+    std::array<QLabel*, MaxSlotsLimit> Label{};                // Label1 ... by slot
     QToolButton* SpeedButtonZin = nullptr;
     QToolButton* SpeedButtonZout = nullptr;
     TClickPanel* PanelViewRdu = nullptr;
@@ -143,11 +155,11 @@ public:
     void ShowError(const QString& message);
     void SetProgressText(const QString& text);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void FormCreate();
     void FormClose();

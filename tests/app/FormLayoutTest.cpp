@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QScrollBar>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "app/Unit1.h"
@@ -53,7 +55,8 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
             {"ComboBox1", right, 8, 145, 21, "圧縮プログラムの選択", true},
             {"ButtonSetup", right, 38, 145, 25, "圧縮の設定", true},
             {"ButtonGo", right, 70, 145, 25, "", true},
-            {"ScrollBox1", 0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height, "", true},
+            {"ScrollBox1", 0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height,
+             "", true},
             {"Panel2", 3, 3, e->FrameWidth + 2, e->FrameHeight + 2, "", true},
             {"PaintBoxView", 1, 1, e->FrameWidth, e->FrameHeight, "", true},
         };
@@ -99,10 +102,15 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
         EXPECT_EQ(form.ComboBox3->itemText(4), "最低画質");
 
         QApplication::processEvents();
-        EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->value(), 0);  // the view opens at its corner
+        EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->value(),
+                  0);  // the view opens at its corner
         EXPECT_EQ(form.ScrollBox1->verticalScrollBar()->value(), 0);
         EXPECT_EQ(form.windowTitle().toStdString(), e->Caption);
-        EXPECT_EQ(form.size(), QSize(e->ClientWidth, e->ClientHeight));
+        EXPECT_EQ(form.Client->size(), QSize(e->ClientWidth, e->ClientHeight));
+        // The menu bar above the client area, the status bar below it, the window no wider.
+        EXPECT_EQ(form.Client->geometry().top(), form.MenuBar->geometry().bottom() + 1);
+        EXPECT_EQ(form.StatusBar->geometry().top(), form.Client->geometry().bottom() + 1);
+        EXPECT_EQ(form.width(), e->ClientWidth);
         EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable by its frame
         EXPECT_EQ(bool(form.windowFlags() & Qt::WindowMaximizeButtonHint), e->HasMaximizeButton);
         EXPECT_EQ(form.font().pixelSize(), 15);
