@@ -25,8 +25,50 @@ const TOptionDef OptionDefs[] = {
     {{"frame"}, "OUT"},  {{"list-compressors"}, {}}, {{"course"}, "MAP"},
     {{"speed"}, "S"},    {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
     {{"zoom"}, "Z"},     {{"decel"}, "on|off"},      {{"time"}, "S"},
-    {{"progress"}, {}},
+    {{"progress"}, {}},  {{"onto"}, "CAMERA"},       {{"sync"}, "SECONDS"},
+    {{"pip"}, "LAYOUT"}, {{"span"}, "runs|video"},
 };
+// --onto and the options that go with it.
+bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
+    auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
+    const bool onto = parser.isSet("onto");
+    for (const char* name : {"sync", "pip", "span"})
+        if (parser.isSet(name) && !onto) {
+            error = std::string("--") + name + " goes with --onto";
+            return false;
+        }
+    if (!onto) return true;
+    cl.Onto = last("onto").toStdString();
+    if (cl.Mode != TCommandLine::TMode::Export ||
+        !QString::fromStdString(cl.Output).endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) {
+        error = "--onto writes an MP4: give --export OUT.mp4";
+        return false;
+    }
+    long double sync = 0;
+    if (!parser.isSet("sync") || !ParseNumber(last("sync"), sync)) {
+        error = "--onto needs --sync SECONDS: the camera time at which the runs' time 0 happens";
+        return false;
+    }
+    cl.Sync = static_cast<double>(sync);
+    if (parser.isSet("speed") && cl.Speed != 1) {
+        error = "--onto plays the runs at the camera's pace: leave out --speed";
+        return false;
+    }
+    if (parser.isSet("pip")) {
+        const auto layout = ParsePipLayout(last("pip").toStdString(), error);
+        if (!layout) return false;
+        cl.Pip = *layout;
+    }
+    if (parser.isSet("span")) {
+        const QString v = last("span");
+        if (v != "runs" && v != "video") {
+            error = "--span must be runs or video";
+            return false;
+        }
+        cl.Span = v == "runs" ? TSpanMode::Runs : TSpanMode::Video;
+    }
+    return true;
+}
 }  // namespace
 
 std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -114,6 +156,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Time = t;
     }
+    if (!ParseOnto(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
     if (cl.Mode == TCommandLine::TMode::Export && cl.Runs.empty()) {
@@ -154,6 +197,10 @@ std::string UsageText(const std::string& p) {
            "  " +
            p +
            " --list-compressors                          list the compressors\n"
+           "  " +
+           p +
+           " --export OUT.mp4 --onto CAMERA --sync S [options] RUN.dtb ...   the runs over a "
+           "camera video\n"
            "Options:\n"
            "  --course MAP.pth     course map drawn under the runs\n"
            "  --speed S            playback factor: 0.5, 1, 2, 4 or 8 (default 1)\n"
@@ -163,6 +210,15 @@ std::string UsageText(const std::string& p) {
            "  --decel on|off       dotted deceleration segments (default on)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
+           "  --onto CAMERA        lay the runs over this camera video (MP4, MOV, MKV); needs\n"
+           "                       --export OUT.mp4 and --sync\n"
+           "  --sync SECONDS       camera time at which the runs' time 0 happens (may be "
+           "negative)\n"
+           "  --pip LAYOUT         CORNER,SHARE,OPACITY: corner tl|tr|bl|br, width in % of the\n"
+           "                       picture, opacity of the white background in % (default\n"
+           "                       br,40,60); or full: the whole picture, background transparent\n"
+           "  --span runs|video    the runs with 3 s before and after (default), or the whole "
+           "video\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Exit status: 0 done; 2 bad usage; 3 an input could not be read; 4 the output could not "

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "composite/Layout.h"
+#include "composite/Sync.h"
+
 // What the program was asked to do on its command line.
 struct TCommandLine {
     enum class TMode { Window, Export, Frame, ListCompressors, Help, Version };
@@ -18,6 +21,11 @@ struct TCommandLine {
     bool Decel = true;                // --decel on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
+    // Onto a camera video: --export OUT.mp4 --onto CAMERA --sync SECONDS [--pip ...] [--span ...]
+    std::string Onto;                  // --onto CAMERA
+    double Sync = 0;                   // --sync SECONDS (camera time of the runs' time 0)
+    TPipLayout Pip;                    // --pip CORNER,SHARE,OPACITY|full
+    TSpanMode Span = TSpanMode::Runs;  // --span runs|video
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the
