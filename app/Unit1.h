@@ -11,6 +11,7 @@
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -20,6 +21,8 @@ class QStatusBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class TCompositeDialogs;
+class TCompositeExport;
 
 // The open-dialog filters as the window names them: caption, then pattern.
 inline constexpr const char* FilterDtb = "走行データ|*.dtb";
@@ -155,6 +158,13 @@ class TFormMain : public QWidget {
     void ShowError(const QString& message);
     void SetProgressText(const QString& text);
 
+    // Onto the camera video: "出力" → "車載映像に重ねる…" (Unit1Composite.cpp).
+    QAction* ActionComposite = nullptr;
+    void CompositeClick();
+    bool CompositeRunning() const;
+    TCompositeExport& CompositeExport() { return *composite_; }
+    void SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +178,8 @@ class TFormMain : public QWidget {
     // The writer's compressor from ComboBox1's selection; false (shown) when none is found.
     bool ApplyCompressorChoice();
     void SetExportLocked(bool locked);
+    void CreateCompositeMenu();
+    void CompositeFinished();
     void ExportFinished();
 
     TModel model_;
@@ -175,4 +187,6 @@ class TFormMain : public QWidget {
     TFormPlaces places_;
     TExportRun exportRun_{model_, AviWriter};
     bool closeAfterExport_ = false;
+    std::shared_ptr<TCompositeDialogs> compositeDialogs_;
+    TCompositeExport* composite_ = nullptr;  // owned as a child object
 };

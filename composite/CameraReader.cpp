@@ -458,6 +458,25 @@ std::optional<TCameraItem> TCameraReader::PictureAt(double cameraTime, std::stri
     return shown;
 }
 
+std::optional<TCameraItem> TCameraReader::PictureAfter(double cameraTime, std::string& error) {
+    const bool audio = audioWanted_;
+    audioWanted_ = false;
+    std::optional<TCameraItem> next;
+    if (Seek(cameraTime, error)) {
+        const double tolerance = 1e-6;
+        for (;;) {
+            TCameraItem item;
+            if (Next(item, error) != TReadStatus::Item) break;
+            if (item.Time > cameraTime + tolerance) {
+                next = std::move(item);
+                break;
+            }
+        }
+    }
+    audioWanted_ = audio;
+    return next;
+}
+
 QImage PictureImage(const AVFrame& picture, AVColorSpace colorSpace) {
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     SwsContext* sws = sws_getContext(

@@ -70,6 +70,8 @@ class TCameraReader {
     // The upright picture shown at `cameraTime`: the last one that starts at or before it (the
     // first picture for earlier times). Nothing at all when the file has no pictures.
     std::optional<TCameraItem> PictureAt(double cameraTime, std::string& error);
+    // The first picture that starts after `cameraTime` (one frame step on); nothing at the end.
+    std::optional<TCameraItem> PictureAfter(double cameraTime, std::string& error);
 
     AVStream* VideoStream() const;
     AVStream* AudioStream() const;  // nullptr when there is none

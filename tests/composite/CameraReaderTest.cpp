@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QRect>
 
-#include "composite/CameraClips.h"
+#include "support/CameraClips.h"
 #include "composite/CameraReader.h"
 #include "support/TestSupport.h"
 

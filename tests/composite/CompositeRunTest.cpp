@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "composite/Blend.h"
-#include "composite/CameraClips.h"
+#include "support/CameraClips.h"
 #include "composite/CompositeRun.h"
 #include "coursemap/CourseMap.h"
 #include "editions/Edition.h"

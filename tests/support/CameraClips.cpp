@@ -1,4 +1,4 @@
-#include "composite/CameraClips.h"
+#include "support/CameraClips.h"
 
 #include <gtest/gtest.h>
 
