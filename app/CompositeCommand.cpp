@@ -6,13 +6,7 @@
 
 #include "app/Headless.h"
 #include "composite/CompositeRun.h"
-
-int CompositeCrf(int quality) {
-    constexpr int BestCrf = 18, WorstCrf = 28;
-    const int q = std::clamp(quality, 0, 10000);
-    return std::clamp(BestCrf + static_cast<int>(std::lround((10000 - q) / 1000.0)), BestCrf,
-                      WorstCrf);
-}
+#include "export/MediaWriter.h"
 
 int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
@@ -28,7 +22,7 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     job.Layout = cl.Pip;
     job.Span = cl.Span;
     job.Output = cl.Output;
-    job.Crf = CompositeCrf(cl.Quality);
+    job.Crf = CrfForQuality(TMediaCodec::H264, cl.Quality);
     int shown = -1;
     const auto progress = [&](double share) {
         const int percent = static_cast<int>(share * 100);

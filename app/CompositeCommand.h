@@ -7,7 +7,3 @@
 // status 3 when the camera file cannot be used (or the sync misses it), 4 when the output cannot
 // be written.
 int RunCompositeExport(const TCommandLine& cl, const TEdition& edition);
-
-// The x264/x265 CRF for a quality of 0..10000: 10000 gives 18 (visually lossless), each 1000 less
-// one step more, down to 28.
-int CompositeCrf(int quality);

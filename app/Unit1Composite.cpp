@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/CompositeCommand.h"
 #include "app/Unit1.h"
 #include "export/ExportRun.h"
+#include "export/MediaWriter.h"
 
 namespace {
 
@@ -427,7 +427,9 @@ void TFormMain::CompositeClick() {
     job.Span = choices.Span;
     job.Codec = choices.Codec;
     job.Output = output.toStdString();
-    job.Crf = CompositeCrf(TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+    job.Crf =
+        CrfForQuality(choices.Codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
+                      TExportRun::QualityForIndex(ComboBox3->currentIndex()));
     SetExportLocked(true);
     ActionComposite->setEnabled(false);
     SetProgressText(QStringLiteral("."));

@@ -8,8 +8,6 @@
 
 namespace {
 
-// The background is filled with a colour no layer draws, then told apart from what was drawn.
-constexpr QRgb BackgroundKey = qRgb(1, 254, 3);
 constexpr int LimitedBlack = 16;  // luma of black in limited range
 constexpr int NeutralChroma = 128;
 
@@ -45,8 +43,8 @@ TOverlayFrames::TOverlayFrames(const TModel& model, const TPipLayout& layout)
       height_(model.Edition.FrameHeight) {
     CopyModel(model, *model_);
     model_->PlaySpeed = 1;  // the overlay plays at the camera's pace
-    canvas_ = std::make_unique<TCanvas>(width_, height_);
-    PrepareFrameCanvas(*canvas_);
+    canvas_ = std::make_unique<TCanvas>(width_, height_, TCanvas::TBackground::Transparent);
+    PrepareOverlayCanvas(*canvas_);
     overlay_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
     backgroundAlpha_ =
         layout.Full ? 0 : static_cast<int>(std::lround(std::clamp(layout.Opacity, 0.0, 1.0) * 255));
@@ -58,19 +56,14 @@ const QImage& TOverlayFrames::At(long double runTime) {
     TModel& m = *model_;
     m.CurTime.Store(runTime);
     BringStatesToTime(m, runTime);
-    // As an export frame: the background, then the layers with the brush the white fill leaves.
-    canvas_->SetBrushColor(QColor::fromRgb(BackgroundKey));
-    canvas_->FillRect({0, 0, width_, height_});
-    canvas_->SetBrushColor(Qt::white);
-    DrawOverlay(*canvas_, m, true);
+    RenderOverlayFrame(*canvas_, m);
+    // Everything drawn is opaque; where nothing was drawn, the background of the layout.
     const QImage& drawn = canvas_->Image();
     const QRgb background = qPremultiply(qRgba(255, 255, 255, backgroundAlpha_));
     for (int y = 0; y < height_; ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
         QRgb* d = reinterpret_cast<QRgb*>(overlay_.scanLine(y));
-        for (int x = 0; x < width_; ++x)
-            d[x] =
-                (s[x] & 0xFFFFFF) == (BackgroundKey & 0xFFFFFF) ? background : (s[x] | 0xFF000000);
+        for (int x = 0; x < width_; ++x) d[x] = qAlpha(s[x]) == 0 ? background : s[x];
     }
     return overlay_;
 }
