@@ -45,7 +45,7 @@ struct TCompositeResult {
 // queues between them are bounded, so memory stays flat over any length of video.
 class TCompositeRun {
   public:
-    static constexpr std::size_t ReadQueueCapacity = 16;
+    static constexpr std::size_t ReadQueueCapacity = 8;
 
     // `progress` gets the share done (0..1) now and then; `stop`, when set, ends the run early
     // with the file completed. The model is copied at the start and not touched afterwards.
