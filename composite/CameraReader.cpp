@@ -395,6 +395,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             s.Ended = true;
             return TReadStatus::End;
         }
+        if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out, as on send
         if (r != AVERROR(EAGAIN)) {
             error = info_.FileName + ": cannot decode the video (" + ff::ErrorText(r) + ")";
             return TReadStatus::Error;

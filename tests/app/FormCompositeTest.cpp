@@ -128,6 +128,38 @@ TEST(FormComposite, MenuSyncButtonAndExport) {
               std::string::npos);
 }
 
+// Closing the window mid-run completes the file with the pictures made, then closes.
+TEST(FormComposite, ClosingMidRunCompletesTheFile) {
+    Window w(EditionSD);
+    SettingsIn(w.dir);
+    TFormMain& f = w.form;
+    f.show();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    cliptest::TClipSpec spec;
+    spec.Seconds = 8;
+    cliptest::MakeClip(w.dir / "camera.mp4", spec);
+    auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+    dialogs->Camera = Q(w.dir / "camera.mp4");
+    dialogs->Output = Q(w.dir / "onboard.mp4");
+    dialogs->Sync = [](TSyncDialog& d) {
+        d.SpanChoice->setCurrentIndex(1);  // the whole video
+        return true;
+    };
+    f.SetCompositeDialogs(dialogs);
+    QObject::connect(&f.CompositeExport(), &TCompositeExport::Progress, [&](double share) {
+        if (share > 0.1 && f.isVisible()) f.close();
+    });
+    f.ActionComposite->trigger();
+    ASSERT_TRUE(f.CompositeRunning());
+    WaitForComposite(f);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    const int frames = testsupport::FfprobeFrames(w.dir / "onboard.mp4");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 239);
+}
+
 // A file that is not a video: one message, no sync dialog, nothing locked.
 TEST(FormComposite, NotAVideoIsReportedOnce) {
     Window w(EditionHD);

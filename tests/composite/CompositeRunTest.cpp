@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "composite/Blend.h"
-#include "support/CameraClips.h"
 #include "composite/CompositeRun.h"
 #include "coursemap/CourseMap.h"
 #include "editions/Edition.h"
 #include "render/Overlay.h"
 #include "rundata/RunLoader.h"
 #include "rundata/StatesAtTime.h"
+#include "support/CameraClips.h"
 #include "support/TestSupport.h"
 
 using namespace cliptest;
@@ -251,6 +251,12 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     const std::string whole = testsupport::ReadFile(dir / "camera.mp4");
     // Cut in its pictures: the index (at the end) is lost, so nothing can be read.
     testsupport::WriteFile(dir / "cut.mp4", whole.substr(0, whole.size() / 2));
+    // With the index in front, the pictures stop early (a file cut short or removed mid-read).
+    spec.FastStart = true;
+    spec.Seconds = 6;
+    MakeClip(dir / "front.mp4", spec);
+    const std::string front = testsupport::ReadFile(dir / "front.mp4");
+    testsupport::WriteFile(dir / "front-cut.mp4", front.substr(0, front.size() / 3));
     struct TCase {
         const char* Name;
         std::string Camera;
@@ -261,6 +267,7 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     } cases[] = {
         {"not a video", "noise.mp4", 0, "out.mp4", TCompositeFailure::Input, "noise.mp4"},
         {"cut short", "cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "cut.mp4"},
+        {"ends early", "front-cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "ends early"},
         {"runs after the video", "camera.mp4", 2.5, "out.mp4", TCompositeFailure::Input, "outside"},
         {"runs before the video", "camera.mp4", -5, "out.mp4", TCompositeFailure::Input, "outside"},
         {"missing folder", "camera.mp4", 0, "gone/out.mp4", TCompositeFailure::Output, "out.mp4"},

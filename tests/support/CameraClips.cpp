@@ -42,6 +42,7 @@ void MakeClip(const std::filesystem::path& file, const TClipSpec& spec) {
     if (spec.VideoCodec == "libx265")
         args.insert(args.end(), {"-preset", "ultrafast", "-x265-params", "log-level=error"});
     if (!spec.Audio.empty()) args.insert(args.end(), {"-c:a", spec.Audio});
+    if (spec.FastStart) args.insert(args.end(), {"-movflags", "+faststart"});
     if (spec.Timecode) args.insert(args.end(), {"-timecode", "01:00:00:00"});
     if (!spec.CreationTime.empty())
         args.insert(args.end(), {"-metadata", "creation_time=" + spec.CreationTime});

@@ -23,6 +23,7 @@ struct TClipSpec {
     std::string Audio = "aac";  // "" for none; "pcm_s16le" for sound MP4 cannot carry
     bool Timecode = false;      // a timecode (data) track; needs a .mov name
     std::string CreationTime;   // e.g. "2024-05-01T10:20:30Z"
+    bool FastStart = false;     // the index at the front of the file
 };
 
 // Writes the clip; the name's extension chooses the container. Fails the test when ffmpeg fails.
