@@ -1,10 +1,10 @@
 #include "app/Dialogs.h"
 
-#include "app/CompressorDialog.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "app/CompressorDialog.h"
 
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
@@ -42,4 +42,6 @@ void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
 }
 
-TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) { return CompressorDialogFor(parent); }
+TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) {
+    return CompressorDialogFor(parent);
+}

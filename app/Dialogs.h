@@ -10,7 +10,7 @@ class QWidget;
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
 // them. The default implementation shows the real Qt dialogs.
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
     // Each returns the chosen file, or nothing when the user cancels.
     virtual std::optional<QString> OpenDtb(QWidget* parent, const QString& folder);

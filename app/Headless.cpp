@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "coursemap/CourseMap.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
 #include "export/Unit2.h"
-
-#include "coursemap/CourseMap.h"
 #include "render/Overlay.h"
 #include "rundata/RunLoader.h"
 #include "rundata/StatesAtTime.h"
@@ -70,7 +69,8 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     // Written aside and renamed, so a failed write leaves no broken picture behind.
     QSaveFile file(QString::fromStdString(cl.Output));
     if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(), file.errorString().toStdString().c_str());
+        std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(),
+                     file.errorString().toStdString().c_str());
         return ExitOutput;
     }
     return ExitDone;
@@ -93,7 +93,7 @@ void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
 
 // "[######----]  60%   142.0 fps   0:03 left" on one terminal line.
 class TTerminalProgress {
-public:
+  public:
     explicit TTerminalProgress(int totalFrames) : total_(totalFrames) { clock_.start(); }
 
     void Show(int frame) {
@@ -112,7 +112,7 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     int total_;
     QElapsedTimer clock_;
     qint64 lastShown_ = -1000;
@@ -135,7 +135,8 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
-    const int totalFrames = static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
+    const int totalFrames =
+        static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
     TTerminalProgress progress(totalFrames);
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });

@@ -53,9 +53,9 @@ constexpr int ToolSize = 25;
 constexpr int RightColumnWidth = 145;
 constexpr int ProgressTop = 75;
 constexpr int ViewMargin = 3;  // Panel2 inside the scroll box
-const QColor StartLabelColours[MaxSlotsLimit] = {
-    QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 128),
-    QColor(128, 128, 0), QColor(128, 128, 0), QColor(128, 128, 0)};
+const QColor StartLabelColours[MaxSlotsLimit] = {QColor(255, 0, 0),   QColor(0, 0, 255),
+                                                 QColor(0, 128, 128), QColor(128, 128, 0),
+                                                 QColor(128, 128, 0), QColor(128, 128, 0)};
 const char* const QualityItems[] = {"最高画質", "高画質", "標準画質", "低画質", "最低画質"};
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, QRect geometry, const char* hint,
@@ -129,7 +129,8 @@ void TFormMain::CreateControls() {
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setGeometry(0, 0, e.ClientWidth, e.Panel1Height);
 
-    SpeedButtonLoad = MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
+    SpeedButtonLoad =
+        MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
     SpeedButtonLoad->setIcon(icons::LoadRun());
     connect(SpeedButtonLoad, &QToolButton::clicked, this, &TFormMain::SpeedButtonLoadClick);
 
@@ -152,9 +153,11 @@ void TFormMain::CreateControls() {
     }
 
     const int row = e.LowerRowTop;
-    SpeedButtonZin = MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
+    SpeedButtonZin =
+        MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
     SpeedButtonZin->setIcon(icons::ZoomIn());
-    SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize}, "ズームアウト", true);
+    SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize},
+                                     "ズームアウト", true);
     SpeedButtonZout->setIcon(icons::ZoomOut());
 
     PanelViewRdu = new TClickPanel(Panel1);
@@ -166,7 +169,8 @@ void TFormMain::CreateControls() {
     Image2->setGeometry(4, 4, 16, 16);
     Image2->setPixmap(icons::Deceleration());
     Image2->setToolTip(QStringLiteral("減速区間表示／非表示"));
-    Image2->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click on the picture is the panel's
+    Image2->setAttribute(
+        Qt::WA_TransparentForMouseEvents);  // a click on the picture is the panel's
     connect(PanelViewRdu, &TClickPanel::Clicked, this, &TFormMain::PanelViewRduClick);
 
     Image1 = new QLabel(Panel1);
@@ -174,15 +178,20 @@ void TFormMain::CreateControls() {
     Image1->setGeometry(112, 119 + dy, 16, 16);
     Image1->setPixmap(icons::Course());
 
-    SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize}, "コース図読込", true);
+    SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize},
+                                      "コース図読込", true);
     SpeedButtonLdPth->setIcon(icons::LoadCourseMap());
-    SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize}, "コース図調整・右へ", true);
+    SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize},
+                                  "コース図調整・右へ", true);
     SpeedButtonE->setIcon(icons::Shift(Qt::RightArrow));
-    SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize}, "コース図調整・左へ", true);
+    SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize},
+                                  "コース図調整・左へ", true);
     SpeedButtonW->setIcon(icons::Shift(Qt::LeftArrow));
-    SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize}, "コース図調整・下へ", true);
+    SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize},
+                                  "コース図調整・下へ", true);
     SpeedButtonS->setIcon(icons::Shift(Qt::DownArrow));
-    SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize}, "コース図調整・上へ", true);
+    SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize},
+                                  "コース図調整・上へ", true);
     SpeedButtonN->setIcon(icons::Shift(Qt::UpArrow));
 
     SpeedGroup = new QButtonGroup(this);
@@ -199,7 +208,8 @@ void TFormMain::CreateControls() {
                                {&SpeedButtonx4, "SpeedButtonx4", 368, "ｘ4"},
                                {&SpeedButtonx8, "SpeedButtonx8", 394, "ｘ8"}};
     for (const SpeedDef& s : speeds) {
-        auto* b = MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
+        auto* b =
+            MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
         b->setText(QString::fromUtf8(s.caption));
         b->setCheckable(true);
         SpeedGroup->addButton(b);
@@ -295,7 +305,8 @@ void TFormMain::FormCreate() {
     model_.DataRootDir = model_.DocumentsDir + "/Kestrane/";
     OpenDtbFolder = QString::fromStdString(model_.DataRootDir) + "Data/";
     OpenPthFolder = QString::fromStdString(model_.DataRootDir) + "Circuit/";
-    QString exeDir = places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
+    QString exeDir =
+        places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
     if (!exeDir.endsWith('/')) exeDir += '/';
     model_.ExeDir = exeDir.toStdString();
     model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath());
@@ -353,7 +364,8 @@ void TFormMain::ShowSlots() {
     for (int k = 0; k < model_.MaxSlots; ++k) {
         const bool used = k < model_.LapDtCount;
         SpeedButtonClr[k]->setVisible(used);
-        Label[k]->setText(used ? QString::fromStdString(model_.LapDtRecs[k].Name) : QStringLiteral("."));
+        Label[k]->setText(used ? QString::fromStdString(model_.LapDtRecs[k].Name)
+                               : QStringLiteral("."));
         Label[k]->adjustSize();
     }
 }

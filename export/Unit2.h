@@ -17,7 +17,7 @@ inline constexpr long double FrameTimeStep = 0.066L;
 // PlaySpeed, added up in extended precision) below EndTime and once at exactly EndTime.
 class TThreadMkAvi : public QThread {
     Q_OBJECT
-public:
+  public:
     // `makeFrame` runs on the thread that owns `mainThreadObject`; it returns false with a message
     // when the frame could not be made or written, which ends the run.
     // `rate`: the frames' pace (TFrameClock); the AVI export keeps its 66 ms.
@@ -30,10 +30,10 @@ public:
     // The error that ended the run early, if any.
     const std::string& Error() const { return error_; }
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     bool Synchronize();
 
     TModel& model_;

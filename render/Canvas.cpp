@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <array>
@@ -224,6 +225,10 @@ void TCanvas::ApplyFont() {
     fontApplied_ = true;
 }
 
+TCanvas::TPenKey TCanvas::GapPen() const {
+    return {brushColor_.rgba(), penWidth_, TPenStyle::Solid, 0.0};
+}
+
 TCanvas::TPenKey TCanvas::CurrentPen(long double dashOffset) const {
     return {penRgba_, penWidth_, penStyle_,
             penStyle_ == TPenStyle::Dot ? static_cast<double>(dashOffset) : 0.0};
@@ -266,15 +271,16 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (width_ == 0) return;  // no bitmap
     const std::int64_t steps = Chebyshev(x2 - x1, y2 - y1);
     if (steps == 0) return;  // a line to the current position draws nothing
+    const bool opaqueGaps = OpaqueGaps();
     if (steps == 1 && penWidth_ == 1) {
         // Its one pixel is the start; the painter would ignore the dotted pattern for it.
         const bool on = penStyle_ == TPenStyle::Solid || dashPhase_ % DotPeriod < DotOnPixels;
-        if (on && x1 >= 0 && y1 >= 0 && x1 < width_ && y1 < height_) {
-            if (SetPixelsDirectly()) {
-                *PixelAt(x1, y1) = penRgba_;
+        if ((on || opaqueGaps) && x1 >= 0 && y1 >= 0 && x1 < width_ && y1 < height_) {
+            const TPenKey pen = on ? CurrentPen(0) : GapPen();
+            if (SetPixelsDirectly(pen.Color)) {
+                *PixelAt(x1, y1) = pen.Color;
                 return;
             }
-            const TPenKey pen = CurrentPen(0);
             if (!AlreadyGathered(pen, x1, y1, x1, y1, true))
                 DrawThinPoint(pen, QPoint(static_cast<int>(x1), static_cast<int>(y1)));
         }
@@ -302,7 +308,7 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
     if (!whole) {
         if (!ClipParameter(x1, dx, lo, xHi, t0, t1)) return;
         if (!ClipParameter(y1, dy, lo, yHi, t0, t1)) return;
-    } else if (penWidth_ == 1 &&
+    } else if (penWidth_ == 1 && !opaqueGaps &&
                AlreadyGathered(CurrentPen(penStyle_ == TPenStyle::Dot ? dashPhase_ : 0), x1, y1, x2,
                                y2, false)) {
         return;  // its pixels are set already
@@ -335,12 +341,25 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         stroke_.push_back(to);
         return;
     }
+    if (opaqueGaps) {
+        DrawOpaqueGapLine(QLineF(from, to), offset);
+        return;
+    }
     if (penWidth_ == 1) {
         DrawThinLine(CurrentPen(offset), QLineF(from, to));
         return;
     }
     ApplyPen(offset);
     Painter().drawLine(QLineF(from, to));
+}
+
+void TCanvas::DrawOpaqueGapLine(const QLineF& line, long double dashOffset) {
+    // Two colours cannot wait in one colour's batch: what waits is drawn first, then this line.
+    QPainter& painter = Painter();
+    ApplyPenKey(GapPen());
+    painter.drawLine(line);
+    ApplyPenKey(CurrentPen(dashOffset));
+    painter.drawLine(line);
 }
 
 void TCanvas::HandOverOtherColours(QRgb colour) {
@@ -350,10 +369,19 @@ void TCanvas::HandOverOtherColours(QRgb colour) {
     thinColor_ = colour;
 }
 
-bool TCanvas::SetPixelsDirectly() {
+bool TCanvas::SetPixelsDirectly(QRgb colour) {
     // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
-    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255) return false;
-    HandOverOtherColours(penRgba_);
+    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(colour) != 255) return false;
+    HandOverOtherColours(colour);
+    return true;
+}
+
+bool TCanvas::SetTwoColoursDirectly() {
+    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255 ||
+        qAlpha(brushColor_.rgba()) != 255)
+        return false;
+    FlushStroke();
+    FlushThin();
     return true;
 }
 
@@ -371,12 +399,21 @@ bool TCanvas::SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
         return false;
     const int pattern =
         penStyle_ == TPenStyle::Dot ? 1 + static_cast<int>(dashPhase_ % DotPeriod) : 0;
-    const std::vector<QPoint>* pixels =
-        TShortLines::Get().Pixels(static_cast<int>(x2 - x1), static_cast<int>(y2 - y1), pattern);
-    if (pixels == nullptr || !SetPixelsDirectly()) return false;
+    const int dx = static_cast<int>(x2 - x1), dy = static_cast<int>(y2 - y1);
+    const std::vector<QPoint>* pixels = TShortLines::Get().Pixels(dx, dy, pattern);
+    if (pixels == nullptr) return false;
+    // Painted gaps: the whole course in the brush colour, then the pattern, as the painter does.
+    const std::vector<QPoint>* course =
+        OpaqueGaps() ? TShortLines::Get().Pixels(dx, dy, 0) : nullptr;
+    if (OpaqueGaps() ? course == nullptr || !SetTwoColoursDirectly() : !SetPixelsDirectly(penRgba_))
+        return false;
     // Within the bitmap: the pixels lie at most one beyond the end points, which lie one inside.
     QRgb* start = PixelAt(x1, y1);
     const qsizetype row = stride_ / static_cast<qsizetype>(sizeof(QRgb));
+    if (course != nullptr) {
+        const QRgb gap = brushColor_.rgba();
+        for (const QPoint& d : *course) start[d.y() * row + d.x()] = gap;
+    }
     for (const QPoint& d : *pixels) start[d.y() * row + d.x()] = penRgba_;
     return true;
 }
@@ -502,12 +539,19 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (right < -ClipMargin || bottom < -ClipMargin || left > width_ + ClipMargin ||
         top > height_ + ClipMargin)
         return;
-    ApplyPen(0);
-    QPainter& painter = Painter();
-    painter.setBrush(brushColor_);
     // With an aliased one-pixel pen the painter covers width + 1 pixels, so the box shrinks by
     // one to leave out its right and bottom edges.
-    painter.drawEllipse(QRect(left, top, static_cast<int>(w - 1), static_cast<int>(h - 1)));
+    const QRect box(left, top, static_cast<int>(w - 1), static_cast<int>(h - 1));
+    QPainter& painter = Painter();
+    if (brushStyle_ == TBrushStyle::Solid) painter.setBrush(brushColor_);
+    if (OpaqueGaps()) {
+        // The outline's gaps in the brush colour, then its pattern.
+        ApplyPenKey(GapPen());
+        painter.drawEllipse(box);
+        painter.setBrush(Qt::NoBrush);
+    }
+    ApplyPenKey(CurrentPen(0));
+    painter.drawEllipse(box);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -518,6 +562,7 @@ void TCanvas::ClearTransparent() {
 
 void TCanvas::FillRect(const TBox& box) {
     if (image_.isNull()) return;
+    if (brushStyle_ == TBrushStyle::Clear) return;
     const QRect r = ClampedRect(box.Left, box.Top, box.Right, box.Bottom, width_, height_);
     if (r.isEmpty()) return;
     Painter().fillRect(r, brushColor_);
@@ -528,9 +573,12 @@ int TCanvas::TextWidth(const QString& text) const {
 }
 
 int TCanvas::TextHeight(const QString&) const {
-    // The cell height of the font, the same for every text.
-    const QFontMetrics metrics(RenderFont());
-    return metrics.ascent() + metrics.descent();
+    // The same for every text: the stand-in font's own leading and descent play no part.
+    return font_.pixelSize();
+}
+
+int TCanvas::TextAscent() const {
+    return (font_.pixelSize() * CellAscentUnits + CellUnits / 2) / CellUnits;
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
@@ -539,11 +587,13 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     const QRect box = ClampedRect(x, y, std::int64_t{x} + w, std::int64_t{y} + h, width_, height_);
     if (box.isEmpty()) return;
     QPainter& painter = Painter();
-    painter.fillRect(box, brushColor_);
+    if (brushStyle_ == TBrushStyle::Solid) painter.fillRect(box, brushColor_);
     ApplyFont();
     painter.setPen(fontColor_);
     penApplied_ = false;
-    painter.drawText(QPoint(x, y + QFontMetrics(RenderFont()).ascent()), text);
+    painter.setClipRect(box);
+    painter.drawText(QPoint(x, y + TextAscent()), text);
+    painter.setClipping(false);
 }
 
 void TCanvas::DrawTextUp(int x, int y, const QString& text) {
@@ -553,14 +603,20 @@ void TCanvas::DrawTextUp(int x, int y, const QString& text) {
     // height.
     const QRect box = ClampedRect(x, std::int64_t{y} - TextWidth(text),
                                   std::int64_t{x} + TextHeight(text), y, width_, height_);
-    if (!box.isEmpty()) painter.fillRect(box, brushColor_);
+    if (box.isEmpty()) return;
+    if (brushStyle_ == TBrushStyle::Solid) painter.fillRect(box, brushColor_);
+    // Glyphs stay inside the cell (and inside a clip box already set).
+    const bool clipped = painter.hasClipping();
+    const QRegion clip = clipped ? painter.clipRegion().intersected(box) : QRegion(box);
+    painter.setClipRegion(clip);
     // Turned a quarter counter-clockwise about (x, y): the text's right is the bitmap's up and the
     // text's down is the bitmap's right.
     painter.setTransform(QTransform::fromTranslate(x, y).rotate(-90));
     painter.setPen(fontColor_);
     penApplied_ = false;
-    painter.drawText(QPoint(0, QFontMetrics(RenderFont()).ascent()), text);
+    painter.drawText(QPoint(0, TextAscent()), text);
     painter.resetTransform();
+    if (!clipped) painter.setClipping(false);
 }
 
 void TCanvas::TextOutUp(int x, int y, const QString& text) {
@@ -576,7 +632,7 @@ void TCanvas::TextRectUp(const TBox& clip, int x, int y, const QString& text) {
     const QRect r = ClampedRect(clip.Left, clip.Top, clip.Right, clip.Bottom, width_, height_);
     if (r.isEmpty()) return;
     QPainter& painter = Painter();
-    painter.fillRect(r, brushColor_);
+    if (brushStyle_ == TBrushStyle::Solid) painter.fillRect(r, brushColor_);
     if (text.isEmpty()) return;
     painter.setClipRect(r);
     DrawTextUp(x, y, text);

@@ -16,11 +16,21 @@ class QPainter;
 // Pen styles the drawings use: a solid line and a one-pixel dotted line.
 enum class TPenStyle { Solid, Dot };
 
-// The dotted pen: runs of DotOnPixels set pixels and DotOffPixels skipped ones, counted along the
+// A solid brush fills boxes, ellipses and text cells, and paints the gaps of a styled pen in its
+// colour (opaque background); a clear brush fills nothing and leaves those gaps as they were.
+enum class TBrushStyle { Solid, Clear };
+
+// The dotted pen: runs of DotOnPixels set pixels and DotOffPixels gap pixels, counted along the
 // line's major axis. The pattern carries on along lines joined by LineTo and restarts at MoveTo, so
 // a stretch made of many short segments still reads as dotted.
 inline constexpr int DotOnPixels = 3;
 inline constexpr int DotOffPixels = 3;
+
+// Text is laid out in the cell of the view's named font, whatever font stands in for it: the
+// cell is as high as the font's pixel size (no internal leading), with the baseline at 220/256 of
+// it from the top and the descent below.
+inline constexpr int CellAscentUnits = 220;
+inline constexpr int CellUnits = 256;
 
 // A box in pixels; the right and bottom edges are excluded.
 struct TBox {
@@ -63,8 +73,14 @@ class TCanvas {
     void SetPenStyle(TPenStyle style) { penStyle_ = style; }
     TPenStyle PenStyle() const { return penStyle_; }
 
-    void SetBrushColor(QColor colour) { brushColor_ = colour; }
+    // A brush colour makes the brush solid again, as the platform's brush does.
+    void SetBrushColor(QColor colour) {
+        brushColor_ = colour;
+        brushStyle_ = TBrushStyle::Solid;
+    }
     QColor BrushColor() const { return brushColor_; }
+    void SetBrushStyle(TBrushStyle style) { brushStyle_ = style; }
+    TBrushStyle BrushStyle() const { return brushStyle_; }
 
     void SetFont(const QFont& font);
     const QFont& Font() const { return font_; }
@@ -89,10 +105,13 @@ class TCanvas {
     void FillRect(const TBox& box);
 
     // Text whose cell's top left corner is (x, y), in the font colour on an opaque box of the
-    // brush colour.
+    // brush colour. Glyphs stay inside the cell.
     void TextOut(int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
+    // The cell height of the named font: its pixel size.
     int TextHeight(const QString& text) const;
+    // Pixels from the top of a cell to its baseline.
+    int TextAscent() const;
 
     // Text turned 90 degrees counter-clockwise, reading upward from (x, y): (x, y) is the top left
     // corner of the text in its own direction, so the cells run up from y and extend right of x by
@@ -151,13 +170,25 @@ class TCanvas {
     void DrawThinLine(const TPenKey& pen, const QLineF& line);
     void DrawThinPoint(const TPenKey& pen, QPoint point);
     // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
-    // for pixel as the painter sets them. SetPixelsDirectly says whether the pen allows it and,
-    // when it does, first hands over what waits in other colours.
-    bool SetPixelsDirectly();
+    // for pixel as the painter sets them. SetPixelsDirectly says whether the colour allows it
+    // and, when it does, first hands over what waits in other colours.
+    bool SetPixelsDirectly(QRgb colour);
+    // The same for shapes of two colours, the pen's and the brush's: everything waiting is handed
+    // over first.
+    bool SetTwoColoursDirectly();
     QRgb* PixelAt(std::int64_t x, std::int64_t y);
     bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
+    // Styled pens paint their gaps while the brush is solid.
+    bool OpaqueGaps() const {
+        return penStyle_ != TPenStyle::Solid && brushStyle_ == TBrushStyle::Solid;
+    }
+    // The pen that paints the gaps: solid, in the brush colour.
+    TPenKey GapPen() const;
+    // A styled line with painted gaps, drawn at once: its whole course in the brush colour, then
+    // the pattern in the pen colour.
+    void DrawOpaqueGapLine(const QLineF& line, long double dashOffset);
     void ApplyFont();
     QFont RenderFont() const;
     void DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -173,6 +204,7 @@ class TCanvas {
     int penWidth_ = 1;
     TPenStyle penStyle_ = TPenStyle::Solid;
     QColor brushColor_ = Qt::white;
+    TBrushStyle brushStyle_ = TBrushStyle::Solid;
     QFont font_;
     QColor fontColor_ = Qt::black;
 

@@ -27,7 +27,6 @@ namespace {
 
 const std::string EarlierVideo = "an earlier video the user wants to keep";
 
-
 // After a failed export: the window is usable again and shows the one error.
 void ExpectWindowRestored(Window& w) {
     EXPECT_FALSE(w.form.ExportRunning());

@@ -17,7 +17,7 @@ inline QString Q(const std::filesystem::path& p) { return QString::fromStdString
 
 // Answers the window's dialogs from a script and records the error boxes.
 class ScriptedDialogs : public TDialogs {
-public:
+  public:
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
@@ -29,7 +29,7 @@ public:
     QStringList Errors;
     QStringList Infos;
 
-private:
+  private:
     std::optional<QString> Next() {
         ++Asked;
         const QString answer = Answers.isEmpty() ? QString() : Answers.takeFirst();

@@ -68,6 +68,55 @@ TEST(Canvas, DottedPenRunsOnAndOffAndCarriesAlongJoinedLines) {
     expectPattern(img, 9, 4, 20, 0);
 }
 
+// While the brush is solid a styled pen paints its gaps in the brush colour; a clear brush
+// leaves them as they were. The same for long lines, lines of a few pixels and one-pixel steps
+// (set straight into the bitmap), gathered or drawn one by one, and for an ellipse's outline.
+TEST(Canvas, DottedPenGapsTakeASolidBrushAndStayClearWithAClearBrush) {
+    constexpr int period = DotOnPixels + DotOffPixels;
+    for (const auto mode : {TCanvas::TLineDrawing::Gathered, TCanvas::TLineDrawing::EachLine}) {
+        for (const bool clear : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (mode == TCanvas::TLineDrawing::Gathered ? "gathered" : "each line")
+                         << (clear ? ", clear brush" : ", solid brush"));
+            TCanvas c(W, H);
+            c.SetLineDrawing(mode);
+            Fill(c, Qt::black);
+            c.SetPenColor(Qt::blue);
+            c.SetPenStyle(TPenStyle::Dot);
+            c.SetBrushColor(Qt::green);
+            if (clear) c.SetBrushStyle(TBrushStyle::Clear);
+            const int steps[] = {40, 1, 3};  // one line; one-pixel steps; three-pixel steps
+            for (int row = 0; row < 3; ++row) {
+                const int y = 5 + 4 * row;
+                c.MoveTo(2, y);
+                for (int x = 2; x < 42;) {
+                    x = std::min(x + steps[row], 42);
+                    c.LineTo(x, y);
+                }
+            }
+            c.Ellipse(50, 20, 59, 29);
+            const QImage& img = c.Image();
+            const QColor gap = clear ? QColor(Qt::black) : QColor(Qt::green);
+            for (int row = 0; row < 3; ++row) {
+                const int y = 5 + 4 * row;
+                for (int x = 2; x < 42; ++x)
+                    EXPECT_TRUE(Is(img, x, y, (x - 2) % period < DotOnPixels ? Qt::blue : gap))
+                        << "x=" << x << " y=" << y;
+                EXPECT_TRUE(Is(img, 42, y, Qt::black));  // the end pixel is left out
+            }
+            // The outline: dots of the pen, the rest of it in the brush colour or left black;
+            // the inside filled only by the solid brush.
+            const QRect box(50, 20, 9, 9);
+            EXPECT_GT(CountColour(img, box, Qt::blue), 4);
+            EXPECT_EQ(CountColour(img, box, Qt::blue) + CountColour(img, box, Qt::green) +
+                          CountColour(img, box, Qt::black),
+                      81);
+            EXPECT_EQ(Is(img, 54, 24, Qt::green), !clear);
+            EXPECT_EQ(CountColour(img, box, Qt::green) == 0, clear);
+        }
+    }
+}
+
 TEST(Canvas, DottedDiagonalCountsMajorAxisSteps) {
     TCanvas c(W, H);
     Fill(c, Qt::white);
@@ -111,11 +160,40 @@ TEST(Canvas, TextStandsInAnOpaqueBrushBox) {
     const int w = c.TextWidth(text), h = c.TextHeight(text);
     const QFontMetrics metrics(MakeViewFont());
     EXPECT_EQ(w, metrics.horizontalAdvance(text));
-    EXPECT_EQ(h, metrics.ascent() + metrics.descent());
+    // The named font's cell, whatever font stands in: as high as the pixel size.
+    EXPECT_EQ(h, ViewFontPixelSize);
     const QImage& img = c.Image();
     EXPECT_EQ(BoundsOf(img, img.rect(), Qt::white), QRect(8, 20, w, h));
     // The glyphs are in the font colour inside the box.
     EXPECT_GT(CountColour(img, QRect(8, 20, w, h), Qt::black), 10);
+}
+
+// Cells of the named font: height the pixel size, baseline at 220/256 of it (13 of 15, 16 of 19
+// pixels), glyphs inside the cell even where the stand-in's reach below it.
+TEST(Canvas, TextCellsHaveTheNamedFontsHeightAndBaseline) {
+    struct Row {
+        int pixels, ascent;
+    };
+    for (const Row r : {Row{15, 13}, Row{19, 16}, Row{30, 26}}) {
+        SCOPED_TRACE(r.pixels);
+        TCanvas c(300, 80);
+        Fill(c, Qt::black);
+        c.SetFont(MakeViewFont());
+        c.SetFontPixelSize(r.pixels);
+        c.SetFontColor(Qt::red);
+        c.SetBrushColor(Qt::white);
+        EXPECT_EQ(c.TextHeight(QStringLiteral("x")), r.pixels);
+        EXPECT_EQ(c.TextAscent(), r.ascent);
+        // "E" stands on the baseline; "(gjy)" reaches below it.
+        c.TextOut(10, 10, QStringLiteral("E"));
+        c.TextOut(100, 10, QStringLiteral("(gjy)"));
+        const QImage& img = c.Image();
+        const QRect e = BoundsOf(img, QRect(0, 0, 90, 80), Qt::red);
+        EXPECT_EQ(e.bottom(), 10 + r.ascent - 1);
+        EXPECT_EQ(BoundsOf(img, QRect(90, 0, 210, 80), Qt::white) |
+                      BoundsOf(img, QRect(90, 0, 210, 80), Qt::red),
+                  QRect(100, 10, c.TextWidth(QStringLiteral("(gjy)")), r.pixels));
+    }
 }
 
 TEST(Canvas, TurnedTextReadsUpwardFromItsReferencePoint) {
@@ -131,8 +209,9 @@ TEST(Canvas, TurnedTextReadsUpwardFromItsReferencePoint) {
     const QImage& img = c.Image();
     // Cells run up from y = 150 and reach right of x = 10 by the text height.
     EXPECT_EQ(BoundsOf(img, img.rect(), Qt::white), QRect(10, 150 - w, h, w));
+    EXPECT_EQ(h, ViewFontPixelSize);
     // Upright text keeps its ink above the baseline: turned, the ink is left of x + ascent.
-    const int ascent = QFontMetrics(c.Font()).ascent();
+    const int ascent = c.TextAscent();
     EXPECT_GT(CountColour(img, QRect(10, 150 - w, ascent, w), Qt::red), 20);
     EXPECT_EQ(CountColour(img, QRect(10 + ascent + 1, 150 - w, h, w), Qt::red), 0);
 }

@@ -149,6 +149,13 @@ TEST(LineGathering, RandomStrokesOnTheCanvasLeaveTheSamePixels) {
                                                                   : TPenStyle::Dot);
                 if (UniformInt(rng, 0, 80) == 0)
                     canvas.SetPenWidth(UniformInt(rng, 0, 6) == 0 ? 3 : 1);
+                if (UniformInt(rng, 0, 60) == 0) {  // the gaps of the dotted pen take the brush
+                    const int b = UniformInt(rng, -1, static_cast<int>(std::size(colours)) - 1);
+                    if (b < 0)
+                        canvas.SetBrushStyle(TBrushStyle::Clear);
+                    else
+                        canvas.SetBrushColor(colours[b]);
+                }
                 const int kind = UniformInt(rng, 0, 99);
                 if (kind < 3) {  // far away, cut by the clipping
                     x = UniformInt(rng, -100000, 100000);
@@ -177,9 +184,9 @@ TEST(LineGathering, RandomStrokesOnTheCanvasLeaveTheSamePixels) {
     }
 }
 
-// Every short line, solid and dotted at each phase of the pattern, in the middle of the bitmap
-// and against each of its edges: short lines are set straight into the bitmap, and must set the
-// very pixels the painter sets.
+// Every short line, solid and dotted at each phase of the pattern (its gaps in the brush colour),
+// in the middle of the bitmap and against each of its edges: short lines are set straight into the
+// bitmap, and must set the very pixels the painter sets.
 TEST(LineGathering, EveryShortLineLeavesThePaintersPixels) {
     constexpr int W = 24, H = 20, Reach = 6;
     const int xs[] = {0, 1, 2, W / 2, W - 3, W - 2, W - 1};
@@ -197,6 +204,7 @@ TEST(LineGathering, EveryShortLineLeavesThePaintersPixels) {
                                                             : TCanvas::TLineDrawing::Gathered);
                             canvas.SetBrushColor(Qt::white);
                             canvas.FillRect({0, 0, W, H});
+                            canvas.SetBrushColor(Qt::green);  // the dotted pen's gaps show
                             canvas.SetPenColor(Qt::red);
                             canvas.SetPenStyle(phase < 0 ? TPenStyle::Solid : TPenStyle::Dot);
                             // A dotted pen reaches its phase along a first line of that length.

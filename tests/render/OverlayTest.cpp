@@ -25,12 +25,8 @@ int ViewTextWidth(const QString& text) {
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
-int ViewTextHeight() {
-    QFont font = MakeViewFont();
-    font.setStyleStrategy(QFont::NoAntialias);
-    const QFontMetrics m(font);
-    return m.ascent() + m.descent();
-}
+// The named font's cell height at the view font's size.
+constexpr int ViewTextHeight() { return ViewFontPixelSize; }
 
 }  // namespace
 

@@ -27,8 +27,6 @@ QFontMetrics PanelMetrics(int pixelSize, bool bold) {
     return QFontMetrics(font);
 }
 
-int CellHeight(const QFontMetrics& m) { return m.ascent() + m.descent(); }
-
 // A run standing still at (x, y) at a constant speed.
 void AddSteadyRun(TModel& model, int x, int y, long double speed, double durationDays = 0,
                   long double maxSpeed = -1) {
@@ -167,6 +165,26 @@ TEST(SpeedBars, ThreeRunsStandSideBySideAtTheRightEdge) {
     }
 }
 
+// The turned label's box is one cell of the bold view font wide: 15 pixels from the bar's left
+// edge, inside its 18, and as tall as the label's advance, ending at H - 8.
+TEST(SpeedBars, LabelBoxIsOneNamedFontCellWide) {
+    TModel model(EditionHD2);
+    CentreView(model);
+    AddSteadyRun(model, 100, 100, 100);
+    AddSteadyRun(model, 100, 100, 20);  // at SpeedMin: no bar, the label alone
+    TCanvas canvas(HdWidth, HdHeight);
+    PrepareFrameCanvas(canvas);
+    canvas.SetBrushColor(Qt::black);  // the white box shows on black
+    canvas.FillRect({0, 0, HdWidth, HdHeight});
+    DrawSpeedBars(canvas, model);
+    const QImage& img = canvas.Image();
+    const int x = HdWidth - 20;
+    const int advance =
+        PanelMetrics(ViewFontPixelSize, true).horizontalAdvance(FormatSpeedLabel(20));
+    EXPECT_EQ(BoundsOf(img, QRect(x - 2, 0, 22, HdHeight), Qt::white),
+              QRect(x, HdHeight - 8 - advance, 15, advance));
+}
+
 TEST(SpeedBars, NoBarsAndNoLabelsWhenTheSpeedRangeIsEmpty) {
     TModel model(EditionHD2);
     CentreView(model);
@@ -201,7 +219,8 @@ TEST(TimeTexts, ClockLapLinesAndWatermarkStandWhereTheyShould) {
 
         const QFontMetrics big = PanelMetrics(TimeTextPixelSize, true);
         const QFontMetrics small = PanelMetrics(ViewFontPixelSize, true);
-        const int h = CellHeight(big);
+        // Cells of the named font: 19 pixels at 14 points, so lap lines stand 21 pixels apart.
+        const int h = 19;
         const QString time = QStringLiteral("(x4) 1:23.456");
         const int tw = big.horizontalAdvance(time);
         EXPECT_EQ(BoundsOf(img, QRect(HdWidth / 2, 0, HdWidth / 2, 60), Qt::white),
@@ -221,7 +240,7 @@ TEST(TimeTexts, ClockLapLinesAndWatermarkStandWhereTheyShould) {
         const int wy = 4 + runs * (h + 2);
         const QString mark = QStringLiteral("Kestrane");
         EXPECT_EQ(BoundsOf(img, QRect(0, wy, HdWidth / 2, 40), Qt::white),
-                  QRect(4, wy, small.horizontalAdvance(mark), CellHeight(small)));
+                  QRect(4, wy, small.horizontalAdvance(mark), ViewFontPixelSize));
         // The canvas is left with the view font's size, regular, black, on a white brush.
         EXPECT_EQ(canvas.FontPixelSize(), ViewFontPixelSize);
         EXPECT_FALSE(canvas.FontBold());

@@ -141,6 +141,80 @@ TEST(Trace, SilverWhereFewSatellitesAndDottedWhereTheSpeedFalls) {
     }
 }
 
+// The brush is still the white of the background when traces are drawn, so a slowing stretch
+// shows white gaps over whatever lies beneath it: here the course map, in the view and in export
+// frames alike.
+TEST(Trace, DecelerationGapsArePaintedInTheBrushWhite) {
+    for (const bool decel : {true, false}) {
+        for (const bool exportFrame : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (decel ? "display on" : "display off")
+                                            << (exportFrame ? ", export frame" : ", view"));
+            TFrame f;
+            f.Model.DecelDisplay = decel;
+            f.AddPath({f.PathAt(50, 300), f.PathAt(600, 300)});
+            std::vector<TPointSpec> p = Eastward(300, {100, 160, 220, 280, 340, 400});
+            for (std::size_t i = 0; i < p.size(); ++i) p[i].Speed = 100 - 10 * i;  // slowing
+            AddRunAtPixels(f.Model, p);
+            QImage img;
+            if (exportFrame) {
+                RenderExportFrame(f.Canvas, f.Model);
+                img = f.Canvas.Image();
+            } else {
+                img = RenderViewFrame(f.Model, HdWidth, HdHeight);
+            }
+            MaybeSave(img, decel ? "trace_gaps_on" : "trace_gaps_off");
+            const QColor grey = CourseMapColor();
+            // Past the start line and the marker: dots of the slot's colour, white between them.
+            for (int x = 110; x < 400; ++x) {
+                const bool dot = !decel || (x - 100) % (DotOnPixels + DotOffPixels) < DotOnPixels;
+                EXPECT_TRUE(Is(img, x, 300, dot ? Red : QColor(Qt::white))) << x;
+            }
+            // Beyond the trace the course map is untouched, above and below it too.
+            EXPECT_EQ(CountInRow(img, 300, 400, 600, grey), 200);
+            EXPECT_EQ(CountInRow(img, 299, 110, 400, grey), 290);
+        }
+    }
+}
+
+// Markers keep the pen style the last trace segment left. Where slot 0's trace ends slowing the
+// pen is dotted, and its gaps take the brush colour, the slot's own: disc, wedge and arrow look
+// exactly as drawn with a solid pen.
+TEST(Marker, DottedPenLeftByASlowingTraceStillDrawsSolidMarkers) {
+    for (const bool arrow : {false, true}) {
+        SCOPED_TRACE(arrow ? "arrow marker" : "dot marker");
+        TFrame f;
+        // Heading 0 (south): the wedge and the arrow's back half stand above the trace's row.
+        std::vector<TPointSpec> p = Eastward(300, {100, 200, 300, 400, 500});
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            p[i].Heading = 0;
+            p[i].Speed = i + 1 < p.size() ? 80 : 40;  // the last segment slows
+        }
+        f.Model.CurTime.Store(0.35L);  // halfway along the last segment: at x = 450
+        AddRunAtPixels(f.Model, p, arrow);
+        const QImage frame = RenderViewFrame(f.Model, HdWidth, HdHeight);
+        MaybeSave(frame, arrow ? "marker_after_dotted_arrow" : "marker_after_dotted_dot");
+
+        TCanvas solid(HdWidth, HdHeight);
+        PrepareFrameCanvas(solid);
+        solid.SetPenStyle(TPenStyle::Solid);
+        const TLapDtState& s = f.Model.SlotStates[0];
+        if (arrow)
+            DrawArrowMarker(solid, f.Model, Red, s.Lat, s.Lon, s.Heading);
+        else
+            DrawMarker(solid, f.Model, Red, s.Lat, s.Lon, s.Heading);
+        const QImage& expected = solid.Image();
+        // Above the trace's row: the marker alone.
+        const QRect above(420, 270, 60, 29);
+        ASSERT_GT(CountColour(expected, above, Red), 20);
+        for (int y = above.top(); y <= above.bottom(); ++y)
+            for (int x = above.left(); x <= above.right(); ++x)
+                EXPECT_EQ(frame.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        // The whole disc in the slot's colour.
+        EXPECT_EQ(CountColour(frame, QRect(448, 298, 5, 5), Red),
+                  CountColour(expected, QRect(448, 298, 5, 5), Red));
+    }
+}
+
 TEST(Trace, LeavingAndReenteringTheViewLeavesAGap) {
     TFrame f;
     std::vector<TPointSpec> p = Eastward(500, {100, 200});
