@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+
+#include "export/MediaWriter.h"
 
 namespace {
 bool ParseNumber(const QString& text, long double& value) {
@@ -21,13 +25,51 @@ struct TOptionDef {
     QString valueName;  // empty: a switch
 };
 const TOptionDef OptionDefs[] = {
-    {{"h", "help"}, {}}, {{"version"}, {}},          {{"export"}, "OUT"},
-    {{"frame"}, "OUT"},  {{"list-compressors"}, {}}, {{"course"}, "MAP"},
-    {{"speed"}, "S"},    {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
-    {{"zoom"}, "Z"},     {{"decel"}, "on|off"},      {{"time"}, "S"},
-    {{"progress"}, {}},  {{"onto"}, "CAMERA"},       {{"sync"}, "SECONDS"},
-    {{"pip"}, "LAYOUT"}, {{"span"}, "runs|video"},
+    {{"h", "help"}, {}},   {{"version"}, {}},          {{"export"}, "OUT"},
+    {{"frame"}, "OUT"},    {{"list-compressors"}, {}}, {{"course"}, "MAP"},
+    {{"speed"}, "S"},      {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
+    {{"zoom"}, "Z"},       {{"decel"}, "on|off"},      {{"time"}, "S"},
+    {{"progress"}, {}},    {{"codec"}, "NAME"},        {{"fps"}, "RATE"},
+    {{"transparent"}, {}}, {{"onto"}, "CAMERA"},     {{"sync"}, "SECONDS"},
+    {{"pip"}, "LAYOUT"},   {{"span"}, "runs|video"},
 };
+
+// An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or
+// .webm for the media writer with a codec that fits; anything else is refused.
+bool CheckExportFormat(const TCommandLine& cl, std::string& error) {
+    const std::filesystem::path path(cl.Output);
+    const auto container = MediaContainerFor(cl.Output);
+    if (!container) {
+        std::string extension = path.extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!extension.empty() && extension != ".avi") {
+            error = UnknownFormatMessage(cl.Output);
+            return false;
+        }
+        if (!cl.Codec.empty()) {
+            error = "--codec goes with .mp4, .mov and .webm files; an AVI takes --compressor";
+            return false;
+        }
+        if (cl.Fps) {
+            error = "--fps goes with .mp4, .mov and .webm files; an AVI keeps 66 ms a frame";
+            return false;
+        }
+        return true;
+    }
+    if (!cl.Compressor.empty()) {
+        error =
+            "--compressor goes with .avi files; choose the codec of " + cl.Output + " with --codec";
+        return false;
+    }
+    if (!cl.Codec.empty() && !CodecFits(*MediaCodecByName(cl.Codec), *container)) {
+        error = "--codec " + cl.Codec + " cannot be written into " + cl.Output + " (" +
+                CodecNamesFor(*container) + ")";
+        return false;
+    }
+    return true;
+}
+
 // --onto and the options that go with it.
 bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
     auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
@@ -50,6 +92,14 @@ bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& 
         return false;
     }
     cl.Sync = static_cast<double>(sync);
+    if (cl.Fps) {
+        error = "--onto keeps the camera's frame timing: leave out --fps";
+        return false;
+    }
+    if (!cl.Codec.empty() && cl.Codec != "h264" && cl.Codec != "hevc") {
+        error = "--onto writes H.264 or HEVC: --codec h264 or hevc";
+        return false;
+    }
     if (parser.isSet("speed") && cl.Speed != 1) {
         error = "--onto plays the runs at the camera's pace: leave out --speed";
         return false;
@@ -156,6 +206,21 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Time = t;
     }
+    if (parser.isSet("codec")) {
+        cl.Codec = last("codec").toLower().toStdString();
+        if (!MediaCodecByName(cl.Codec)) {
+            error = "--codec must be h264, hevc, qtrle, prores, png or vp9";
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet("fps")) {
+        cl.Fps = ParseFrameRate(last("fps").toStdString());
+        if (!cl.Fps) {
+            error = "--fps must be 1 to 240 frames a second, as 25, 29.97 or 30000/1001";
+            return std::nullopt;
+        }
+    }
+    cl.Transparent = parser.isSet("transparent");
     if (!ParseOnto(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
@@ -167,6 +232,16 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         error = "--time goes with --frame";
         return std::nullopt;
     }
+    if (cl.Transparent && cl.Mode != TCommandLine::TMode::Frame) {
+        error = "--transparent goes with --frame (a transparent video is a .mov or .webm export)";
+        return std::nullopt;
+    }
+    if ((!cl.Codec.empty() || cl.Fps) && cl.Mode != TCommandLine::TMode::Export) {
+        error = "--codec and --fps go with --export";
+        return std::nullopt;
+    }
+    if (cl.Mode == TCommandLine::TMode::Export && !CheckExportFormat(cl, error))
+        return std::nullopt;
     return cl;
 }
 
@@ -190,10 +265,12 @@ std::string UsageText(const std::string& p) {
            " [RUN.dtb ...] [--course MAP.pth]          open the window with these runs\n"
            "  " +
            p +
-           " --export OUT.avi [options] RUN.dtb ...     write the video without a window\n"
+           " --export OUT.avi|.mp4|.mov|.webm [options] RUN.dtb ...   write the video without a "
+           "window\n"
            "  " +
            p +
-           " --frame OUT.png [--time S] [options] RUN.dtb ...   write one view frame\n"
+           " --frame OUT.png [--time S] [--transparent] [options] RUN.dtb ...   write one view "
+           "frame\n"
            "  " +
            p +
            " --list-compressors                          list the compressors\n"
@@ -210,8 +287,14 @@ std::string UsageText(const std::string& p) {
            "  --decel on|off       dotted deceleration segments (default on)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
+           "  --codec NAME         .mp4: h264 (default) or hevc; .mov (transparent): qtrle\n"
+           "                       (QuickTime Animation, default), prores (ProRes 4444) or png;\n"
+           "                       .webm (transparent): vp9\n"
+           "  --fps RATE           frames a second of an .mp4, .mov or .webm, as 25, 29.97 or\n"
+           "                       30000/1001 (default: 66 ms a frame, as the AVI)\n"
+           "  --transparent        the frame's background left transparent (with --frame)\n"
            "  --onto CAMERA        lay the runs over this camera video (MP4, MOV, MKV); needs\n"
-           "                       --export OUT.mp4 and --sync\n"
+           "                       --export OUT.mp4 and --sync; --codec h264 (default) or hevc\n"
            "  --sync SECONDS       camera time at which the runs' time 0 happens (may be "
            "negative)\n"
            "  --pip LAYOUT         CORNER,SHARE,OPACITY: corner tl|tr|bl|br, width in % of the\n"

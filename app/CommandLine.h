@@ -6,6 +6,7 @@
 
 #include "composite/Layout.h"
 #include "composite/Sync.h"
+#include "export/FrameClock.h"
 
 // What the program was asked to do on its command line.
 struct TCommandLine {
@@ -26,6 +27,9 @@ struct TCommandLine {
     double Sync = 0;                   // --sync SECONDS (camera time of the runs' time 0)
     TPipLayout Pip;                    // --pip CORNER,SHARE,OPACITY|full
     TSpanMode Span = TSpanMode::Runs;  // --span runs|video
+    std::string Codec;                // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
+    std::optional<TFrameRate> Fps;    // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
+    bool Transparent = false;         // --transparent (with --frame)
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the

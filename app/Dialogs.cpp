@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "app/CompressorDialog.h"
+#include "app/MediaOptionsDialog.h"
 
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
@@ -32,6 +34,24 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
+}
+
+std::optional<QString> TDialogs::SaveMedia(QWidget* parent, const QString& folder, bool overlay) {
+    QFileDialog dialog(parent, QString(), folder, MediaSaveFilter(overlay));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString chosen = dialog.selectedFiles().front();
+    // A name typed without extension takes the one of the filter in use.
+    if (overlay && QFileInfo(chosen).suffix().isEmpty() &&
+        dialog.selectedNameFilter().contains(QLatin1String("webm")))
+        chosen += QStringLiteral(".webm");
+    return chosen;
+}
+
+bool TDialogs::MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContainer container) {
+    return ShowMediaOptionsDialog(parent, choice, container);
 }
 
 void TDialogs::ShowError(QWidget* parent, const QString& message) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/OutputChoice.h"
 #include "export/CompressorSettings.h"
 
 class QWidget;
@@ -20,6 +21,10 @@ class TDialogs {
     virtual void ShowError(QWidget* parent, const QString& message);
     // A notice that is not an error.
     virtual void ShowInfo(QWidget* parent, const QString& message);
+    // The save dialog of an MP4 or a transparent overlay (filter as MediaSaveFilter gives it).
+    virtual std::optional<QString> SaveMedia(QWidget* parent, const QString& folder, bool overlay);
+    // The small dialog of its codec, quality and frame rate; false when cancelled.
+    virtual bool MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContainer container);
     // The configuration dialog the writer shows for a compressor.
     virtual TCompressorConfigure CompressorDialog(QWidget* parent);
 };

@@ -87,6 +87,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateOutputMenu();
     FormCreate();
 }
 

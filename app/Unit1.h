@@ -81,6 +81,8 @@ class TFormMain : public QWidget {
     QMenu* MenuView = nullptr;    // "表示"
     QMenu* MenuOutput = nullptr;  // "出力"
     QStatusBar* StatusBar = nullptr;
+    QAction* ActionExportMp4 = nullptr;      // 出力 > "MP4 で出力…"
+    QAction* ActionExportOverlay = nullptr;  // 出力 > "透過オーバーレイを出力…"
     // The client area: the original controls at their places, its size the edition's.
     QWidget* Client = nullptr;
 
@@ -143,6 +145,10 @@ class TFormMain : public QWidget {
     void ComboBox1Change();
     void ButtonSetupClick();
     void ComboBox3Change();
+    // The 出力 menu's exports: a save dialog, the codec, quality and frame-rate dialog, then the
+    // export run as the AVI button starts it (Unit1Output.cpp).
+    void ExportMp4Click();
+    void ExportOverlayClick();
     // The controls an export disables at its start and enables at its end, in that order.
     std::vector<QWidget*> ExportLockedControls() const;
     bool ExportRunning() const { return exportRun_.Running(); }
@@ -178,6 +184,8 @@ class TFormMain : public QWidget {
     // The writer's compressor from ComboBox1's selection; false (shown) when none is found.
     bool ApplyCompressorChoice();
     void SetExportLocked(bool locked);
+    void CreateOutputMenu();
+    void ExportMedia(bool overlay);
     void CreateCompositeMenu();
     void CompositeFinished();
     void ExportFinished();

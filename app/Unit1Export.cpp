@@ -1,6 +1,7 @@
 // The export: its start and end, the progress label, the compressor and quality choice.
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -19,6 +20,7 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+    MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
 }
 
 void TFormMain::ButtonGoClick() {

@@ -27,6 +27,7 @@ int TEncodeQueue::Push(QImage frame) {
 }
 
 int TEncodeQueue::Finish() {
+    if (!Running()) return 0;  // an error is answered once, by the run it belongs to
     Stop(false);
     std::lock_guard lock(mutex_);
     return error_;

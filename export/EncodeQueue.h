@@ -33,7 +33,8 @@ class TEncodeQueue {
     // Queues a frame (a shared copy: the caller may draw on at once, its bitmap detaches). Answers
     // the error of an earlier frame instead of queuing, or 0.
     int Push(QImage frame);
-    // Waits until every queued frame is encoded and ends the thread. Answers the first error, or 0.
+    // Waits until every queued frame is encoded and ends the thread. Answers the first error, or 0
+    // (also when the thread is not running).
     int Finish();
     // Drops the frames still waiting and ends the thread (a video given up).
     void Abandon() { Stop(true); }

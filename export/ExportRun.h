@@ -40,6 +40,8 @@ class TExportRun : public QObject {
     // TMediaWriterError when the video cannot begin.
     void StartMedia(const std::string& fileName, TMediaSettings settings);
     bool Running() const { return thread_ != nullptr; }
+    // The run (or the last one) writes through the media writer.
+    bool MediaExport() const { return media_ != nullptr; }
     // Ends the run after the current frame; the file is completed with the frames made so far.
     void RequestStop();
 

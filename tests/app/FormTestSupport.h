@@ -21,6 +21,14 @@ class ScriptedDialogs : public TDialogs {
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> SaveMedia(QWidget*, const QString&, bool) override { return Next(); }
+    // Takes MediaAnswer when one is set (else the choice as offered); records what was offered.
+    bool MediaOptions(QWidget*, TMediaChoice& choice, TMediaContainer) override {
+        ++MediaAsked;
+        MediaOffered = choice;
+        if (MediaAnswer) choice = *MediaAnswer;
+        return MediaAccept;
+    }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
 
@@ -28,6 +36,10 @@ class ScriptedDialogs : public TDialogs {
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
+    int MediaAsked = 0;
+    TMediaChoice MediaOffered;
+    std::optional<TMediaChoice> MediaAnswer;
+    bool MediaAccept = true;
 
   private:
     std::optional<QString> Next() {

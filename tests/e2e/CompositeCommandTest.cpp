@@ -61,7 +61,10 @@ TEST(CompositeCommand, ExitStatusesAndAComposite) {
     // A negative sync: the runs began before the camera was started.
     const auto r = RunCommand(ProgramPath("kestr2aviHD"),
                               {"--export", out, "--onto", camera, "--sync", "-0.5", "--pip", "full",
-                               "--span", "video", "--quality", "6000", run});
+                               "--span", "video", "--quality", "6000", "--codec", "hevc", run});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(testsupport::FfprobeFrames(out), 60);
+    const auto streams = cliptest::Streams(out);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].Codec, "hevc");
 }
