@@ -439,43 +439,35 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
     }
 }
 
-std::optional<TCameraItem> TCameraReader::PictureAt(double cameraTime, std::string& error) {
+std::optional<TCameraItem> TCameraReader::PictureNear(double cameraTime, bool after,
+                                                      std::string& error) {
     const bool audio = audioWanted_;
     audioWanted_ = false;
-    std::optional<TCameraItem> shown;
+    std::optional<TCameraItem> found;
     if (Seek(cameraTime, error)) {
-        // A frame-accurate answer: the picture whose time span holds cameraTime.
-        const double tolerance = 1e-6;
-        for (;;) {
-            TCameraItem item;
-            const TReadStatus st = Next(item, error);
-            if (st != TReadStatus::Item) break;
-            if (shown && item.Time > cameraTime + tolerance) break;
-            shown = std::move(item);
-            if (shown->Time > cameraTime + tolerance) break;  // the first comes later
+        const double tolerance = 1e-6;  // a picture stamped at cameraTime is not after it
+        for (TCameraItem item; Next(item, error) == TReadStatus::Item; item = {}) {
+            const bool later = item.Time > cameraTime + tolerance;
+            // At: the last picture not later (or the first, when all are later). After: the
+            // first later one.
+            if (later && (after || found)) {
+                if (after) found = std::move(item);
+                break;
+            }
+            if (!after) found = std::move(item);
+            if (later) break;
         }
     }
     audioWanted_ = audio;
-    return shown;
+    return found;
+}
+
+std::optional<TCameraItem> TCameraReader::PictureAt(double cameraTime, std::string& error) {
+    return PictureNear(cameraTime, false, error);
 }
 
 std::optional<TCameraItem> TCameraReader::PictureAfter(double cameraTime, std::string& error) {
-    const bool audio = audioWanted_;
-    audioWanted_ = false;
-    std::optional<TCameraItem> next;
-    if (Seek(cameraTime, error)) {
-        const double tolerance = 1e-6;
-        for (;;) {
-            TCameraItem item;
-            if (Next(item, error) != TReadStatus::Item) break;
-            if (item.Time > cameraTime + tolerance) {
-                next = std::move(item);
-                break;
-            }
-        }
-    }
-    audioWanted_ = audio;
-    return next;
+    return PictureNear(cameraTime, true, error);
 }
 
 QImage PictureImage(const AVFrame& picture, AVColorSpace colorSpace) {

@@ -79,6 +79,7 @@ class TCameraReader {
   private:
     struct TState;
     bool ReceivePicture(TCameraItem& item, std::string& error);
+    std::optional<TCameraItem> PictureNear(double cameraTime, bool after, std::string& error);
     std::unique_ptr<TState> state_;
     TCameraInfo info_;
     bool audioWanted_ = false;

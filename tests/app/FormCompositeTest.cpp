@@ -49,14 +49,7 @@ QAction* MenuAction(QMenu* menu, const QString& text) {
 }
 
 void WaitForComposite(TFormMain& f) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!f.CompositeRunning()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
+    WaitWhile([&] { return f.CompositeRunning(); });
 }
 
 }  // namespace
