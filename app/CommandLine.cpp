@@ -39,7 +39,8 @@ const TOptionDef OptionDefs[] = {
     {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
     {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
     {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},      {{"codec"}, "NAME"},
-    {{"fps"}, "RATE"},      {{"transparent"}, {}},
+    {{"fps"}, "RATE"},      {{"transparent"}, {}},      {{"onto"}, "CAMERA"},
+    {{"sync"}, "SECONDS"},  {{"pip"}, "LAYOUT"},        {{"span"}, "runs|video"},
 };
 
 // An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or
@@ -74,6 +75,56 @@ bool CheckExportFormat(const TCommandLine& cl, std::string& error) {
         error = "--codec " + cl.Codec + " cannot be written into " + cl.Output + " (" +
                 CodecNamesFor(*container) + ")";
         return false;
+    }
+    return true;
+}
+
+// --onto and the options that go with it.
+bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
+    auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
+    const bool onto = parser.isSet("onto");
+    for (const char* name : {"sync", "pip", "span"})
+        if (parser.isSet(name) && !onto) {
+            error = std::string("--") + name + " goes with --onto";
+            return false;
+        }
+    if (!onto) return true;
+    cl.Onto = last("onto").toStdString();
+    if (cl.Mode != TCommandLine::TMode::Export ||
+        !QString::fromStdString(cl.Output).endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) {
+        error = "--onto writes an MP4: give --export OUT.mp4";
+        return false;
+    }
+    long double sync = 0;
+    if (!parser.isSet("sync") || !ParseNumber(last("sync"), sync)) {
+        error = "--onto needs --sync SECONDS: the camera time at which the runs' time 0 happens";
+        return false;
+    }
+    cl.Sync = static_cast<double>(sync);
+    if (cl.Fps) {
+        error = "--onto keeps the camera's frame timing: leave out --fps";
+        return false;
+    }
+    if (!cl.Codec.empty() && cl.Codec != "h264" && cl.Codec != "hevc") {
+        error = "--onto writes H.264 or HEVC: --codec h264 or hevc";
+        return false;
+    }
+    if (parser.isSet("speed") && cl.Speed != 1) {
+        error = "--onto plays the runs at the camera's pace: leave out --speed";
+        return false;
+    }
+    if (parser.isSet("pip")) {
+        const auto layout = ParsePipLayout(last("pip").toStdString(), error);
+        if (!layout) return false;
+        cl.Pip = *layout;
+    }
+    if (parser.isSet("span")) {
+        const QString v = last("span");
+        if (v != "runs" && v != "video") {
+            error = "--span must be runs or video";
+            return false;
+        }
+        cl.Span = v == "runs" ? TSpanMode::Runs : TSpanMode::Video;
     }
     return true;
 }
@@ -198,6 +249,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
     }
     cl.Transparent = parser.isSet("transparent");
+    if (!ParseOnto(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
     if (cl.Mode == TCommandLine::TMode::Export && cl.Runs.empty()) {
@@ -260,6 +312,8 @@ std::string UsageText(const std::string& p) {
            " --write-dtb DIR [--laps ...] [--gate ...] SESSION ...   keep laps as .dtb files\n"
            "Every RUN may be a .dtb file or a session of another logger (GPX, NMEA, RaceChrono\n"
            "CSV, VBOX), recognised by its content and cut into laps at its start/finish line.\n"
+           " --export OUT.mp4 --onto CAMERA --sync S [options] RUN.dtb ...   the runs over a "
+           "camera video\n"
            "Options:\n"
            "  --course MAP.pth     course map drawn under the runs\n"
            "  --speed S            playback factor: 0.5, 1, 2, 4 or 8 (default 1)\n"
@@ -291,6 +345,15 @@ std::string UsageText(const std::string& p) {
            "  --fps RATE           frames a second of an .mp4, .mov or .webm, as 25, 29.97 or\n"
            "                       30000/1001 (default: 66 ms a frame, as the AVI)\n"
            "  --transparent        the frame's background left transparent (with --frame)\n"
+           "  --onto CAMERA        lay the runs over this camera video (MP4, MOV, MKV); needs\n"
+           "                       --export OUT.mp4 and --sync; --codec h264 (default) or hevc\n"
+           "  --sync SECONDS       camera time at which the runs' time 0 happens (may be "
+           "negative)\n"
+           "  --pip LAYOUT         CORNER,SHARE,OPACITY: corner tl|tr|bl|br, width in % of the\n"
+           "                       picture, opacity of the white background in % (default\n"
+           "                       br,40,60); or full: the whole picture, background transparent\n"
+           "  --span runs|video    the runs with 3 s before and after (default), or the whole "
+           "video\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Exit status: 0 done; 2 bad usage; 3 an input could not be read; 4 the output could not "

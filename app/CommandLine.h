@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "composite/Layout.h"
+#include "composite/Sync.h"
 #include "export/FrameClock.h"
 #include "sessions/SessionRuns.h"
 
@@ -22,9 +24,14 @@ struct TCommandLine {
     bool Delta = false;               // --delta on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
-    std::string Codec;                // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
-    std::optional<TFrameRate> Fps;    // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
-    bool Transparent = false;         // --transparent (with --frame)
+    // Onto a camera video: --export OUT.mp4 --onto CAMERA --sync SECONDS [--pip ...] [--span ...]
+    std::string Onto;                  // --onto CAMERA
+    double Sync = 0;                   // --sync SECONDS (camera time of the runs' time 0)
+    TPipLayout Pip;                    // --pip CORNER,SHARE,OPACITY|full
+    TSpanMode Span = TSpanMode::Runs;  // --span runs|video
+    std::string Codec;                 // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
+    std::optional<TFrameRate> Fps;     // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
+    bool Transparent = false;          // --transparent (with --frame)
     // Session files of other loggers among the runs.
     TLapChoice Laps;            // --laps best|all|N[,N...]
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]

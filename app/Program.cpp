@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "app/CommandLine.h"
+#include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "app/Unit1.h"
 
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
         case TCommandLine::TMode::Frame:
             return RunFrameSnapshot(*cl, edition);
         case TCommandLine::TMode::Export:
+            if (!cl->Onto.empty()) return RunCompositeExport(*cl, edition);
             return RunHeadlessExport(*cl, edition);
         case TCommandLine::TMode::ListCompressors:
             return RunListCompressors(edition);

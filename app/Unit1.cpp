@@ -19,6 +19,7 @@
 
 #include "app/Icons.h"
 #include "app/Settings.h"
+#include "app/Unit1Composite.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "render/Traces.h"
@@ -105,6 +106,7 @@ void TFormMain::CreateControls() {
     MenuFile = MenuBar->addMenu(QStringLiteral("ファイル"));
     MenuView = MenuBar->addMenu(QStringLiteral("表示"));
     MenuOutput = MenuBar->addMenu(QStringLiteral("出力"));
+    CreateCompositeMenu();
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -315,6 +317,13 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (CompositeRunning()) {
+        // As an export: the composite completes its file with what it made, then the window closes.
+        closeAfterExport_ = true;
+        CompositeExport().RequestStop();
+        event->ignore();
+        return;
+    }
     if (exportRun_.Running()) {
         // The run ends at its next frame and completes its file; the window closes after that.
         closeAfterExport_ = true;

@@ -26,6 +26,8 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
+class TCompositeDialogs;
+class TCompositeExport;
 
 // The map view: paints through the form and reports clicks to it.
 class TPaintBox : public QWidget {
@@ -205,6 +207,12 @@ class TFormMain : public QWidget {
     const TPlayback& Playback() const { return playback_; }
     // The clock the playback follows (tests give their own).
     void SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock);
+    // Onto the camera video: "出力" → "車載映像に重ねる…" (Unit1Composite.cpp).
+    QAction* ActionComposite = nullptr;
+    void CompositeClick();
+    bool CompositeRunning() const;
+    TCompositeExport& CompositeExport() { return *composite_; }
+    void SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -225,6 +233,8 @@ class TFormMain : public QWidget {
     void SetExportLocked(bool locked);
     void CreateOutputMenu();
     void ExportMedia(bool overlay);
+    void CreateCompositeMenu();
+    void CompositeFinished();
     void ExportFinished();
     void CreatePlayback();
     void SetPlaybackLocked(bool locked);
@@ -243,4 +253,6 @@ class TFormMain : public QWidget {
     TPlayback playback_;
     std::shared_ptr<TPlaybackClock> playbackClock_;
     QTimer* playbackTimer_ = nullptr;
+    std::shared_ptr<TCompositeDialogs> compositeDialogs_;
+    TCompositeExport* composite_ = nullptr;  // owned as a child object
 };

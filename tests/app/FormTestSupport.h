@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,16 +100,21 @@ inline std::vector<TLapDtSample> StraightRun(long double lat0, long double lon0,
     return out;
 }
 
-// Runs the event loop until the window's export has ended (at most two minutes).
-inline void WaitForExport(TFormMain& f) {
+// Runs the event loop while `busy` answers true (at most two minutes).
+inline void WaitWhile(const std::function<bool()>& busy) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!f.ExportRunning()) loop.quit();
+        if (!busy()) loop.quit();
     });
     poll.start(5);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop until the window's export has ended.
+inline void WaitForExport(TFormMain& f) {
+    WaitWhile([&] { return f.ExportRunning(); });
 }
 
 // A window with its settings and documents in a temporary folder, answering dialogs from a script.

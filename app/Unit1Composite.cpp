@@ -1,0 +1,453 @@
+// Onto the camera video: "出力" → "車載映像に重ねる…", the sync dialog and the composite export.
+#include "app/Unit1Composite.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/Unit1.h"
+#include "export/ExportRun.h"
+#include "export/MediaWriter.h"
+
+namespace {
+
+constexpr int PreviewWidth = 640;
+constexpr int PreviewHeight = 360;
+constexpr int MillisecondsPerSecond = 1000;
+constexpr double SyncLimit = 1e6;  // seconds either way
+constexpr double ZoneLimitHours = 14;
+constexpr double ZoneStepHours = 0.25;
+
+const char* const CornerCaptions[] = {"右下", "左下", "右上", "左上", "全面（背景透過）"};
+constexpr TCorner CornerOrder[] = {TCorner::BottomRight, TCorner::BottomLeft, TCorner::TopRight,
+                                   TCorner::TopLeft};
+constexpr int FullIndex = 4;
+
+QString SecondsText(double s) { return QString::number(s, 'f', 3); }
+
+}  // namespace
+
+// ---- user settings ----
+
+TCompositeChoices LoadCompositeChoices() {
+    QSettings s;
+    TCompositeChoices c;
+    s.beginGroup(QStringLiteral("Composite"));
+    bool ok = false;
+    const double sync = s.value(QStringLiteral("Sync"), 0).toDouble(&ok);
+    if (ok && std::isfinite(sync) && std::abs(sync) < SyncLimit) c.Sync = sync;
+    std::string error;
+    if (const auto layout = ParsePipLayout(
+            s.value(QStringLiteral("Pip"), QStringLiteral("br,40,60")).toString().toStdString(),
+            error))
+        c.Layout = *layout;
+    c.Span = s.value(QStringLiteral("Span")).toString() == QLatin1String("video") ? TSpanMode::Video
+                                                                                  : TSpanMode::Runs;
+    c.Codec = s.value(QStringLiteral("Codec")).toString() == QLatin1String("hevc")
+                  ? TVideoCodec::Hevc
+                  : TVideoCodec::H264;
+    const double zone = s.value(QStringLiteral("CameraZoneHours"), 0).toDouble(&ok);
+    if (ok && std::abs(zone) <= ZoneLimitHours) c.CameraZoneHours = zone;
+    return c;
+}
+
+void SaveCompositeChoices(const TCompositeChoices& c) {
+    QSettings s;
+    s.beginGroup(QStringLiteral("Composite"));
+    s.setValue(QStringLiteral("Sync"), c.Sync);
+    s.setValue(QStringLiteral("Pip"), QString::fromStdString(PipLayoutText(c.Layout)));
+    s.setValue(QStringLiteral("Span"), c.Span == TSpanMode::Video ? "video" : "runs");
+    s.setValue(QStringLiteral("Codec"), c.Codec == TVideoCodec::Hevc ? "hevc" : "h264");
+    s.setValue(QStringLiteral("CameraZoneHours"), c.CameraZoneHours);
+}
+
+// ---- dialogs ----
+
+std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QString& folder) {
+    const QString f = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("車載映像を開く"), folder,
+        QStringLiteral(
+            "動画ファイル (*.mp4 *.MP4 *.mov *.MOV *.mkv *.MKV *.m4v);;すべてのファイル (*)"));
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> TCompositeDialogs::SaveMp4(QWidget* parent, const QString& folder) {
+    const QString f = QFileDialog::getSaveFileName(parent, QStringLiteral("重ねた映像の保存"),
+                                                   folder, QStringLiteral("MP4ファイル (*.mp4)"));
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+bool TCompositeDialogs::RunSyncDialog(TSyncDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- the sync dialog ----
+
+TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TCompositeChoices& choices,
+                         std::optional<std::int64_t> runStartUtcMs, QWidget* parent)
+    : QDialog(parent),
+      model_(model),
+      cameraFile_(std::move(cameraFile)),
+      runStartUtcMs_(runStartUtcMs) {
+    setObjectName(QStringLiteral("SyncDialog"));
+    setWindowTitle(QStringLiteral("車載映像との同期"));
+    auto* column = new QVBoxLayout(this);
+    Picture = new QLabel(this);
+    Picture->setObjectName(QStringLiteral("Picture"));
+    Picture->setFixedSize(PreviewWidth, PreviewHeight);
+    Picture->setAlignment(Qt::AlignCenter);
+    column->addWidget(Picture);
+    Position = new QSlider(Qt::Horizontal, this);
+    Position->setObjectName(QStringLiteral("Position"));
+    Position->setTracking(false);  // a picture is decoded when the handle is let go
+    Position->setPageStep(MillisecondsPerSecond);
+    column->addWidget(Position);
+    PositionText = new QLabel(this);
+    column->addWidget(PositionText);
+
+    auto* syncRow = new QHBoxLayout;
+    Offset = new QDoubleSpinBox(this);
+    Offset->setObjectName(QStringLiteral("Offset"));
+    Offset->setRange(-SyncLimit, SyncLimit);
+    Offset->setDecimals(3);
+    Offset->setSingleStep(0.001);
+    Offset->setSuffix(QStringLiteral(" 秒"));
+    Offset->setValue(choices.Sync);
+    Offset->setToolTip(QStringLiteral("走行の 0 秒に当たる車載映像の時刻"));
+    AlignButton = new QPushButton(QStringLiteral("この瞬間をスタートに合わせる"), this);
+    AlignButton->setObjectName(QStringLiteral("AlignButton"));
+    AlignButton->setAutoDefault(false);
+    syncRow->addWidget(new QLabel(QStringLiteral("同期:"), this));
+    syncRow->addWidget(Offset);
+    syncRow->addWidget(AlignButton);
+    column->addLayout(syncRow);
+
+    auto* form = form_ = new QFormLayout;
+    CameraZone = new QDoubleSpinBox(this);
+    CameraZone->setObjectName(QStringLiteral("CameraZone"));
+    CameraZone->setRange(-ZoneLimitHours, ZoneLimitHours);
+    CameraZone->setSingleStep(ZoneStepHours);
+    CameraZone->setDecimals(2);
+    CameraZone->setSuffix(QStringLiteral(" 時間"));
+    CameraZone->setValue(choices.CameraZoneHours);
+    CameraZone->setToolTip(QStringLiteral(
+        "カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）"));
+    form->addRow(QStringLiteral("カメラの時計:"), CameraZone);
+    Corner = new QComboBox(this);
+    Corner->setObjectName(QStringLiteral("Corner"));
+    for (const char* c : CornerCaptions) Corner->addItem(QString::fromUtf8(c));
+    int cornerIndex = FullIndex;
+    for (int i = 0; i < FullIndex; ++i)
+        if (!choices.Layout.Full && CornerOrder[i] == choices.Layout.Corner) cornerIndex = i;
+    Corner->setCurrentIndex(cornerIndex);
+    form->addRow(QStringLiteral("位置:"), Corner);
+    Share = new QSpinBox(this);
+    Share->setObjectName(QStringLiteral("Share"));
+    Share->setRange(static_cast<int>(MinPipShare * 100), 100);
+    Share->setSuffix(QStringLiteral(" %"));
+    Share->setValue(static_cast<int>(std::lround(choices.Layout.Share * 100)));
+    form->addRow(QStringLiteral("幅:"), Share);
+    Opacity = new QSpinBox(this);
+    Opacity->setObjectName(QStringLiteral("Opacity"));
+    Opacity->setRange(0, 100);
+    Opacity->setSuffix(QStringLiteral(" %"));
+    Opacity->setValue(static_cast<int>(std::lround(choices.Layout.Opacity * 100)));
+    form->addRow(QStringLiteral("背景の不透明度:"), Opacity);
+    SpanChoice = new QComboBox(this);
+    SpanChoice->setObjectName(QStringLiteral("SpanChoice"));
+    SpanChoice->addItems({QStringLiteral("走行の前後 3 秒"), QStringLiteral("映像全体")});
+    SpanChoice->setCurrentIndex(choices.Span == TSpanMode::Video ? 1 : 0);
+    form->addRow(QStringLiteral("範囲:"), SpanChoice);
+    CodecChoice = new QComboBox(this);
+    CodecChoice->setObjectName(QStringLiteral("CodecChoice"));
+    CodecChoice->addItems({QStringLiteral("H.264"), QStringLiteral("HEVC (H.265)")});
+    CodecChoice->setCurrentIndex(choices.Codec == TVideoCodec::Hevc ? 1 : 0);
+    form->addRow(QStringLiteral("圧縮:"), CodecChoice);
+    column->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    connect(Position, &QSlider::valueChanged, this,
+            [this](int ms) { ShowAt(static_cast<double>(ms) / MillisecondsPerSecond); });
+    connect(Offset, &QDoubleSpinBox::valueChanged, this, [this] { Recompose(); });
+    connect(AlignButton, &QPushButton::clicked, this, &TSyncDialog::AlignClick);
+    connect(CameraZone, &QDoubleSpinBox::valueChanged, this, [this] { ClockSync(); });
+    const auto relayout = [this] {
+        Share->setEnabled(Corner->currentIndex() != FullIndex);
+        Opacity->setEnabled(Corner->currentIndex() != FullIndex);
+        Recompose();
+    };
+    connect(Corner, &QComboBox::currentIndexChanged, this, relayout);
+    connect(Share, &QSpinBox::valueChanged, this, relayout);
+    connect(Opacity, &QSpinBox::valueChanged, this, relayout);
+    Position->installEventFilter(this);
+    installEventFilter(this);
+}
+
+TSyncDialog::~TSyncDialog() = default;
+
+bool TSyncDialog::Open(QString& error) {
+    std::string message;
+    if (!reader_.Open(cameraFile_.toStdString(), message)) {
+        error = QString::fromStdString(message);
+        return false;
+    }
+    const TCameraInfo& info = reader_.Info();
+    const bool clocks = runStartUtcMs_.has_value() && info.CreationTimeMs.has_value();
+    form_->setRowVisible(CameraZone, clocks);
+    if (clocks) ClockSync();
+    Position->setRange(0, static_cast<int>(std::min<double>(
+                              std::max(0.0, info.Duration) * MillisecondsPerSecond, INT32_MAX)));
+    const double start = std::clamp(Offset->value(), 0.0, std::max(0.0, info.Duration));
+    auto first = reader_.PictureAt(start, message);
+    if (!first) {
+        error = cameraFile_ + QStringLiteral(": the camera video holds no pictures");
+        return false;
+    }
+    shown_ = std::move(first->Picture);
+    shownTime_ = first->Time;
+    const QSignalBlocker block(Position);
+    Position->setValue(static_cast<int>(std::lround(shownTime_ * MillisecondsPerSecond)));
+    Recompose();
+    return true;
+}
+
+TPipLayout TSyncDialog::LayoutChoice() const {
+    TPipLayout l;
+    l.Full = Corner->currentIndex() == FullIndex;
+    if (!l.Full) l.Corner = CornerOrder[std::clamp(Corner->currentIndex(), 0, FullIndex - 1)];
+    l.Share = Share->value() / 100.0;
+    l.Opacity = Opacity->value() / 100.0;
+    return l;
+}
+
+TCompositeChoices TSyncDialog::Choices() const {
+    TCompositeChoices c;
+    c.Sync = Offset->value();
+    c.Layout = LayoutChoice();
+    c.Span = SpanChoice->currentIndex() == 1 ? TSpanMode::Video : TSpanMode::Runs;
+    c.Codec = CodecChoice->currentIndex() == 1 ? TVideoCodec::Hevc : TVideoCodec::H264;
+    c.CameraZoneHours = CameraZone->value();
+    return c;
+}
+
+void TSyncDialog::ClockSync() {
+    const TCameraInfo& info = reader_.Info();
+    if (!runStartUtcMs_ || !info.CreationTimeMs) return;
+    const int zoneMinutes = static_cast<int>(std::lround(CameraZone->value() * 60));
+    Offset->setValue(SyncFromClocks(*runStartUtcMs_, *info.CreationTimeMs, zoneMinutes));
+}
+
+void TSyncDialog::ShowAt(double cameraTime) {
+    std::string error;
+    auto item = reader_.PictureAt(cameraTime, error);
+    if (!item) return;
+    shown_ = std::move(item->Picture);
+    shownTime_ = item->Time;
+    Recompose();
+}
+
+void TSyncDialog::StepPictures(int steps) {
+    std::string error;
+    for (; steps != 0; steps += steps > 0 ? -1 : 1) {
+        auto item = steps > 0 ? reader_.PictureAfter(shownTime_, error)
+                              : reader_.PictureAt(std::max(0.0, shownTime_ - 1e-4), error);
+        if (!item || item->Time == shownTime_) break;
+        shown_ = std::move(item->Picture);
+        shownTime_ = item->Time;
+    }
+    const QSignalBlocker block(Position);
+    Position->setValue(static_cast<int>(std::lround(shownTime_ * MillisecondsPerSecond)));
+    Recompose();
+}
+
+void TSyncDialog::AlignClick() { Offset->setValue(shownTime_); }
+
+void TSyncDialog::Recompose() {
+    if (!shown_) return;
+    const TCameraInfo& info = reader_.Info();
+    const TPipLayout layout = LayoutChoice();
+    if (!overlay_ || !(overlayLayout_ == layout)) {
+        overlay_ = std::make_unique<TOverlayFrames>(model_, layout);
+        overlayLayout_ = layout;
+    }
+    ff::FramePtr picture(av_frame_clone(shown_.get()));
+    if (!picture || av_frame_make_writable(picture.get()) < 0) return;
+    const long double runTime = RunTimeAt(shownTime_, Offset->value(), model_.EndTime);
+    TOverlayBlender blender(
+        PipBox(layout, picture->width, picture->height, overlay_->Width(), overlay_->Height()),
+        info.ColorSpace);
+    blender.SetOverlay(overlay_->At(runTime));
+    blender.Blend(*picture);
+    preview_ = PictureImage(*picture, info.ColorSpace);
+    Picture->setPixmap(QPixmap::fromImage(
+        preview_.scaled(Picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    PositionText->setText(QStringLiteral("映像 %1 秒 / %2 秒　走行 %3 秒")
+                              .arg(SecondsText(shownTime_), SecondsText(info.Duration),
+                                   SecondsText(static_cast<double>(runTime))));
+}
+
+bool TSyncDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == Position || watched == this)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            StepPictures(key == Qt::Key_Right ? 1 : -1);
+            return true;
+        }
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            ShowAt(std::max(0.0, shownTime_ + (key == Qt::Key_PageDown ? 1.0 : -1.0)));
+            const QSignalBlocker block(Position);
+            Position->setValue(static_cast<int>(std::lround(shownTime_ * MillisecondsPerSecond)));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- the export on its own thread ----
+
+TCompositeExport::TCompositeExport(QObject* parent) : QObject(parent) {}
+
+TCompositeExport::~TCompositeExport() {
+    if (thread_ != nullptr) {
+        stop_ = true;  // never leave a run going against a window that goes away
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
+    model_ = std::make_unique<TModel>(model.Edition);
+    CopyModel(model, *model_);
+    stop_ = false;
+    result_ = {};
+    thread_ = QThread::create([this, job] {
+        int shown = -1;
+        result_ = TCompositeRun::Run(
+            *model_, job,
+            [this, &shown](double share) {
+                const int percent = static_cast<int>(share * 100);
+                if (percent == shown) return;
+                shown = percent;
+                QMetaObject::invokeMethod(
+                    this, [this, share] { emit Progress(share); }, Qt::QueuedConnection);
+            },
+            &stop_);
+    });
+    connect(thread_, &QThread::finished, this, &TCompositeExport::Done, Qt::QueuedConnection);
+    thread_->start();
+}
+
+void TCompositeExport::Done() {
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    model_.reset();
+    emit Finished();
+}
+
+// ---- the window's part ----
+
+void TFormMain::CreateCompositeMenu() {
+    composite_ = new TCompositeExport(this);
+    compositeDialogs_ = std::make_shared<TCompositeDialogs>();
+    ActionComposite = MenuOutput->addAction(QStringLiteral("車載映像に重ねる…"));
+    ActionComposite->setObjectName(QStringLiteral("ActionComposite"));
+    connect(ActionComposite, &QAction::triggered, this, &TFormMain::CompositeClick);
+    connect(composite_, &TCompositeExport::Progress, this, [this](double share) {
+        const QString text = QString::fromStdString(ProgressText(share * 100, 100));
+        SetProgressText(text);
+        StatusBar->showMessage(QStringLiteral("車載映像に重ねています… %1").arg(text));
+    });
+    connect(composite_, &TCompositeExport::Finished, this, &TFormMain::CompositeFinished);
+}
+
+void TFormMain::SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs) {
+    compositeDialogs_ = std::move(dialogs);
+}
+
+bool TFormMain::CompositeRunning() const { return composite_ != nullptr && composite_->Running(); }
+
+void TFormMain::CompositeClick() {
+    if (model_.LapDtCount == 0 || ExportRunning() || CompositeRunning()) return;
+    QSettings settings;
+    const QString cameraFolder =
+        settings.value(QStringLiteral("Composite/CameraFolder"), SaveAviFolder).toString();
+    const auto camera = compositeDialogs_->OpenCamera(this, cameraFolder);
+    if (!camera) return;
+    settings.setValue(QStringLiteral("Composite/CameraFolder"), QFileInfo(*camera).absolutePath());
+
+    // Runs from the window carry no clock of their own yet: the sync starts from the last one.
+    TSyncDialog dialog(model_, *camera, LoadCompositeChoices(), std::nullopt, this);
+    QString error;
+    if (!dialog.Open(error)) {
+        ShowError(error);
+        return;
+    }
+    if (!compositeDialogs_->RunSyncDialog(dialog)) return;
+    const TCompositeChoices choices = dialog.Choices();
+    SaveCompositeChoices(choices);
+
+    const QString saveFolder =
+        settings.value(QStringLiteral("Composite/SaveFolder"), SaveAviFolder).toString();
+    const auto chosen = compositeDialogs_->SaveMp4(this, saveFolder);
+    if (!chosen) return;
+    QFileInfo out(*chosen);
+    QString output = *chosen;
+    if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
+        output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
+    settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
+
+    TCompositeJob job;
+    job.CameraFile = camera->toStdString();
+    job.Sync = choices.Sync;
+    job.Layout = choices.Layout;
+    job.Span = choices.Span;
+    job.Codec = choices.Codec;
+    job.Output = output.toStdString();
+    job.Crf =
+        CrfForQuality(choices.Codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
+                      TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+    SetExportLocked(true);
+    ActionComposite->setEnabled(false);
+    SetProgressText(QStringLiteral("."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    composite_->Start(model_, job);
+}
+
+void TFormMain::CompositeFinished() {
+    SetExportLocked(false);
+    ActionComposite->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    const TCompositeResult& r = composite_->Result();
+    if (r.Failure != TCompositeFailure::None) {
+        StatusBar->clearMessage();
+        ShowError(QString::fromStdString(r.Message));
+    } else {
+        SetProgressText(QStringLiteral("100%"));
+        StatusBar->showMessage(QStringLiteral("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
+    }
+    if (closeAfterExport_) close();
+}

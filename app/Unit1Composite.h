@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "composite/Blend.h"
+#include "composite/CameraReader.h"
+#include "composite/CompositeRun.h"
+#include "rundata/Model.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QThread;
+
+// The choices of a composite that the window remembers in the user's settings.
+struct TCompositeChoices {
+    double Sync = 0;
+    TPipLayout Layout;
+    TSpanMode Span = TSpanMode::Runs;
+    TVideoCodec Codec = TVideoCodec::H264;
+    double CameraZoneHours = 0;  // the camera clock's offset from UTC
+};
+
+// The sync dialog: the camera picture with the overlay laid over it as the output will show it, a
+// slider and frame-step keys (Left/Right one picture, Page Up/Down one second) to move through the
+// camera video, the sync as a number that can be typed, the button that makes the shown picture
+// the runs' time 0, and the layout, span and codec of the output. When the runs' UTC start and the
+// camera's creation time are both known, the sync they imply (with the camera clock's zone) is the
+// starting value.
+class TSyncDialog : public QDialog {
+    Q_OBJECT
+  public:
+    TSyncDialog(const TModel& model, QString cameraFile, const TCompositeChoices& choices,
+                std::optional<std::int64_t> runStartUtcMs, QWidget* parent = nullptr);
+    ~TSyncDialog() override;
+
+    // Opens the camera file and shows its first picture; false with a message.
+    bool Open(QString& error);
+
+    QSlider* Position = nullptr;  // camera time in milliseconds
+    QLabel* Picture = nullptr;    // the camera picture with the overlay
+    QLabel* PositionText = nullptr;
+    QDoubleSpinBox* Offset = nullptr;      // the sync in seconds
+    QPushButton* AlignButton = nullptr;    // "この瞬間をスタートに合わせる"
+    QDoubleSpinBox* CameraZone = nullptr;  // shown only when both clocks are known
+    QComboBox* Corner = nullptr;
+    QSpinBox* Share = nullptr;
+    QSpinBox* Opacity = nullptr;
+    QComboBox* SpanChoice = nullptr;
+    QComboBox* CodecChoice = nullptr;
+
+    TCompositeChoices Choices() const;
+    // The camera time of the picture shown.
+    double ShownTime() const { return shownTime_; }
+    const TCameraInfo& Camera() const { return reader_.Info(); }
+    const QImage& Preview() const { return preview_; }
+
+    void StepPictures(int steps);  // +1 the next picture, -1 the one before
+    void AlignClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowAt(double cameraTime);
+    void Recompose();
+    void ClockSync();
+    TPipLayout LayoutChoice() const;
+
+    const TModel& model_;
+    QFormLayout* form_ = nullptr;
+    QString cameraFile_;
+    std::optional<std::int64_t> runStartUtcMs_;
+    TCameraReader reader_;
+    ff::FramePtr shown_;
+    double shownTime_ = 0;
+    QImage preview_;
+    std::unique_ptr<TOverlayFrames> overlay_;
+    TPipLayout overlayLayout_;
+};
+
+// A composite on a thread of its own, reporting to the main thread.
+class TCompositeExport : public QObject {
+    Q_OBJECT
+  public:
+    explicit TCompositeExport(QObject* parent = nullptr);
+    ~TCompositeExport() override;
+
+    // Copies the model and starts; returns at once.
+    void Start(const TModel& model, const TCompositeJob& job);
+    bool Running() const { return thread_ != nullptr; }
+    // Ends after the current picture; the file is completed with what was made.
+    void RequestStop() { stop_ = true; }
+    const TCompositeResult& Result() const { return result_; }
+
+  signals:
+    void Progress(double share);
+    void Finished();
+
+  private:
+    void Done();
+    std::unique_ptr<TModel> model_;
+    QThread* thread_ = nullptr;
+    std::atomic<bool> stop_{false};
+    TCompositeResult result_;
+};
+
+// The composite's dialogs behind one seam, so that tests can answer them.
+class TCompositeDialogs {
+  public:
+    virtual ~TCompositeDialogs() = default;
+    virtual std::optional<QString> OpenCamera(QWidget* parent, const QString& folder);
+    virtual std::optional<QString> SaveMp4(QWidget* parent, const QString& folder);
+    // Shows the sync dialog; true when the user goes on.
+    virtual bool RunSyncDialog(TSyncDialog& dialog);
+};
+
+// The choices as the user's settings hold them (the edition's settings file is not touched).
+TCompositeChoices LoadCompositeChoices();
+void SaveCompositeChoices(const TCompositeChoices& choices);

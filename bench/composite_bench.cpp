@@ -1,0 +1,169 @@
+// Compositing onto a camera video, whole process, side by side with the ffmpeg program:
+//  - a 1080p H.264 camera clip at 30000/1001 with a tone (made by ffmpeg in tmpfs), the three
+//    sample laps with the circuit laid over it through kestr2aviHD2 --export --onto, against
+//    ffmpeg re-encoding the same clip alone with the same x264 preset and CRF (medium, 18: what
+//    quality 10000 gives) and copying the sound (target: our time at most 1.3 times ffmpeg's);
+//  - the peak resident memory of our process for a clip and for one three times as long (every
+//    queue between decoding, drawing and encoding is bounded, so it stays flat).
+// Wall and CPU seconds are reported; on a shared machine compare repeated runs.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ShortSeconds = 6;
+constexpr int LongFactor = 3;
+constexpr const char* CameraRate = "30000/1001";
+
+struct TChildRun {
+    int Status = -1;
+    double WallSeconds = 0;
+    double CpuSeconds = 0;
+    double PeakMegabytes = 0;
+};
+
+// Runs a program (no shell), its output thrown away, and measures it alone.
+TChildRun RunChild(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    TChildRun run;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.WallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    run.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.PeakMegabytes = usage.ru_maxrss / 1024.0;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::filesystem::path SourceDir() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path();
+}
+
+std::string Program() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
+            "kestr2aviHD2")
+        .string();
+}
+
+std::filesystem::path WorkDir() {
+    const auto dir =
+        std::filesystem::path("/dev/shm") / ("k2a-composite-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A 1080p camera clip with a tone, made once per length.
+std::string CameraClip(int seconds) {
+    const auto file = WorkDir() / ("camera-" + std::to_string(seconds) + ".mp4");
+    if (!std::filesystem::exists(file)) {
+        const std::string d = std::to_string(seconds);
+        RunChild({"ffmpeg",
+                  "-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  std::string("testsrc2=size=1920x1080:rate=") + CameraRate + ":duration=" + d,
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=440:sample_rate=48000:duration=" + d,
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-crf",
+                  "20",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  file.string()});
+    }
+    return file.string();
+}
+
+TChildRun Ours(const std::string& camera, const std::string& output) {
+    const auto samples = SourceDir() / "samples";
+    // The runs start 1 s into the clip; the whole video is kept.
+    return RunChild({Program(), "--export", output, "--onto", camera, "--sync", "1", "--span",
+                     "video", "--course", (samples / "circuit.pth").string(),
+                     (samples / "lap_fast.dtb").string(), (samples / "lap_medium.dtb").string(),
+                     (samples / "lap_slow.dtb").string()});
+}
+
+TChildRun Ffmpeg(const std::string& camera, const std::string& output) {
+    return RunChild({"ffmpeg",  "-v",     "error",     "-y",         "-i",       camera,
+                     "-map",    "0:v",    "-map",      "0:a",        "-c:v",     "libx264",
+                     "-preset", "medium", "-crf",      "18",         "-pix_fmt", "yuv420p",
+                     "-c:a",    "copy",   "-movflags", "+faststart", output});
+}
+
+void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
+    const std::string camera = CameraClip(ShortSeconds);
+    const auto dir = WorkDir();
+    for (auto _ : state) {
+        const TChildRun theirs = Ffmpeg(camera, (dir / "ffmpeg.mp4").string());
+        const TChildRun ours = Ours(camera, (dir / "ours.mp4").string());
+        if (ours.Status != 0 || theirs.Status != 0) {
+            state.SkipWithError("a process failed");
+            break;
+        }
+        state.SetIterationTime(ours.WallSeconds);
+        state.counters["ours_s"] = ours.WallSeconds;
+        state.counters["ffmpeg_s"] = theirs.WallSeconds;
+        state.counters["ratio"] = ours.WallSeconds / theirs.WallSeconds;
+        state.counters["ours_cpu_s"] = ours.CpuSeconds;
+        state.counters["ffmpeg_cpu_s"] = theirs.CpuSeconds;
+        state.counters["cpu_ratio"] = ours.CpuSeconds / theirs.CpuSeconds;
+        state.counters["ours_peak_MB"] = ours.PeakMegabytes;
+        state.counters["ffmpeg_peak_MB"] = theirs.PeakMegabytes;
+    }
+}
+BENCHMARK(BM_Composite1080pAgainstFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_CompositeMemoryOverLength(benchmark::State& state) {
+    const std::string shortClip = CameraClip(ShortSeconds);
+    const std::string longClip = CameraClip(ShortSeconds * LongFactor);
+    const auto dir = WorkDir();
+    for (auto _ : state) {
+        const TChildRun first = Ours(shortClip, (dir / "short.mp4").string());
+        const TChildRun second = Ours(longClip, (dir / "long.mp4").string());
+        if (first.Status != 0 || second.Status != 0) {
+            state.SkipWithError("a process failed");
+            break;
+        }
+        state.SetIterationTime(second.WallSeconds);
+        state.counters["short_peak_MB"] = first.PeakMegabytes;
+        state.counters["long_peak_MB"] = second.PeakMegabytes;
+        state.counters["growth"] = second.PeakMegabytes / first.PeakMegabytes;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_CompositeMemoryOverLength)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,487 @@
+#include "composite/CameraReader.h"
+
+#include <QDateTime>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace ff {
+std::string ErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+}  // namespace ff
+
+namespace {
+
+// Pictures taller than this are taken as HD (BT.709) when their matrix is not tagged.
+constexpr int HdHeight = 720;
+// Rotation is done in square tiles so that both the rows read and the rows written stay cached.
+constexpr int RotateTile = 32;
+
+int ClockwiseRotation(const AVStream* stream) {
+    const std::uint8_t* matrix =
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (matrix == nullptr) return 0;
+    const double ccw = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+    if (!std::isfinite(ccw)) return 0;
+    // The matrix gives the counter-clockwise angle of the display; the picture turns the other
+    // way. Only quarter turns are meaningful for camera files.
+    const long quarter = std::lround(-ccw / 90.0);
+    return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
+}
+
+AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P:
+            full = true;
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            full = true;
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            full = true;
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            full = true;
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            full = true;
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return format;
+    }
+}
+
+// "2024-05-01T10:20:30.000000Z" and Apple's "2024-05-01T12:20:30+0200".
+std::optional<std::int64_t> ParseCreationTime(const char* text) {
+    if (text == nullptr) return std::nullopt;
+    QString s = QString::fromUtf8(text).trimmed();
+    // Qt wants the offset with a colon; cameras often write +0200.
+    if (s.size() > 5 && (s[s.size() - 5] == '+' || s[s.size() - 5] == '-') &&
+        s.right(4).toInt() >= 0 && !s.right(4).contains(':'))
+        s.insert(s.size() - 2, ':');
+    // Microseconds are more than Qt reads; milliseconds are plenty.
+    const qsizetype dot = s.indexOf('.');
+    if (dot > 0) {
+        qsizetype end = dot + 1;
+        while (end < s.size() && s[end].isDigit()) ++end;
+        s = s.left(dot + 1) + s.mid(dot + 1, std::min<qsizetype>(3, end - dot - 1)) + s.mid(end);
+    }
+    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!t.isValid()) return std::nullopt;
+    if (t.timeSpec() == Qt::LocalTime) t.setTimeSpec(Qt::UTC);  // no zone written: taken as UTC
+    return t.toMSecsSinceEpoch();
+}
+
+void RotatePlane(const std::uint8_t* src, int srcStride, int w, int h, std::uint8_t* dst,
+                 int dstStride, int rotation) {
+    if (rotation == 180) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(h - 1 - y) * srcStride;
+            std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+            for (int x = 0; x < w; ++x) d[x] = s[w - 1 - x];
+        }
+        return;
+    }
+    // The turned plane is h wide and w high.
+    for (int ty = 0; ty < w; ty += RotateTile)
+        for (int tx = 0; tx < h; tx += RotateTile)
+            for (int y = ty; y < std::min(ty + RotateTile, w); ++y) {
+                std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+                for (int x = tx; x < std::min(tx + RotateTile, h); ++x) {
+                    // clockwise: (x, y) shows the source's (y, h-1-x); counter-clockwise:
+                    // (w-1-y, x).
+                    const int sx = rotation == 90 ? y : w - 1 - y;
+                    const int sy = rotation == 90 ? h - 1 - x : x;
+                    d[x] = src[static_cast<std::ptrdiff_t>(sy) * srcStride + sx];
+                }
+            }
+}
+
+// A same-size converter to 8-bit 4:2:0 limited range. The ranges are given before the converter
+// is set up: told afterwards, a plain copy between same-size planes would keep full-range levels.
+ff::SwsPtr RangeConverter(int w, int h, AVPixelFormat format, bool full, AVColorSpace colorSpace) {
+    ff::SwsPtr sws(sws_alloc_context());
+    if (!sws) return sws;
+    SwsContext* c = sws.get();
+    av_opt_set_int(c, "srcw", w, 0);
+    av_opt_set_int(c, "srch", h, 0);
+    av_opt_set_int(c, "src_format", format, 0);
+    av_opt_set_int(c, "dstw", w, 0);
+    av_opt_set_int(c, "dsth", h, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(c, "src_range", full ? 1 : 0, 0);
+    av_opt_set_int(c, "dst_range", 0, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
+    // Same matrix on both sides: only the range (and the depth) changes.
+    const int* matrix = sws_getCoefficients(SwsColorSpace(colorSpace));
+    sws_setColorspaceDetails(c, matrix, full ? 1 : 0, matrix, 0, 0, 1 << 16, 1 << 16);
+    return sws;
+}
+
+}  // namespace
+
+int SwsColorSpace(AVColorSpace colorSpace) {
+    switch (colorSpace) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_FCC:
+            return SWS_CS_FCC;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        default:
+            return SWS_CS_ITU601;
+    }
+}
+
+struct TCameraReader::TState {
+    ff::InputPtr Input;
+    ff::CodecContextPtr Decoder;
+    ff::PacketPtr Packet = ff::NewPacket();
+    ff::FramePtr Decoded = ff::NewFrame();
+    ff::SwsPtr Converter;
+    AVPixelFormat ConverterFormat = AV_PIX_FMT_NONE;
+    bool ConverterFull = false;
+    int ConverterWidth = 0, ConverterHeight = 0;
+    int VideoIndex = -1;
+    int AudioIndex = -1;
+    std::int64_t StartPts = 0;  // of the video stream
+    std::int64_t LastPts = AV_NOPTS_VALUE;
+    bool Draining = false;  // the end of the file was reached and the decoder was flushed
+    bool Ended = false;
+};
+
+TCameraReader::TCameraReader() : state_(std::make_unique<TState>()) {}
+TCameraReader::~TCameraReader() = default;
+
+AVStream* TCameraReader::VideoStream() const {
+    return state_->Input && state_->VideoIndex >= 0 ? state_->Input->streams[state_->VideoIndex]
+                                                    : nullptr;
+}
+
+AVStream* TCameraReader::AudioStream() const {
+    return state_->Input && state_->AudioIndex >= 0 ? state_->Input->streams[state_->AudioIndex]
+                                                    : nullptr;
+}
+
+bool TCameraReader::Open(const std::string& fileName, std::string& error) {
+    *state_ = TState{};
+    info_ = TCameraInfo{};
+    info_.FileName = fileName;
+    AVFormatContext* raw = nullptr;
+    int r = avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr);
+    if (r < 0) {
+        error = fileName + ": not a video file this program can read (" + ff::ErrorText(r) + ")";
+        return false;
+    }
+    state_->Input.reset(raw);
+    AVFormatContext* in = raw;
+    r = avformat_find_stream_info(in, nullptr);
+    if (r < 0) {
+        error = fileName + ": cannot read the streams (" + ff::ErrorText(r) + ")";
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    int video = -1;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream* s = in->streams[i];
+        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;  // cover pictures are not the video
+        video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, static_cast<int>(i), -1, &decoder, 0);
+        break;
+    }
+    if (video < 0 || decoder == nullptr) {
+        error = fileName + ": holds no video stream that can be decoded";
+        return false;
+    }
+    AVStream* vs = in->streams[video];
+    if (vs->codecpar->width <= 1 || vs->codecpar->height <= 1) {
+        error = fileName + ": the video has no picture size";
+        return false;
+    }
+    state_->VideoIndex = video;
+    state_->Decoder.reset(avcodec_alloc_context3(decoder));
+    AVCodecContext* dec = state_->Decoder.get();
+    avcodec_parameters_to_context(dec, vs->codecpar);
+    dec->thread_count = 0;  // as many as the machine has
+    dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    dec->pkt_timebase = vs->time_base;
+    r = avcodec_open2(dec, decoder, nullptr);
+    if (r < 0) {
+        error = fileName + ": cannot open the video decoder (" + ff::ErrorText(r) + ")";
+        return false;
+    }
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        if (static_cast<int>(i) != video) in->streams[i]->discard = AVDISCARD_ALL;
+    const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    if (audio >= 0) {
+        state_->AudioIndex = audio;
+        in->streams[audio]->discard = AVDISCARD_DEFAULT;
+        info_.HasAudio = true;
+        info_.AudioCodec = avcodec_get_name(in->streams[audio]->codecpar->codec_id);
+    }
+
+    state_->StartPts = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    info_.StreamStart = static_cast<double>(state_->StartPts) * av_q2d(vs->time_base);
+    info_.VideoCodec = avcodec_get_name(vs->codecpar->codec_id);
+    info_.StoredWidth = vs->codecpar->width;
+    info_.StoredHeight = vs->codecpar->height;
+    info_.Rotation = ClockwiseRotation(vs);
+    const int w = info_.StoredWidth & ~1, h = info_.StoredHeight & ~1;
+    const bool turned = info_.Rotation == 90 || info_.Rotation == 270;
+    info_.Width = turned ? h : w;
+    info_.Height = turned ? w : h;
+    info_.TimeBase = vs->time_base;
+    info_.FrameRate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
+                                                                               : AVRational{0, 1};
+    if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
+        info_.Duration = static_cast<double>(vs->duration) * av_q2d(vs->time_base);
+    else if (in->duration != AV_NOPTS_VALUE && in->duration > 0)
+        info_.Duration = static_cast<double>(in->duration) / AV_TIME_BASE;
+    bool full = vs->codecpar->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat format =
+        WithoutJpegRange(static_cast<AVPixelFormat>(vs->codecpar->format), full);
+    info_.FullRange = full;
+    if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format))
+        info_.BitDepth = d->comp[0].depth;
+    info_.ColorSpace = vs->codecpar->color_space;
+    if (info_.ColorSpace == AVCOL_SPC_UNSPECIFIED || info_.ColorSpace == AVCOL_SPC_RESERVED ||
+        info_.ColorSpace == AVCOL_SPC_RGB)
+        info_.ColorSpace = info_.StoredHeight >= HdHeight && info_.StoredWidth >= HdHeight
+                               ? AVCOL_SPC_BT709
+                               : AVCOL_SPC_SMPTE170M;
+    info_.Primaries = vs->codecpar->color_primaries;
+    info_.Transfer = vs->codecpar->color_trc;
+
+    // Apple's own tag keeps the camera's time zone; the common one is meant as UTC.
+    const AVDictionaryEntry* apple =
+        av_dict_get(in->metadata, "com.apple.quicktime.creationdate", nullptr, 0);
+    const AVDictionaryEntry* common = av_dict_get(in->metadata, "creation_time", nullptr, 0);
+    if (common == nullptr) common = av_dict_get(vs->metadata, "creation_time", nullptr, 0);
+    if (apple != nullptr) info_.CreationTimeMs = ParseCreationTime(apple->value);
+    if (!info_.CreationTimeMs && common != nullptr)
+        info_.CreationTimeMs = ParseCreationTime(common->value);
+    return true;
+}
+
+bool TCameraReader::Seek(double cameraTime, std::string& error) {
+    AVStream* vs = VideoStream();
+    if (vs == nullptr) return false;
+    if (!std::isfinite(cameraTime)) cameraTime = 0;
+    cameraTime = std::clamp(cameraTime, 0.0, std::max(0.0, info_.Duration) + 1.0);
+    const std::int64_t target =
+        state_->StartPts +
+        static_cast<std::int64_t>(std::floor(cameraTime / av_q2d(vs->time_base)));
+    int r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, 0);
+    if (r < 0) {
+        error = info_.FileName + ": cannot seek (" + ff::ErrorText(r) + ")";
+        return false;
+    }
+    avcodec_flush_buffers(state_->Decoder.get());
+    state_->Draining = false;
+    state_->Ended = false;
+    state_->LastPts = AV_NOPTS_VALUE;
+    return true;
+}
+
+bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
+    AVFrame* src = state_->Decoded.get();
+    std::int64_t pts = src->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = src->pts;
+    if (pts == AV_NOPTS_VALUE)
+        pts = state_->LastPts == AV_NOPTS_VALUE ? state_->StartPts : state_->LastPts + 1;
+    // Timestamps only go forward, as a player shows them.
+    if (state_->LastPts != AV_NOPTS_VALUE && pts <= state_->LastPts) pts = state_->LastPts + 1;
+    state_->LastPts = pts;
+
+    bool full = src->color_range == AVCOL_RANGE_JPEG || info_.FullRange;
+    const AVPixelFormat format = WithoutJpegRange(static_cast<AVPixelFormat>(src->format), full);
+    const int w = src->width & ~1, h = src->height & ~1;
+    if (w < 2 || h < 2) {
+        error = info_.FileName + ": a picture of the video has no size";
+        return false;
+    }
+    ff::FramePtr straight;
+    if (format == AV_PIX_FMT_YUV420P && !full && w == src->width && h == src->height) {
+        straight.reset(av_frame_clone(src));
+    } else {
+        straight = ff::NewFrame();
+        straight->format = AV_PIX_FMT_YUV420P;
+        straight->width = w;
+        straight->height = h;
+        if (av_frame_get_buffer(straight.get(), 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        if (!state_->Converter || state_->ConverterFormat != format ||
+            state_->ConverterFull != full || state_->ConverterWidth != w ||
+            state_->ConverterHeight != h) {
+            state_->Converter = RangeConverter(w, h, format, full, info_.ColorSpace);
+            state_->ConverterFormat = format;
+            state_->ConverterFull = full;
+            state_->ConverterWidth = w;
+            state_->ConverterHeight = h;
+        }
+        if (!state_->Converter) {
+            error = info_.FileName + ": the picture format " +
+                    (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "?") +
+                    " cannot be converted";
+            return false;
+        }
+        sws_scale(state_->Converter.get(), src->data, src->linesize, 0, h, straight->data,
+                  straight->linesize);
+    }
+    ff::FramePtr upright;
+    if (info_.Rotation == 0) {
+        upright = std::move(straight);
+    } else {
+        upright = ff::NewFrame();
+        upright->format = AV_PIX_FMT_YUV420P;
+        const bool turned = info_.Rotation != 180;
+        upright->width = turned ? h : w;
+        upright->height = turned ? w : h;
+        if (av_frame_get_buffer(upright.get(), 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        for (int p = 0; p < 3; ++p) {
+            const int pw = p == 0 ? w : w / 2, ph = p == 0 ? h : h / 2;
+            RotatePlane(straight->data[p], straight->linesize[p], pw, ph, upright->data[p],
+                        upright->linesize[p], info_.Rotation);
+        }
+    }
+    upright->pts = pts - state_->StartPts;
+    upright->color_range = AVCOL_RANGE_MPEG;
+    upright->colorspace = info_.ColorSpace;
+    upright->color_primaries = info_.Primaries;
+    upright->color_trc = info_.Transfer;
+    upright->pict_type = AV_PICTURE_TYPE_NONE;
+    upright->pkt_duration = src->pkt_duration;
+    item.Kind = TCameraItem::TKind::Picture;
+    item.Time = static_cast<double>(upright->pts) * av_q2d(info_.TimeBase);
+    item.Picture = std::move(upright);
+    item.Audio.reset();
+    return true;
+}
+
+TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
+    TState& s = *state_;
+    if (!s.Input || s.Ended) return TReadStatus::End;
+    AVCodecContext* dec = s.Decoder.get();
+    for (;;) {
+        int r = avcodec_receive_frame(dec, s.Decoded.get());
+        if (r == 0) {
+            const bool ok = ReceivePicture(item, error);
+            av_frame_unref(s.Decoded.get());
+            return ok ? TReadStatus::Item : TReadStatus::Error;
+        }
+        if (r == AVERROR_EOF) {
+            s.Ended = true;
+            return TReadStatus::End;
+        }
+        if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out, as on send
+        if (r != AVERROR(EAGAIN)) {
+            error = info_.FileName + ": cannot decode the video (" + ff::ErrorText(r) + ")";
+            return TReadStatus::Error;
+        }
+        if (s.Draining) {  // a flushed decoder never asks for more
+            s.Ended = true;
+            return TReadStatus::End;
+        }
+        r = av_read_frame(s.Input.get(), s.Packet.get());
+        if (r == AVERROR_EOF) {
+            s.Draining = true;
+            avcodec_send_packet(dec, nullptr);
+            continue;
+        }
+        if (r < 0) {
+            error = info_.FileName + ": cannot be read any further (" + ff::ErrorText(r) + ")";
+            return TReadStatus::Error;
+        }
+        if (s.Packet->stream_index == s.VideoIndex) {
+            r = avcodec_send_packet(dec, s.Packet.get());
+            av_packet_unref(s.Packet.get());
+            // A damaged packet costs its picture, not the video.
+            if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) {
+                error = info_.FileName + ": cannot decode the video (" + ff::ErrorText(r) + ")";
+                return TReadStatus::Error;
+            }
+            continue;
+        }
+        if (s.Packet->stream_index == s.AudioIndex && audioWanted_ &&
+            s.Packet->pts != AV_NOPTS_VALUE) {
+            const AVStream* as = AudioStream();
+            item.Kind = TCameraItem::TKind::Audio;
+            item.Picture.reset();
+            item.Time = static_cast<double>(s.Packet->pts) * av_q2d(as->time_base) -
+                        static_cast<double>(s.StartPts) * av_q2d(info_.TimeBase);
+            item.Audio = ff::NewPacket();
+            av_packet_move_ref(item.Audio.get(), s.Packet.get());
+            return TReadStatus::Item;
+        }
+        av_packet_unref(s.Packet.get());
+    }
+}
+
+std::optional<TCameraItem> TCameraReader::PictureNear(double cameraTime, bool after,
+                                                      std::string& error) {
+    const bool audio = audioWanted_;
+    audioWanted_ = false;
+    std::optional<TCameraItem> found;
+    if (Seek(cameraTime, error)) {
+        const double tolerance = 1e-6;  // a picture stamped at cameraTime is not after it
+        for (TCameraItem item; Next(item, error) == TReadStatus::Item; item = {}) {
+            const bool later = item.Time > cameraTime + tolerance;
+            // At: the last picture not later (or the first, when all are later). After: the
+            // first later one.
+            if (later && (after || found)) {
+                if (after) found = std::move(item);
+                break;
+            }
+            if (!after) found = std::move(item);
+            if (later) break;
+        }
+    }
+    audioWanted_ = audio;
+    return found;
+}
+
+std::optional<TCameraItem> TCameraReader::PictureAt(double cameraTime, std::string& error) {
+    return PictureNear(cameraTime, false, error);
+}
+
+std::optional<TCameraItem> TCameraReader::PictureAfter(double cameraTime, std::string& error) {
+    return PictureNear(cameraTime, true, error);
+}
+
+QImage PictureImage(const AVFrame& picture, AVColorSpace colorSpace) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    SwsContext* sws = sws_getContext(
+        picture.width, picture.height, static_cast<AVPixelFormat>(picture.format), picture.width,
+        picture.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (sws == nullptr) return {};
+    ff::SwsPtr owned(sws);
+    const int* matrix = sws_getCoefficients(SwsColorSpace(colorSpace));
+    sws_setColorspaceDetails(sws, matrix, picture.color_range == AVCOL_RANGE_JPEG ? 1 : 0, matrix,
+                             1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws, picture.data, picture.linesize, 0, picture.height, dst, dstStride);
+    return image;
+}

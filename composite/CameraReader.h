@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "composite/FfmpegPtr.h"
+
+// What a camera file holds, as far as compositing needs it.
+struct TCameraInfo {
+    std::string FileName;
+    std::string VideoCodec;  // "h264", "hevc", ...
+    int StoredWidth = 0;     // the picture as stored, before turning
+    int StoredHeight = 0;
+    int Rotation = 0;  // clockwise degrees that turn the stored picture upright
+    int Width = 0;     // upright and even: the size of every picture the reader gives
+    int Height = 0;
+    double Duration = 0;         // seconds of video (camera time of its end)
+    double StreamStart = 0;      // file seconds at which camera time 0 lies
+    AVRational FrameRate{0, 1};  // the average rate, 0/1 when unknown
+    AVRational TimeBase{1, 1};   // of the video stream's timestamps
+    bool FullRange = false;      // the stored luma uses 0..255 rather than 16..235
+    int BitDepth = 8;
+    AVColorSpace ColorSpace = AVCOL_SPC_BT709;  // matrix of the pictures (guessed when untagged)
+    AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
+    // The creation time the file carries, in milliseconds since 1970 as written (many cameras
+    // write their local clock there as if it were UTC).
+    std::optional<std::int64_t> CreationTimeMs;
+    bool HasAudio = false;
+    std::string AudioCodec;
+};
+
+// One item read from a camera file, in file order: an upright picture or an audio packet.
+struct TCameraItem {
+    enum class TKind { Picture, Audio };
+    TKind Kind = TKind::Picture;
+    // Picture: 8-bit 4:2:0 with limited range, upright, Width x Height; its pts in the video
+    // stream's time base, counted from the stream's start.
+    ff::FramePtr Picture;
+    double Time = 0;  // camera seconds of the picture or the packet's start
+    // Audio: the packet as stored, its timestamps those of the file (audio stream's time base).
+    ff::PacketPtr Audio;
+};
+
+enum class TReadStatus { Item, End, Error };
+
+// Reads a camera video: demuxes, decodes (H.264, HEVC or whatever libavcodec reads), turns every
+// picture upright by the stream's rotation, converts it to 8-bit 4:2:0 with limited range in the
+// picture's own colour matrix, and gives real timestamps (variable rates stay variable). Camera
+// time is counted from the video stream's start.
+class TCameraReader {
+  public:
+    TCameraReader();
+    ~TCameraReader();
+    TCameraReader(const TCameraReader&) = delete;
+    TCameraReader& operator=(const TCameraReader&) = delete;
+
+    // False with a message naming the file when it is not a video this reader can decode.
+    bool Open(const std::string& fileName, std::string& error);
+    const TCameraInfo& Info() const { return info_; }
+    // Audio packets are given by Next only when asked for.
+    void SetAudioWanted(bool wanted) { audioWanted_ = wanted; }
+
+    // Moves to the key picture at or before `cameraTime`; Next continues from there.
+    bool Seek(double cameraTime, std::string& error);
+    TReadStatus Next(TCameraItem& item, std::string& error);
+
+    // The upright picture shown at `cameraTime`: the last one that starts at or before it (the
+    // first picture for earlier times). Nothing at all when the file has no pictures.
+    std::optional<TCameraItem> PictureAt(double cameraTime, std::string& error);
+    // The first picture that starts after `cameraTime` (one frame step on); nothing at the end.
+    std::optional<TCameraItem> PictureAfter(double cameraTime, std::string& error);
+
+    AVStream* VideoStream() const;
+    AVStream* AudioStream() const;  // nullptr when there is none
+
+  private:
+    struct TState;
+    bool ReceivePicture(TCameraItem& item, std::string& error);
+    std::optional<TCameraItem> PictureNear(double cameraTime, bool after, std::string& error);
+    std::unique_ptr<TState> state_;
+    TCameraInfo info_;
+    bool audioWanted_ = false;
+};
+
+// An upright picture of the reader as an RGB image (for showing it).
+QImage PictureImage(const AVFrame& picture, AVColorSpace colorSpace);
+
+// The sws colour-matrix constant for a picture's matrix.
+int SwsColorSpace(AVColorSpace colorSpace);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "composite/BoundedQueue.h"
+#include "composite/CameraReader.h"
+
+enum class TVideoCodec { H264, Hevc };
+
+// What the output file is made of.
+struct TCompositeOutputSpec {
+    std::string FileName;
+    TVideoCodec Codec = TVideoCodec::H264;
+    int Crf = 18;
+    std::string Preset = "medium";
+    int Width = 0, Height = 0;
+    AVRational TimeBase{1, 30};  // of the pictures' pts
+    AVRational FrameRate{0, 1};  // average, a hint for the encoder; 0/1 when unknown
+    AVColorSpace ColorSpace = AVCOL_SPC_BT709;
+    AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
+    // The camera's audio stream (nullptr: no sound), and the camera time that becomes the start
+    // of the output, in the file's own seconds (audio stamps are shifted by it).
+    const AVStream* Audio = nullptr;
+    double OriginSeconds = 0;
+};
+
+// The composited video as an MP4 file: pictures encoded with x264 or x265 (tagged as the camera's
+// colours, limited range, fast start), the camera's audio copied when MP4 can hold it and encoded
+// to AAC otherwise. Written under a temporary name beside the file and renamed into place only
+// when complete. Encoding and writing run on a thread of their own behind a bounded queue; an
+// error there surfaces at the next Write or at Finish.
+class TCompositeOutput {
+  public:
+    static constexpr std::size_t QueueCapacity = 4;
+
+    TCompositeOutput();
+    ~TCompositeOutput();  // discards an unfinished file
+    TCompositeOutput(const TCompositeOutput&) = delete;
+    TCompositeOutput& operator=(const TCompositeOutput&) = delete;
+
+    // Opens the encoders and the file; false with a message.
+    bool Open(const TCompositeOutputSpec& spec, std::string& error);
+    // A picture (pts from 0 in the spec's time base) or an audio packet (the camera's stamps).
+    bool Write(TCameraItem item, std::string& error);
+    // Flushes, completes and renames the file; false with a message (the file is then gone).
+    bool Finish(std::string& error);
+    void Discard();
+
+    bool AudioCopied() const;
+    std::int64_t PicturesWritten() const { return picturesWritten_; }
+    std::size_t QueueHighWater() const { return queue_ ? queue_->HighWater() : 0; }
+
+  private:
+    struct TState;
+    void Work();
+    bool Encode(TCameraItem& item);
+    bool Fail(const std::string& message, int code);
+    bool DrainVideo();
+    bool EncodeAudioSamples(bool flushing);
+    bool DrainAudio();
+
+    std::unique_ptr<TState> state_;
+    std::unique_ptr<TBoundedQueue<TCameraItem>> queue_;
+    std::thread worker_;
+    std::atomic<bool> failed_{false};
+    std::string error_;  // set by the worker before failed_
+    std::atomic<std::int64_t> picturesWritten_{0};
+    std::string fileName_, writePath_;
+};
+
+// True when MP4 can carry this audio codec as it is.
+bool Mp4CarriesAudio(AVCodecID codec);

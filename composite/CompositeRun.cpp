@@ -1,0 +1,203 @@
+#include "composite/CompositeRun.h"
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <thread>
+
+#include "composite/Blend.h"
+#include "composite/BoundedQueue.h"
+#include "composite/CameraReader.h"
+
+namespace {
+
+// A stamp this close before the first picture still counts as its moment.
+constexpr double StampTolerance = 0.0005;
+// A camera file whose pictures stop this much before its stated end was cut short.
+constexpr double EarlyEndTolerance = 1.0;
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", s);
+    return text;
+}
+
+struct TReadOutcome {
+    bool Failed = false;
+    std::string Error;
+    double LastPictureTime = -1;
+    bool ReachedEnd = false;  // the file ended before the span did
+};
+
+}  // namespace
+
+TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& job,
+                                    const std::function<void(double)>& progress,
+                                    const std::atomic<bool>* stop) {
+    TCompositeResult result;
+    const auto failInput = [&](const std::string& message) {
+        result.Failure = TCompositeFailure::Input;
+        result.Message = message;
+        return result;
+    };
+    TCameraReader reader;
+    std::string error;
+    if (!reader.Open(job.CameraFile, error)) return failInput(error);
+    const TCameraInfo info = reader.Info();
+    if (model.LapDtCount <= 0) return failInput("no runs to lay over the camera video");
+    const auto span = CompositeSpan(job.Span, job.Sync, model.EndTime, info.Duration);
+    if (!span)
+        return failInput(job.CameraFile + ": the runs (from " + Seconds(job.Sync) + " s for " +
+                         Seconds(static_cast<double>(model.EndTime)) +
+                         " s) lie entirely outside the camera video (0 to " +
+                         Seconds(info.Duration) + " s); check --sync");
+    const double spanStart = span->Start;
+    // The last pictures may stamp past the container's stated duration: a span up to the end of
+    // the video takes them all.
+    const double spanEnd = (job.Span == TSpanMode::Video || span->End >= info.Duration - 1e-6)
+                               ? std::numeric_limits<double>::infinity()
+                               : span->End;
+    result.HasAudio = info.HasAudio;
+    reader.SetAudioWanted(info.HasAudio);
+    if (spanStart > 0 && !reader.Seek(spanStart, error)) return failInput(error);
+
+    TBoundedQueue<TCameraItem> read(ReadQueueCapacity);
+    std::atomic<bool> abandon{false};
+    TReadOutcome outcome;
+    std::thread reading([&] {
+        bool videoDone = false, audioDone = !info.HasAudio;
+        while (!(videoDone && audioDone) && !abandon) {
+            TCameraItem item;
+            std::string readError;
+            const TReadStatus st = reader.Next(item, readError);
+            if (st == TReadStatus::End) {
+                outcome.ReachedEnd = !videoDone;
+                break;
+            }
+            if (st == TReadStatus::Error) {
+                outcome.Failed = true;
+                outcome.Error = readError;
+                break;
+            }
+            const bool picture = item.Kind == TCameraItem::TKind::Picture;
+            bool& done = picture ? videoDone : audioDone;
+            if (done || item.Time < spanStart - StampTolerance) continue;
+            if (item.Time >= spanEnd) {
+                done = true;
+                continue;
+            }
+            if (picture) outcome.LastPictureTime = item.Time;
+            if (!read.Push(std::move(item))) break;
+        }
+        read.Close();
+    });
+
+    TOverlayFrames overlay(model, job.Layout);
+    const TPipBox box =
+        PipBox(job.Layout, info.Width, info.Height, overlay.Width(), overlay.Height());
+    TOverlayBlender blender(box, info.ColorSpace);
+    TCompositeOutput output;
+    bool opened = false;
+    double originTime = 0;
+    std::int64_t originPts = 0;
+    std::deque<TCameraItem> heldAudio;  // sound read before the first picture
+    long double shownRunTime = -1;
+    const double progressSpan =
+        std::isfinite(spanEnd) ? spanEnd - spanStart : std::max(1e-3, info.Duration - spanStart);
+
+    const auto finishReading = [&] {
+        abandon = true;
+        read.Abandon();
+        reading.join();
+    };
+    const auto failOutput = [&](const std::string& message) {
+        finishReading();
+        output.Discard();
+        result.Failure = TCompositeFailure::Output;
+        result.Message = message;
+        return result;
+    };
+
+    while (auto item = read.Pop()) {
+        if (stop != nullptr && *stop) {
+            result.Stopped = true;
+            break;
+        }
+        if (item->Kind == TCameraItem::TKind::Audio) {
+            if (!opened) {
+                heldAudio.push_back(std::move(*item));
+                continue;
+            }
+            if (item->Time < originTime - StampTolerance) continue;
+            if (!output.Write(std::move(*item), error)) return failOutput(error);
+            continue;
+        }
+        AVFrame& picture = *item->Picture;
+        if (!opened) {
+            originTime = item->Time;
+            originPts = picture.pts;
+            TCompositeOutputSpec spec;
+            spec.FileName = job.Output;
+            spec.Codec = job.Codec;
+            spec.Crf = job.Crf;
+            spec.Preset = job.Preset;
+            spec.Width = info.Width;
+            spec.Height = info.Height;
+            spec.TimeBase = info.TimeBase;
+            spec.FrameRate = info.FrameRate;
+            spec.ColorSpace = info.ColorSpace;
+            spec.Primaries = info.Primaries;
+            spec.Transfer = info.Transfer;
+            spec.Audio = reader.AudioStream();
+            spec.OriginSeconds = info.StreamStart + originTime;
+            if (!output.Open(spec, error)) return failOutput(error);
+            opened = true;
+            for (TCameraItem& held : heldAudio)
+                if (held.Time >= originTime - StampTolerance &&
+                    !output.Write(std::move(held), error))
+                    return failOutput(error);
+            heldAudio.clear();
+        }
+        const long double runTime = RunTimeAt(item->Time, job.Sync, model.EndTime);
+        if (runTime != shownRunTime) {  // held before the start and after the end
+            blender.SetOverlay(overlay.At(runTime));
+            shownRunTime = runTime;
+        }
+        if (av_frame_make_writable(&picture) < 0) return failOutput("out of memory");
+        blender.Blend(picture);
+        picture.pts -= originPts;
+        const double done = item->Time - spanStart;
+        if (!output.Write(std::move(*item), error)) return failOutput(error);
+        if (progress) progress(std::clamp(done / progressSpan, 0.0, 1.0));
+    }
+    finishReading();
+    result.ReadQueueHighWater = read.HighWater();
+    result.WriteQueueHighWater = output.QueueHighWater();
+
+    if (outcome.Failed && !result.Stopped) {
+        output.Discard();
+        return failInput(outcome.Error);
+    }
+    if (!opened) {
+        output.Discard();
+        return failInput(job.CameraFile + ": the camera video holds no pictures" +
+                         (spanStart > 0 ? " in the span of the runs" : ""));
+    }
+    const double expectedEnd = std::min(span->End, info.Duration);
+    if (!result.Stopped && outcome.ReachedEnd &&
+        outcome.LastPictureTime + EarlyEndTolerance < expectedEnd) {
+        output.Discard();
+        return failInput(job.CameraFile + ": the camera video ends early, at " +
+                         Seconds(outcome.LastPictureTime) + " s of " + Seconds(info.Duration) +
+                         " s (cut short or removed while it was read)");
+    }
+    result.AudioCopied = output.AudioCopied();
+    if (!output.Finish(error)) {
+        result.Failure = TCompositeFailure::Output;
+        result.Message = error;
+        return result;
+    }
+    result.Pictures = output.PicturesWritten();
+    if (progress) progress(1.0);
+    return result;
+}

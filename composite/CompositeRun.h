@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "composite/CompositeOutput.h"
+#include "composite/Layout.h"
+#include "composite/Sync.h"
+#include "rundata/Model.h"
+
+// One composite: the runs laid over a camera video, written as an MP4.
+struct TCompositeJob {
+    std::string CameraFile;
+    double Sync = 0;  // camera seconds at which the runs' time 0 happens
+    TPipLayout Layout;
+    TSpanMode Span = TSpanMode::Runs;
+    std::string Output;
+    TVideoCodec Codec = TVideoCodec::H264;
+    int Crf = 18;
+    std::string Preset = "medium";
+};
+
+enum class TCompositeFailure {
+    None,
+    Input,   // the camera file, or a sync that misses it
+    Output,  // the file could not be written
+};
+
+struct TCompositeResult {
+    TCompositeFailure Failure = TCompositeFailure::None;
+    std::string Message;
+    bool Stopped = false;       // asked to stop: the file holds the pictures made until then
+    std::int64_t Pictures = 0;  // pictures written
+    bool AudioCopied = false;   // the sound went in as it was (else it was encoded to AAC)
+    bool HasAudio = false;
+    std::size_t ReadQueueHighWater = 0;
+    std::size_t WriteQueueHighWater = 0;
+};
+
+// The composite, on the calling thread: a reading thread demuxes, decodes and turns the camera
+// pictures upright; this thread draws the overlay for each picture's run time (its camera time
+// minus the sync, at playback x1) and lays it in; the output's own thread encodes and writes. The
+// queues between them are bounded, so memory stays flat over any length of video.
+class TCompositeRun {
+  public:
+    static constexpr std::size_t ReadQueueCapacity = 8;
+
+    // `progress` gets the share done (0..1) now and then; `stop`, when set, ends the run early
+    // with the file completed. The model is copied at the start and not touched afterwards.
+    static TCompositeResult Run(const TModel& model, const TCompositeJob& job,
+                                const std::function<void(double share)>& progress = {},
+                                const std::atomic<bool>* stop = nullptr);
+};

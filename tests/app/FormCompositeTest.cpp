@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "FormTestSupport.h"
+#include "app/Unit1Composite.h"
+#include "support/CameraClips.h"
+
+using namespace formtest;
+
+namespace {
+
+// Answers the composite's file dialogs and works the sync dialog through `sync`.
+class ScriptedCompositeDialogs : public TCompositeDialogs {
+  public:
+    std::optional<QString> OpenCamera(QWidget*, const QString&) override { return Camera; }
+    std::optional<QString> SaveMp4(QWidget*, const QString&) override { return Output; }
+    bool RunSyncDialog(TSyncDialog& dialog) override {
+        ++SyncShown;
+        return Sync ? Sync(dialog) : false;
+    }
+    std::optional<QString> Camera, Output;
+    std::function<bool(TSyncDialog&)> Sync;
+    int SyncShown = 0;
+};
+
+// The user's settings of this test live in its own folder.
+void SettingsIn(const testsupport::TempDir& dir) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(dir / "settings"));
+    QSettings().clear();
+}
+
+QAction* MenuAction(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+void WaitForComposite(TFormMain& f) {
+    WaitWhile([&] { return f.CompositeRunning(); });
+}
+
+}  // namespace
+
+// Through the menu: the camera file, the sync dialog (slider, a frame step, the button that makes
+// the shown picture the start), the save dialog, then the export with the controls locked; the
+// choices are remembered in the user's settings.
+TEST(FormComposite, MenuSyncButtonAndExport) {
+    Window w(EditionHD2);
+    SettingsIn(w.dir);
+    TFormMain& f = w.form;
+    f.show();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));  // 2 s long
+    cliptest::TClipSpec spec;
+    spec.Seconds = 3;
+    cliptest::MakeClip(w.dir / "camera.mp4", spec);
+    const auto cameraTimes = cliptest::FrameTimes(w.dir / "camera.mp4");
+    ASSERT_GT(cameraTimes.size(), 40u);
+
+    auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+    dialogs->Camera = Q(w.dir / "camera.mp4");
+    dialogs->Output = Q(w.dir / "onboard");  // the extension is added
+    double shown = -1;
+    dialogs->Sync = [&](TSyncDialog& d) {
+        EXPECT_FALSE(d.Preview().isNull());
+        EXPECT_EQ(d.Preview().size(), QSize(320, 180));
+        d.Position->setValue(500);                   // the slider: the picture shown at 0.5 s
+        QTest::keyClick(d.Position, Qt::Key_Right);  // one picture on
+        shown = d.ShownTime();
+        d.AlignButton->click();
+        d.Corner->setCurrentIndex(3);  // top left
+        return true;
+    };
+    f.SetCompositeDialogs(dialogs);
+
+    QAction* action = MenuAction(f.MenuOutput, QStringLiteral("車載映像に重ねる…"));
+    ASSERT_NE(action, nullptr);
+    bool lockedThroughout = true;
+    int progressSeen = 0;
+    QObject::connect(&f.CompositeExport(), &TCompositeExport::Progress, [&](double) {
+        ++progressSeen;
+        for (QWidget* c : f.ExportLockedControls()) lockedThroughout &= !c->isEnabled();
+        lockedThroughout &= !action->isEnabled();
+    });
+    action->trigger();
+    EXPECT_EQ(dialogs->SyncShown, 1);
+    ASSERT_TRUE(f.CompositeRunning());
+    WaitForComposite(f);
+
+    // Picture 14 (0.467 s) is the last at or before 0.5 s; the frame step shows picture 15.
+    EXPECT_NEAR(shown, cameraTimes[15], 1e-4);
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_TRUE(lockedThroughout);
+    for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.LabelProgress->text(), "100%");
+    // The runs from `shown` for 2 s, with up to 3 s before (the video's start) and after (its end).
+    EXPECT_EQ(testsupport::FfprobeFrames(w.dir / "onboard.mp4"),
+              static_cast<int>(cameraTimes.size()));
+
+    const TCompositeChoices kept = LoadCompositeChoices();
+    EXPECT_NEAR(kept.Sync, shown, 1e-3);
+    EXPECT_EQ(kept.Layout.Corner, TCorner::TopLeft);
+    EXPECT_FALSE(kept.Layout.Full);
+    // The edition's settings file holds only what it held before.
+    EXPECT_EQ(testsupport::ReadFile(w.dir / std::string(EditionHD2.SettingsFileName)).find("Sync"),
+              std::string::npos);
+}
+
+// Closing the window mid-run completes the file with the pictures made, then closes.
+TEST(FormComposite, ClosingMidRunCompletesTheFile) {
+    Window w(EditionSD);
+    SettingsIn(w.dir);
+    TFormMain& f = w.form;
+    f.show();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    cliptest::TClipSpec spec;
+    spec.Seconds = 8;
+    cliptest::MakeClip(w.dir / "camera.mp4", spec);
+    auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+    dialogs->Camera = Q(w.dir / "camera.mp4");
+    dialogs->Output = Q(w.dir / "onboard.mp4");
+    dialogs->Sync = [](TSyncDialog& d) {
+        d.SpanChoice->setCurrentIndex(1);  // the whole video
+        return true;
+    };
+    f.SetCompositeDialogs(dialogs);
+    QObject::connect(&f.CompositeExport(), &TCompositeExport::Progress, [&](double share) {
+        if (share > 0.1 && f.isVisible()) f.close();
+    });
+    f.ActionComposite->trigger();
+    ASSERT_TRUE(f.CompositeRunning());
+    WaitForComposite(f);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    const int frames = testsupport::FfprobeFrames(w.dir / "onboard.mp4");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 239);
+}
+
+// A file that is not a video: one message, no sync dialog, nothing locked.
+TEST(FormComposite, NotAVideoIsReportedOnce) {
+    Window w(EditionHD);
+    SettingsIn(w.dir);
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    testsupport::WriteFile(w.dir / "camera.mp4", "not a video at all");
+    auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+    dialogs->Camera = Q(w.dir / "camera.mp4");
+    w.form.SetCompositeDialogs(dialogs);
+    w.form.ActionComposite->trigger();
+    EXPECT_EQ(dialogs->SyncShown, 0);
+    ASSERT_EQ(w.dialogs->Errors.size(), 1);
+    EXPECT_TRUE(w.dialogs->Errors[0].contains("camera.mp4"));
+    EXPECT_FALSE(w.form.CompositeRunning());
+    for (QWidget* c : w.form.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+}
+
+// When the runs' UTC start and the camera's creation time are known, the sync starts from what
+// the two clocks imply, with the camera clock's zone.
+TEST(FormComposite, ClocksGiveTheStartingSync) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    cliptest::TClipSpec spec;
+    spec.Seconds = 1;
+    spec.CreationTime = "2024-05-01T19:00:00Z";  // the camera's local 19:00 written as UTC
+    cliptest::MakeClip(dir / "camera.mp4", spec);
+    const std::int64_t runStart =
+        QDateTime::fromString("2024-05-01T10:00:42Z", Qt::ISODate).toMSecsSinceEpoch();
+    TCompositeChoices choices;
+    choices.CameraZoneHours = 9;
+    TSyncDialog d(model, Q(dir / "camera.mp4"), choices, runStart);
+    QString error;
+    ASSERT_TRUE(d.Open(error)) << error.toStdString();
+    EXPECT_NEAR(d.Offset->value(), 42.0, 1e-9);
+    d.CameraZone->setValue(8);  // the camera started at 11:00 UTC, after the runs' start
+    EXPECT_NEAR(d.Offset->value(), 42.0 - 3600.0, 1e-9);
+}

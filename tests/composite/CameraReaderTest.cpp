@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRect>
+
+#include "composite/CameraReader.h"
+#include "support/CameraClips.h"
+#include "support/TestSupport.h"
+
+using namespace cliptest;
+
+namespace {
+
+std::vector<TCameraItem> ReadAll(TCameraReader& reader) {
+    std::vector<TCameraItem> items;
+    std::string error;
+    for (TCameraItem item; reader.Next(item, error) == TReadStatus::Item; item = {})
+        items.push_back(std::move(item));
+    EXPECT_EQ(error, "");
+    return items;
+}
+
+}  // namespace
+
+// Every picture comes with the time ffprobe gives it, at constant and variable rates, and the
+// stated facts of the file (size, rate, creation time, sound) are read.
+TEST(CameraReader, TimestampsFollowTheFileAtConstantAndVariableRates) {
+    testsupport::TempDir dir;
+    struct TCase {
+        const char* Name;
+        bool Variable;
+    } cases[] = {{"constant.mp4", false}, {"variable.mp4", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClipSpec spec;
+        spec.VariableRate = c.Variable;
+        spec.CreationTime = "2024-05-01T10:20:30Z";
+        MakeClip(dir / c.Name, spec);
+        const std::vector<double> expected = FrameTimes(dir / c.Name);
+        ASSERT_GT(expected.size(), 20u);
+
+        TCameraReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open((dir / c.Name).string(), error)) << error;
+        const TCameraInfo& info = reader.Info();
+        EXPECT_EQ(info.Width, 320);
+        EXPECT_EQ(info.Height, 180);
+        EXPECT_EQ(info.VideoCodec, "h264");
+        EXPECT_TRUE(info.HasAudio);
+        EXPECT_NEAR(info.Duration, 2.0, 0.1);
+        ASSERT_TRUE(info.CreationTimeMs.has_value());
+        EXPECT_EQ(*info.CreationTimeMs,
+                  QDateTime::fromString("2024-05-01T10:20:30Z", Qt::ISODate).toMSecsSinceEpoch());
+
+        const auto items = ReadAll(reader);
+        std::vector<double> times;
+        for (const auto& item : items)
+            if (item.Kind == TCameraItem::TKind::Picture) {
+                times.push_back(item.Time);
+                EXPECT_EQ(item.Picture->format, AV_PIX_FMT_YUV420P);
+                EXPECT_EQ(item.Picture->width, 320);
+            }
+        ASSERT_EQ(times.size(), expected.size());
+        for (std::size_t k = 0; k < times.size(); ++k)
+            EXPECT_NEAR(times[k], expected[k] - expected[0], 1e-4) << "picture " << k;
+        if (c.Variable) {
+            EXPECT_NEAR(times[40] - times[39], 1.0 / 15, 0.005);
+        }
+    }
+}
+
+// A rotated phone clip comes out upright: the same size and the same picture as ffmpeg shows it.
+TEST(CameraReader, RotatedVideoIsTurnedUprightAsPlayersShowIt) {
+    testsupport::TempDir dir;
+    for (int rotation : {90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        const auto file = dir / ("turned" + std::to_string(rotation) + ".mp4");
+        TClipSpec spec;
+        spec.Rotation = rotation;
+        spec.Audio.clear();
+        MakeClip(file, spec);
+        TCameraReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(file.string(), error)) << error;
+        const bool turned = rotation != 180;
+        EXPECT_EQ(reader.Info().Width, turned ? 180 : 320);
+        EXPECT_EQ(reader.Info().Height, turned ? 320 : 180);
+        const auto shown = reader.PictureAt(15 * 1001.0 / 30000 + 0.001, error);  // picture 15
+        ASSERT_TRUE(shown.has_value()) << error;
+        const QImage ours = PictureImage(*shown->Picture, reader.Info().ColorSpace);
+        const auto theirs = DecodeFrames(file, {15}, dir.Path());
+        ASSERT_EQ(theirs.size(), 1u);
+        ASSERT_EQ(theirs[0].size(), ours.size());
+        EXPECT_LT(MeanDifference(theirs[0], theirs[0].rect(), ours),
+                  5.0);  // chroma filtering differs
+        // Turned the wrong way, the picture would differ plainly.
+        const QImage wrong = ours.transformed(QTransform().rotate(180));
+        EXPECT_GT(MeanDifference(theirs[0], theirs[0].rect(), wrong), 20.0);
+    }
+}
+
+// Full-range and 10-bit pictures become 8-bit limited range with the same colours.
+TEST(CameraReader, FullRangeAndTenBitPicturesKeepTheirLevels) {
+    testsupport::TempDir dir;
+    struct TCase {
+        const char* File;
+        const char* Codec;
+        const char* Format;
+    } cases[] = {{"full.mp4", "libx264", "yuvj420p"},
+                 {"ten.mp4", "libx264", "yuv420p10le"},
+                 {"ten-hevc.mkv", "libx265", "yuv420p10le"},
+                 {"limited.mp4", "libx264", "yuv420p"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TClipSpec spec;
+        spec.Grey = "0xD8D8D8";
+        spec.Counter = false;
+        spec.Audio.clear();
+        spec.Seconds = 0.5;
+        spec.VideoCodec = c.Codec;
+        spec.PixelFormat = c.Format;
+        MakeClip(dir / c.File, spec);
+        TCameraReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open((dir / c.File).string(), error)) << error;
+        const auto shown = reader.PictureAt(0.1, error);
+        ASSERT_TRUE(shown.has_value()) << error;
+        EXPECT_EQ(shown->Picture->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(shown->Picture->color_range, AVCOL_RANGE_MPEG);
+        const auto theirs = DecodeFrames(dir / c.File, {3}, dir.Path());
+        ASSERT_EQ(theirs.size(), 1u);
+        const QImage ours = PictureImage(*shown->Picture, reader.Info().ColorSpace);
+        EXPECT_NEAR(MeanLevel(ours, ours.rect()), MeanLevel(theirs[0], theirs[0].rect()), 2.0);
+        // Limited-range luma of a light grey: well inside 16..235, never clipped to either end.
+        const std::uint8_t y = shown->Picture->data[0][0];
+        EXPECT_GT(y, 150);
+        EXPECT_LT(y, 235);
+    }
+}
+
+TEST(CameraReader, RefusesFilesWithoutVideo) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "noise.mp4", std::string(5000, '\x5a'));
+    const auto r = testsupport::RunCommand(
+        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac",
+                   (dir / "sound.m4a").string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    for (const char* name : {"noise.mp4", "sound.m4a", "missing.mp4"}) {
+        SCOPED_TRACE(name);
+        TCameraReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open((dir / name).string(), error));
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}

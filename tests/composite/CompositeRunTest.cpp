@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <filesystem>
+
+#include "composite/Blend.h"
+#include "composite/CompositeRun.h"
+#include "coursemap/CourseMap.h"
+#include "editions/Edition.h"
+#include "render/Overlay.h"
+#include "rundata/RunLoader.h"
+#include "rundata/StatesAtTime.h"
+#include "support/CameraClips.h"
+#include "support/TestSupport.h"
+
+using namespace cliptest;
+
+namespace {
+
+const std::string Samples = std::string(K2A_SOURCE_DIR) + "/samples/";
+constexpr int SampleBytes = 128;
+
+// The sample laps with the course map, as the window would hold them; `samples` > 0 cuts every
+// lap to its first samples (short runs for short clips).
+void LoadRuns(TModel& model, const testsupport::TempDir& dir, int samples = 0) {
+    for (const char* name : {"lap_fast.dtb", "lap_medium.dtb", "lap_slow.dtb"}) {
+        std::string path = Samples + name;
+        if (samples > 0) {
+            const std::string bytes = testsupport::ReadFile(path);
+            path = (dir / name).string();
+            testsupport::WriteFile(
+                path, bytes.substr(0, static_cast<std::size_t>(samples) * SampleBytes));
+        }
+        ASSERT_EQ(LoadDtb(model, path).Status, TLoadStatus::Added) << path;
+    }
+    ASSERT_EQ(LoadCourseMap(model, Samples + "circuit.pth").Status, TCourseMapStatus::Loaded);
+}
+
+TCompositeJob FastJob(const std::filesystem::path& camera, const std::filesystem::path& output,
+                      double sync) {
+    TCompositeJob job;
+    job.CameraFile = camera.string();
+    job.Output = output.string();
+    job.Sync = sync;
+    job.Preset = "ultrafast";
+    job.Crf = 12;
+    return job;
+}
+
+// The overlay an export draws at `runTime`, straight from the rendering code.
+QImage OverlayAt(const TModel& loaded, long double runTime, QSize box) {
+    TModel model(loaded.Edition);
+    CopyModel(loaded, model);
+    model.CurTime.Store(runTime);
+    BringStatesToTime(model, runTime);
+    TCanvas canvas(model.Edition.FrameWidth, model.Edition.FrameHeight);
+    PrepareFrameCanvas(canvas);
+    RenderExportFrame(canvas, model);
+    return canvas.Image().scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+// The box over camera picture k holds the overlay of run time pts(k) - sync (held at 0 before the
+// runs start), at constant and variable rates; the output keeps the camera's timestamps.
+TEST(CompositeRun, BoxHoldsTheOverlayOfEachPicturesRunTime) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir);
+    struct TCase {
+        const char* Name;
+        bool Variable;
+        double Sync;
+        std::vector<int> Frames;
+    } cases[] = {{"constant", false, -20.0, {0, 21, 52}},
+                 {"variable", true, -31.5, {5, 33, 44}},
+                 {"held", false, 1.5, {3, 50}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClipSpec spec;
+        spec.Width = 640;
+        spec.Height = 360;
+        spec.VariableRate = c.Variable;
+        const auto camera = dir / (std::string(c.Name) + ".mp4");
+        const auto output = dir / (std::string(c.Name) + "-out.mp4");
+        MakeClip(camera, spec);
+        TCompositeJob job = FastJob(camera, output, c.Sync);
+        job.Span = TSpanMode::Video;
+        job.Layout = TPipLayout{.Corner = TCorner::TopLeft, .Share = 1.0, .Opacity = 1.0};
+        const TCompositeResult r = TCompositeRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+
+        const auto cameraTimes = FrameTimes(camera);
+        const auto outputTimes = FrameTimes(output);
+        ASSERT_EQ(outputTimes.size(), cameraTimes.size());
+        for (std::size_t k = 0; k < cameraTimes.size(); ++k)
+            EXPECT_NEAR(outputTimes[k], cameraTimes[k] - cameraTimes[0], 1e-3) << k;
+
+        const auto decoded = DecodeFrames(output, c.Frames, dir.Path());
+        ASSERT_EQ(decoded.size(), c.Frames.size());
+        for (std::size_t i = 0; i < c.Frames.size(); ++i) {
+            const double t = cameraTimes[c.Frames[i]] - cameraTimes[0];
+            const long double runTime = RunTimeAt(t, c.Sync, model.EndTime);
+            SCOPED_TRACE(testing::Message() << "picture " << c.Frames[i] << " run time "
+                                            << static_cast<double>(runTime));
+            const QImage& frame = decoded[i];
+            const double right =
+                MeanDifference(frame, frame.rect(), OverlayAt(model, runTime, frame.size()));
+            EXPECT_LT(right, 6.0);
+            for (double off : {-0.25, 0.25}) {
+                const long double other = std::max(0.0L, runTime + off);
+                if (other == runTime) continue;
+                EXPECT_GT(
+                    MeanDifference(frame, frame.rect(), OverlayAt(model, other, frame.size())),
+                    right * 1.5)
+                    << "off by " << off;
+            }
+        }
+    }
+}
+
+// ffprobe reads the output: upright size, the camera's pictures and times within the span (3 s
+// before and after the runs, or the whole video), H.264 (HEVC on request), and the sound with the
+// duration of the video, starting with it.
+TEST(CompositeRun, OutputFollowsTheCameraWithinTheSpan) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    ASSERT_GT(model.EndTime, 1.0L);
+    ASSERT_LT(model.EndTime, 2.0L);
+    struct TCase {
+        const char* Name;
+        int Width, Height;
+        double Seconds;
+        TSpanMode Span;
+        double Sync;
+        TVideoCodec Codec;
+    } cases[] = {
+        {"hd", 1920, 1080, 1.5, TSpanMode::Video, 0.2, TVideoCodec::H264},
+        {"runs", 320, 180, 9.0, TSpanMode::Runs, 4.0, TVideoCodec::H264},
+        {"hevc", 320, 180, 1.0, TSpanMode::Video, 0.0, TVideoCodec::Hevc},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClipSpec spec;
+        spec.Width = c.Width;
+        spec.Height = c.Height;
+        spec.Seconds = c.Seconds;
+        spec.Rotation = 90;
+        const auto camera = dir / (std::string(c.Name) + ".mp4");
+        const auto output = dir / (std::string(c.Name) + "-out.mp4");
+        MakeClip(camera, spec);
+        TCompositeJob job = FastJob(camera, output, c.Sync);
+        job.Span = c.Span;
+        job.Codec = c.Codec;
+        const TCompositeResult r = TCompositeRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        EXPECT_TRUE(r.AudioCopied);
+
+        const auto streams = Streams(output);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].Type, "video");
+        EXPECT_EQ(streams[0].Codec, c.Codec == TVideoCodec::Hevc ? "hevc" : "h264");
+        if (c.Codec == TVideoCodec::Hevc) {
+            EXPECT_EQ(streams[0].Tag, "hvc1");
+        }
+        EXPECT_EQ(streams[0].PixelFormat, "yuv420p");
+        EXPECT_EQ(streams[0].Width, c.Height);  // upright: turned by 90 degrees
+        EXPECT_EQ(streams[0].Height, c.Width);
+        EXPECT_EQ(streams[1].Type, "audio");
+        EXPECT_EQ(streams[1].Codec, "aac");
+
+        const double from = c.Span == TSpanMode::Runs ? c.Sync - SpanMargin : 0;
+        const double to = c.Span == TSpanMode::Runs
+                              ? c.Sync + static_cast<double>(model.EndTime) + SpanMargin
+                              : 1e9;
+        std::vector<double> expected;
+        for (double t : FrameTimes(camera))
+            if (t >= from - 1e-6 && t < to) expected.push_back(t);
+        const auto times = FrameTimes(output);
+        ASSERT_EQ(times.size(), expected.size());
+        for (std::size_t k = 0; k < times.size(); ++k)
+            EXPECT_NEAR(times[k], expected[k] - expected[0], 1e-3) << k;
+        EXPECT_NEAR(streams[1].Start, streams[0].Start, 0.03);
+        EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.05);
+    }
+}
+
+// A flat grey camera keeps its grey outside the box, whether full-range or 10-bit.
+TEST(CompositeRun, GreyKeepsItsLevelOutsideTheBox) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir);
+    for (const char* format : {"yuvj420p", "yuv420p10le"}) {
+        SCOPED_TRACE(format);
+        TClipSpec spec;
+        spec.Grey = "0xD8D8D8";
+        spec.Counter = false;
+        spec.Seconds = 0.5;
+        spec.PixelFormat = format;
+        const auto camera = dir / (std::string(format) + ".mp4");
+        const auto output = dir / (std::string(format) + "-out.mp4");
+        MakeClip(camera, spec);
+        TCompositeJob job = FastJob(camera, output, -10);
+        const TCompositeResult r = TCompositeRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        const auto before = DecodeFrames(camera, {5}, dir.Path());
+        const auto after = DecodeFrames(output, {5}, dir.Path());
+        ASSERT_EQ(before.size(), 1u);
+        ASSERT_EQ(after.size(), 1u);
+        const QRect outside(0, 0, 150, 80);  // the box is bottom right
+        EXPECT_NEAR(MeanLevel(after[0], outside), MeanLevel(before[0], outside), 2.0);
+        // The box itself: the overlay's light background over the grey.
+        EXPECT_GT(MeanLevel(after[0], QRect(260, 140, 40, 20)), MeanLevel(before[0], outside));
+    }
+}
+
+// Sound MP4 cannot carry is encoded to AAC; data and timecode streams are left out.
+TEST(CompositeRun, SoundIsEncodedWhenMp4CannotCarryItAndDataIsDropped) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir);
+    TClipSpec spec;
+    spec.Audio = "pcm_s16le";
+    spec.Timecode = true;
+    spec.Seconds = 1.5;
+    const auto camera = dir / "camera.mov";
+    const auto output = dir / "out.mp4";
+    MakeClip(camera, spec);
+    ASSERT_EQ(Streams(camera).size(), 3u);
+    const TCompositeResult r = TCompositeRun::Run(model, FastJob(camera, output, -5));
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    EXPECT_FALSE(r.AudioCopied);
+    const auto streams = Streams(output);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].Type, "video");
+    EXPECT_EQ(streams[1].Codec, "aac");
+    EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.05);
+    EXPECT_EQ(testsupport::FfprobeFrames(output), 45);
+}
+
+// Bad input ends with a message and the kind of failure; no file is left claiming success.
+TEST(CompositeRun, BadInputLeavesNoFile) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    TClipSpec spec;
+    spec.Seconds = 2;
+    MakeClip(dir / "camera.mp4", spec);
+    testsupport::WriteFile(dir / "noise.mp4", std::string(20000, '\x17'));
+    const std::string whole = testsupport::ReadFile(dir / "camera.mp4");
+    // Cut in its pictures: the index (at the end) is lost, so nothing can be read.
+    testsupport::WriteFile(dir / "cut.mp4", whole.substr(0, whole.size() / 2));
+    // With the index in front, the pictures stop early (a file cut short or removed mid-read).
+    spec.FastStart = true;
+    spec.Seconds = 6;
+    MakeClip(dir / "front.mp4", spec);
+    const std::string front = testsupport::ReadFile(dir / "front.mp4");
+    testsupport::WriteFile(dir / "front-cut.mp4", front.substr(0, front.size() / 3));
+    struct TCase {
+        const char* Name;
+        std::string Camera;
+        double Sync;
+        std::string Output;
+        TCompositeFailure Failure;
+        const char* Says;
+    } cases[] = {
+        {"not a video", "noise.mp4", 0, "out.mp4", TCompositeFailure::Input, "noise.mp4"},
+        {"cut short", "cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "cut.mp4"},
+        {"ends early", "front-cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "ends early"},
+        {"runs after the video", "camera.mp4", 2.5, "out.mp4", TCompositeFailure::Input, "outside"},
+        {"runs before the video", "camera.mp4", -5, "out.mp4", TCompositeFailure::Input, "outside"},
+        {"missing folder", "camera.mp4", 0, "gone/out.mp4", TCompositeFailure::Output, "out.mp4"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCompositeResult r =
+            TCompositeRun::Run(model, FastJob(dir / c.Camera, dir / c.Output, c.Sync));
+        EXPECT_EQ(r.Failure, c.Failure);
+        EXPECT_NE(r.Message.find(c.Says), std::string::npos) << r.Message;
+        EXPECT_FALSE(std::filesystem::exists(dir / c.Output));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+
+    // A full disk: the file cannot grow past 100 kB.
+    const std::string message = testsupport::RunWithFileSizeLimit(100'000, [&] {
+        const TCompositeResult r =
+            TCompositeRun::Run(model, FastJob(dir / "camera.mp4", dir / "full.mp4", 0));
+        return r.Failure == TCompositeFailure::Output ? r.Message : std::string("no failure");
+    });
+    EXPECT_NE(message.find("full.mp4"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4.part"));
+}

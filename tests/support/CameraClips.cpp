@@ -1,0 +1,163 @@
+#include "support/CameraClips.h"
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <sstream>
+
+#include "support/TestSupport.h"
+
+namespace cliptest {
+
+using testsupport::RunCommand;
+
+void MakeClip(const std::filesystem::path& file, const TClipSpec& spec) {
+    const std::string size = std::to_string(spec.Width) + "x" + std::to_string(spec.Height);
+    const std::string seconds = std::to_string(spec.Seconds);
+    std::vector<std::string> args = {"-v", "error", "-y", "-f", "lavfi", "-i"};
+    if (spec.Grey.empty())
+        args.push_back("testsrc2=size=" + size + ":rate=" + spec.Rate + ":duration=" + seconds);
+    else
+        args.push_back("color=c=" + spec.Grey + ":size=" + size + ":rate=" + spec.Rate +
+                       ":duration=" + seconds);
+    if (!spec.Audio.empty()) {
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=48000:duration=" + seconds});
+    }
+    std::string filters;
+    if (spec.Counter)
+        filters = "drawtext=text='%{frame_num}':fontsize=" + std::to_string(spec.Height / 3) +
+                  ":fontcolor=white:box=1:boxcolor=black:x=8:y=8";
+    if (spec.VariableRate) {
+        if (!filters.empty()) filters += ",";
+        filters += "select='lt(n,30)+eq(mod(n,2),0)',setpts='if(lt(N,30),N/30,1+(N-30)/15)/TB'";
+    }
+    if (!filters.empty()) args.insert(args.end(), {"-vf", filters});
+    if (spec.VariableRate) args.insert(args.end(), {"-fps_mode", "vfr"});
+    args.insert(args.end(), {"-c:v", spec.VideoCodec, "-pix_fmt", spec.PixelFormat});
+    if (spec.VideoCodec == "libx264") args.insert(args.end(), {"-preset", "ultrafast", "-g", "15"});
+    if (spec.VideoCodec == "libx265")
+        args.insert(args.end(), {"-preset", "ultrafast", "-x265-params", "log-level=error"});
+    if (!spec.Audio.empty()) args.insert(args.end(), {"-c:a", spec.Audio});
+    if (spec.FastStart) args.insert(args.end(), {"-movflags", "+faststart"});
+    if (spec.Timecode) args.insert(args.end(), {"-timecode", "01:00:00:00"});
+    if (!spec.CreationTime.empty())
+        args.insert(args.end(), {"-metadata", "creation_time=" + spec.CreationTime});
+    const std::filesystem::path straight =
+        spec.Rotation != 0 ? file.parent_path() / ("straight-" + file.filename().string()) : file;
+    args.push_back(straight.string());
+    auto r = RunCommand("ffmpeg", args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    if (spec.Rotation != 0) {
+        // The tag is taken when the stream is copied into a new file.
+        r = RunCommand("ffmpeg", {"-v", "error", "-y", "-i", straight.string(), "-map", "0", "-c",
+                                  "copy", "-metadata:s:v:0",
+                                  "rotate=" + std::to_string(spec.Rotation), file.string()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+}
+
+std::vector<double> FrameTimes(const std::filesystem::path& file) {
+    const auto r = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "frame=pts_time", "-of", "csv=p=0", file.string()});
+    std::vector<double> times;
+    std::istringstream in(r.Output);
+    for (std::string line; std::getline(in, line);) {
+        const auto comma = line.find(',');
+        if (comma != std::string::npos) line = line.substr(0, comma);
+        if (!line.empty()) times.push_back(QString::fromStdString(line).toDouble());
+    }
+    return times;
+}
+
+std::vector<TStreamInfo> Streams(const std::filesystem::path& file) {
+    const auto r = RunCommand(
+        "ffprobe",
+        {"-v", "error", "-show_entries",
+         "stream=codec_type,codec_name,width,height,start_time,duration,codec_tag_string,"
+         "pix_fmt",
+         "-of", "default=nw=0", file.string()});
+    std::vector<TStreamInfo> streams;
+    std::istringstream in(r.Output);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "[STREAM]") streams.emplace_back();
+        const auto eq = line.find('=');
+        if (streams.empty() || eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        TStreamInfo& s = streams.back();
+        const double number = QString::fromStdString(value).toDouble();
+        if (key == "codec_type") s.Type = value;
+        if (key == "codec_name") s.Codec = value;
+        if (key == "width") s.Width = static_cast<int>(number);
+        if (key == "height") s.Height = static_cast<int>(number);
+        if (key == "start_time") s.Start = number;
+        if (key == "duration") s.Duration = number;
+        if (key == "codec_tag_string") s.Tag = value;
+        if (key == "pix_fmt") s.PixelFormat = value;
+    }
+    return streams;
+}
+
+std::vector<QImage> DecodeFrames(const std::filesystem::path& file, const std::vector<int>& frames,
+                                 const std::filesystem::path& scratch) {
+    std::vector<QImage> images;
+    const auto streams = Streams(file);
+    int w = 0, h = 0;
+    for (const auto& s : streams)
+        if (s.Type == "video") {
+            w = s.Width;
+            h = s.Height;
+        }
+    QStringList picks;
+    for (int f : frames) picks << QStringLiteral("eq(n\\,%1)").arg(f);
+    const auto probe =
+        RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                               "stream_side_data=rotation", "-of", "csv=p=0", file.string()});
+    const int rotation = std::abs(std::atoi(probe.Output.c_str()));
+    if (rotation == 90 || rotation == 270) std::swap(w, h);
+    const std::filesystem::path raw = scratch / "frames.rgb";
+    const auto r =
+        RunCommand("ffmpeg", {"-v", "error", "-y", "-i", file.string(), "-vf",
+                              "select='" + picks.join('+').toStdString() + "'", "-fps_mode",
+                              "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    const std::string bytes = testsupport::ReadFile(raw);
+    const std::size_t frameBytes = static_cast<std::size_t>(w) * h * 3;
+    for (std::size_t off = 0; frameBytes > 0 && off + frameBytes <= bytes.size();
+         off += frameBytes) {
+        QImage image(reinterpret_cast<const uchar*>(bytes.data() + off), w, h, w * 3,
+                     QImage::Format_RGB888);
+        images.push_back(image.convertToFormat(QImage::Format_RGB32));
+    }
+    return images;
+}
+
+double MeanLevel(const QImage& image, const QRect& area) {
+    double sum = 0;
+    long count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+            count += 3;
+        }
+    return count > 0 ? sum / count : 0;
+}
+
+double MeanDifference(const QImage& a, const QRect& area, const QImage& b) {
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < b.height() && y < area.height(); ++y)
+        for (int x = 0; x < b.width() && x < area.width(); ++x) {
+            const QRgb p = a.pixel(area.left() + x, area.top() + y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+            count += 3;
+        }
+    return count > 0 ? sum / count : 1e9;
+}
+
+}  // namespace cliptest
