@@ -11,7 +11,8 @@ WERROR_FLAG = $(if $(WERROR),-DK2A_WERROR=$(WERROR))
 # An existing build tree keeps its cache; a WERROR given on the command line is applied to it.
 RECONFIGURE = $(if $(WERROR),cmake -S . -B $(1) $(WERROR_FLAG) >/dev/null)
 
-.PHONY: all deps build programs test demo gui bench sanitize fuzz fuzz-deps format format-check clean
+.PHONY: all deps build programs test demo gui bench sanitize fuzz fuzz-deps install package pictures format \
+	format-check clean
 
 all: build
 
@@ -43,6 +44,16 @@ demo: programs
 gui: programs
 	$(BUILD)/bin/kestr2aviHD2 --course samples/circuit.pth $(SAMPLE_RUNS)
 
+# README's two pictures, made by the program itself: the window with the sample laps at a chosen
+# moment, and the export frame of that moment (`--frame`).
+PICTURE_TIME ?= 30
+
+pictures: programs
+	cmake --build $(BUILD) --target window_picture
+	$(BUILD)/bin/window_picture docs/window.png $(PICTURE_TIME) samples/circuit.pth $(SAMPLE_RUNS)
+	$(BUILD)/bin/kestr2aviHD2 --frame docs/frame.png --time $(PICTURE_TIME) \
+		--course samples/circuit.pth $(SAMPLE_RUNS)
+
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target k2a_benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
@@ -72,6 +83,16 @@ fuzz-deps:
 fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD)
 	$(FUZZ_NICE) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_SAVE)
+
+# Installed like a desktop program: `make install` (PREFIX=/usr/local unless given; DESTDIR works
+# as usual) and `make package`, a .deb in $(BUILD)/.
+PREFIX ?= /usr/local
+
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: programs
+	cd $(BUILD) && cpack
 
 # The sources follow the checked-in .clang-format: `make format` rewrites them, `make format-check`
 # lists the files that differ (CI runs it).

@@ -62,6 +62,18 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
     return dialog->selectedFiles().front();
 }
 
+std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder,
+                    QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
+                                   "*.vbo);;すべてのファイル (*)"));
+}
+
+std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,
+                                                     const QString& report,
+                                                     const std::vector<TLapListRow>& rows) {
+    return ShowLapList(parent, fileName, report, rows);
+}
+
 void TDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "app/LapListDialog.h"
 
 #include "export/CompressorSettings.h"
 
@@ -21,12 +24,18 @@ std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& f
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
 // them. The default implementation shows the real Qt dialogs.
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
     // Each returns the chosen file, or nothing when the user cancels.
     virtual std::optional<QString> OpenDtb(QWidget* parent, const QString& folder);
     virtual std::optional<QString> OpenPth(QWidget* parent, const QString& folder);
     virtual std::optional<QString> SaveAvi(QWidget* parent, const QString& folder);
+    // A session file of another logger (any name: the format is told by the content).
+    virtual std::optional<QString> OpenSession(QWidget* parent, const QString& folder);
+    // The lap list of a session file; the rows picked, or nothing when cancelled.
+    virtual std::optional<std::vector<int>> ChooseLaps(QWidget* parent, const QString& fileName,
+                                                       const QString& report,
+                                                       const std::vector<TLapListRow>& rows);
     // The application's general error handler: one message box with the error's text.
     virtual void ShowError(QWidget* parent, const QString& message);
     // A notice that is not an error.

@@ -5,17 +5,43 @@
 #include <QImage>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
+#include "coursemap/CourseMap.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
 #include "export/Unit2.h"
-
-#include "coursemap/CourseMap.h"
 #include "render/Overlay.h"
+#include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
 #include "rundata/StatesAtTime.h"
+#include "sessions/SessionRuns.h"
+
+namespace {
+
+// A session file's chosen laps into the next slots; its report line goes to the error output.
+TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLine& cl,
+                        std::string& error) {
+    const TSessionLoad load = LoadSessionRuns(model, path, cl.Laps, cl.Gate ? &*cl.Gate : nullptr);
+    if (!load.Report.empty()) std::fprintf(stderr, "%s\n", load.Report.c_str());
+    switch (load.Status) {
+        case TSessionLoadStatus::Added:
+            return ExitDone;
+        case TSessionLoadStatus::SlotsFull:
+            error = load.Message + " (choose laps with --laps)";
+            return ExitUsage;
+        case TSessionLoadStatus::NoSuchLap:
+        case TSessionLoadStatus::Unreadable:
+            break;
+    }
+    error = load.Message;
+    return ExitInput;
+}
+
+}  // namespace
 
 TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error) {
     if (static_cast<int>(cl.Runs.size()) > model.MaxSlots) {
@@ -27,6 +53,11 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
         if (!std::filesystem::is_regular_file(path, ec)) {
             error = path + ": no such file";
             return ExitInput;
+        }
+        if (IsSessionFile(path)) {
+            const TExitStatus status = LoadSession(model, path, cl, error);
+            if (status != ExitDone) return status;
+            continue;
         }
         const TLoadResult r = LoadDtb(model, path);
         if (r.Status == TLoadStatus::Failed) {
@@ -70,7 +101,8 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     // Written aside and renamed, so a failed write leaves no broken picture behind.
     QSaveFile file(QString::fromStdString(cl.Output));
     if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(), file.errorString().toStdString().c_str());
+        std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(),
+                     file.errorString().toStdString().c_str());
         return ExitOutput;
     }
     return ExitDone;
@@ -93,7 +125,7 @@ void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
 
 // "[######----]  60%   142.0 fps   0:03 left" on one terminal line.
 class TTerminalProgress {
-public:
+  public:
     explicit TTerminalProgress(int totalFrames) : total_(totalFrames) { clock_.start(); }
 
     void Show(int frame) {
@@ -112,7 +144,7 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     int total_;
     QElapsedTimer clock_;
     qint64 lastShown_ = -1000;
@@ -135,7 +167,8 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
-    const int totalFrames = static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
+    const int totalFrames =
+        static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
     TTerminalProgress progress(totalFrames);
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
@@ -174,5 +207,91 @@ int RunListCompressors(const TEdition& edition) {
     std::vector<std::string> items;
     writer.ListCompressors(items);
     for (const std::string& item : items) std::printf("%s\n", item.c_str());
+    return ExitDone;
+}
+
+namespace {
+
+// Writes the samples as a .dtb beside its final name and renames it into place, so that a failed
+// write never leaves a broken run file under that name.
+bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLapDtSample>& samples,
+                        std::string& error) {
+    const std::filesystem::path part = path.string() + ".part";
+    errno = 0;
+    if (!WriteDtbFile(part.string(), samples)) {
+        error = errno ? std::strerror(errno) : "the file could not be written";
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        error = ec.message();
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
+    const std::filesystem::path dir = cl.WriteDtbDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "%s: %s\n", cl.WriteDtbDir.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return ExitOutput;
+    }
+    // The runs as the slots would hold them: the first is the start line of sessions without one.
+    TModel model(edition);
+    for (const std::string& path : cl.Runs) {
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            std::fprintf(stderr, "%s: no such file\n", path.c_str());
+            return ExitInput;
+        }
+        if (!IsSessionFile(path)) {  // a .dtb: nothing to write, but it may give the start line
+            const TLoadResult r = LoadDtb(model, path);
+            if (r.Status == TLoadStatus::Failed) {
+                std::fprintf(stderr, "%s\n", r.Message.c_str());
+                return ExitInput;
+            }
+            if (r.Status == TLoadStatus::Refused && model.LapDtCount < model.MaxSlots) {
+                std::fprintf(stderr, "%s: neither a session file nor a run file\n", path.c_str());
+                return ExitInput;
+            }
+            continue;
+        }
+        TSessionLaps laps;
+        std::string error;
+        if (!ReadSessionLaps(path, cl.Gate ? &*cl.Gate : nullptr,
+                             model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr, laps, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitInput;
+        }
+        std::fprintf(stderr, "%s\n", laps.Report.c_str());
+        std::vector<int> chosen;
+        if (!ChooseLaps(laps, cl.Laps, chosen, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitInput;
+        }
+        for (const int index : chosen) {
+            const std::filesystem::path out = dir / LapFileName(laps, index);
+            const std::vector<TLapDtSample> samples = ChosenLapSamples(laps, index);
+            if (!WriteDtbAtomically(out, samples, error)) {
+                std::fprintf(stderr, "%s: %s\n", out.string().c_str(), error.c_str());
+                return ExitOutput;
+            }
+            std::printf("%s\n", out.string().c_str());
+            if (model.LapDtCount < model.MaxSlots) {
+                TLapDtRec run;
+                if (MakeRunFromSamples(samples, edition, LapRunName(laps, index), run).Status ==
+                    TLoadStatus::Added)
+                    AddRun(model, std::move(run));
+            }
+        }
+    }
     return ExitDone;
 }

@@ -45,10 +45,14 @@ QIcon LoadCourseMap() { return QApplication::style()->standardIcon(QStyle::SP_Di
 
 QIcon Shift(Qt::ArrowType direction) {
     switch (direction) {
-        case Qt::RightArrow: return QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
-        case Qt::LeftArrow: return QApplication::style()->standardIcon(QStyle::SP_ArrowLeft);
-        case Qt::DownArrow: return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
-        default: return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
+        case Qt::RightArrow:
+            return QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
+        case Qt::LeftArrow:
+            return QApplication::style()->standardIcon(QStyle::SP_ArrowLeft);
+        case Qt::DownArrow:
+            return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
+        default:
+            return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
     }
 }
 

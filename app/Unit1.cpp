@@ -52,9 +52,9 @@ constexpr int ToolSize = 25;
 constexpr int RightColumnWidth = 145;
 constexpr int ProgressTop = 75;
 constexpr int ViewMargin = 3;  // Panel2 inside the scroll box
-const QColor StartLabelColours[MaxSlotsLimit] = {
-    QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 128),
-    QColor(128, 128, 0), QColor(128, 128, 0), QColor(128, 128, 0)};
+const QColor StartLabelColours[MaxSlotsLimit] = {QColor(255, 0, 0),   QColor(0, 0, 255),
+                                                 QColor(0, 128, 128), QColor(128, 128, 0),
+                                                 QColor(128, 128, 0), QColor(128, 128, 0)};
 const char* const QualityItems[] = {"最高画質", "高画質", "標準画質", "低画質", "最低画質"};
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, QRect geometry, const char* hint,
@@ -86,6 +86,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateSessionMenu();
     FormCreate();
 }
 
@@ -127,7 +128,8 @@ void TFormMain::CreateControls() {
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setGeometry(0, 0, e.ClientWidth, e.Panel1Height);
 
-    SpeedButtonLoad = MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
+    SpeedButtonLoad =
+        MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
     SpeedButtonLoad->setIcon(icons::LoadRun());
     connect(SpeedButtonLoad, &QToolButton::clicked, this, &TFormMain::SpeedButtonLoadClick);
 
@@ -150,9 +152,11 @@ void TFormMain::CreateControls() {
     }
 
     const int row = e.LowerRowTop;
-    SpeedButtonZin = MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
+    SpeedButtonZin =
+        MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
     SpeedButtonZin->setIcon(icons::ZoomIn());
-    SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize}, "ズームアウト", true);
+    SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize},
+                                     "ズームアウト", true);
     SpeedButtonZout->setIcon(icons::ZoomOut());
 
     PanelViewRdu = new TClickPanel(Panel1);
@@ -172,15 +176,20 @@ void TFormMain::CreateControls() {
     Image1->setGeometry(112, 119 + dy, 16, 16);
     Image1->setPixmap(icons::Course());
 
-    SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize}, "コース図読込", true);
+    SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize},
+                                      "コース図読込", true);
     SpeedButtonLdPth->setIcon(icons::LoadCourseMap());
-    SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize}, "コース図調整・右へ", true);
+    SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize},
+                                  "コース図調整・右へ", true);
     SpeedButtonE->setIcon(icons::Shift(Qt::RightArrow));
-    SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize}, "コース図調整・左へ", true);
+    SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize},
+                                  "コース図調整・左へ", true);
     SpeedButtonW->setIcon(icons::Shift(Qt::LeftArrow));
-    SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize}, "コース図調整・下へ", true);
+    SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize},
+                                  "コース図調整・下へ", true);
     SpeedButtonS->setIcon(icons::Shift(Qt::DownArrow));
-    SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize}, "コース図調整・上へ", true);
+    SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize},
+                                  "コース図調整・上へ", true);
     SpeedButtonN->setIcon(icons::Shift(Qt::UpArrow));
 
     SpeedGroup = new QButtonGroup(this);
@@ -197,7 +206,8 @@ void TFormMain::CreateControls() {
                                {&SpeedButtonx4, "SpeedButtonx4", 368, "ｘ4"},
                                {&SpeedButtonx8, "SpeedButtonx8", 394, "ｘ8"}};
     for (const SpeedDef& s : speeds) {
-        auto* b = MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
+        auto* b =
+            MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
         b->setText(QString::fromUtf8(s.caption));
         b->setCheckable(true);
         SpeedGroup->addButton(b);
@@ -293,7 +303,8 @@ void TFormMain::FormCreate() {
     model_.DataRootDir = model_.DocumentsDir + "/Kestrane/";
     OpenDtbFolder = QString::fromStdString(model_.DataRootDir) + "Data/";
     OpenPthFolder = QString::fromStdString(model_.DataRootDir) + "Circuit/";
-    QString exeDir = places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
+    QString exeDir =
+        places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
     if (!exeDir.endsWith('/')) exeDir += '/';
     model_.ExeDir = exeDir.toStdString();
     QString settingsError;
@@ -347,7 +358,8 @@ void TFormMain::ShowSlots() {
     for (int k = 0; k < model_.MaxSlots; ++k) {
         const bool used = k < model_.LapDtCount;
         SpeedButtonClr[k]->setVisible(used);
-        Label[k]->setText(used ? QString::fromStdString(model_.LapDtRecs[k].Name) : QStringLiteral("."));
+        Label[k]->setText(used ? QString::fromStdString(model_.LapDtRecs[k].Name)
+                               : QStringLiteral("."));
         Label[k]->adjustSize();
     }
 }
@@ -357,12 +369,16 @@ bool TFormMain::LoadRun(const QString& path) {
     const TLoadResult result = LoadDtb(model_, path.toStdString());
     if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
-    if (model_.Edition.LabelColourFromSlot) {
+    ShowRunAdded(slot);
+    return true;
+}
+
+void TFormMain::ShowRunAdded(int slot) {
+    if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
         const TRgb c = SlotColors[slot];
         SetLabelColour(Label[slot], QColor(c.R, c.G, c.B));
     }
     ShowSlots();
-    return true;
 }
 
 void TFormMain::SpeedButtonLoadClick() {

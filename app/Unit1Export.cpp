@@ -62,8 +62,7 @@ void TFormMain::ExportFinished() {
     QApplication::restoreOverrideCursor();
     const auto files = exportRun_.Files();
     QString message;
-    if (!exportRun_.Error().empty())
-        message = QString::fromStdString(exportRun_.Error());
+    if (!exportRun_.Error().empty()) message = QString::fromStdString(exportRun_.Error());
     if (files.size() > 1) {
         QString list;
         for (const std::string& f : files) list += "\n" + QString::fromStdString(f);
@@ -105,7 +104,8 @@ void TFormMain::ComboBox1Change() {
 }
 
 void TFormMain::ButtonSetupClick() {
-    if (ComboBox1->currentIndex() > 0) AviWriter.ConfigureCompressor(dialogs_->CompressorDialog(this));
+    if (ComboBox1->currentIndex() > 0)
+        AviWriter.ConfigureCompressor(dialogs_->CompressorDialog(this));
 }
 
 void TFormMain::ComboBox3Change() {

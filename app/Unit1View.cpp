@@ -12,10 +12,12 @@
 #include "coursemap/ViewControls.h"
 
 void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (PickGate(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (!ButtonGo->isEnabled()) return;  // an export is running
-    if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height())) PaintBoxViewPaint();
+    if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height()))
+        PaintBoxViewPaint();
     ButtonGo->setFocus();
 }
 
@@ -26,7 +28,8 @@ void TFormMain::SpeedButtonLdPthClick() {
 void TFormMain::LoadCourseMapFile(const QString& path) {
     const TCourseMapLoad result = LoadCourseMap(model_, path.toStdString());
     if (result.Status == TCourseMapStatus::NotFound) return;
-    if (result.Status == TCourseMapStatus::Failed) ShowError(QString::fromStdString(result.Message));
+    if (result.Status == TCourseMapStatus::Failed)
+        ShowError(QString::fromStdString(result.Message));
     PaintBoxViewPaint();
 }
 

@@ -29,15 +29,15 @@ struct TEdition {
     int ClientWidth;
     int ClientHeight;
     int Panel1Height;
-    int LowerRowTop;       // top of the lower button row
-    int RightColumnLeft;   // left edge of ComboBox1, ButtonSetup, ButtonGo
-    int ProgressRight;     // right edge of LabelProgress
+    int LowerRowTop;      // top of the lower button row
+    int RightColumnLeft;  // left edge of ComboBox1, ButtonSetup, ButtonGo
+    int ProgressRight;    // right edge of LabelProgress
     bool HasMaximizeButton;
     // Driving data.
     THeadingRule HeadingRule;
     TZeroDisplacementRule ReaderZeroDisplacement;  // the rule inside the .dtb reader
-    bool MotionAnalysis;       // AnalyseMotion, TurnFlag and the arrow marker
-    bool LabelColourFromSlot;  // a loaded run colours its slot label
+    bool MotionAnalysis;                           // AnalyseMotion, TurnFlag and the arrow marker
+    bool LabelColourFromSlot;                      // a loaded run colours its slot label
 };
 
 inline constexpr TEdition EditionHD2{

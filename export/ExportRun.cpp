@@ -16,17 +16,23 @@ constexpr unsigned long WaitStepMs = 10;
 std::string ProgressText(long double curTime, long double endTime) {
     const long double share = endTime > 0 ? curTime / endTime * 100 : 100;
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f%%", static_cast<double>(share));  // no grouping, '.'-free
+    std::snprintf(text, sizeof text, "%.0f%%",
+                  static_cast<double>(share));  // no grouping, '.'-free
     return text;
 }
 
 int TExportRun::QualityForIndex(int index) {
     switch (index) {
-        case 1: return 9000;
-        case 2: return 8000;
-        case 3: return 6000;
-        case 4: return 4000;
-        default: return 10000;
+        case 1:
+            return 9000;
+        case 2:
+            return 8000;
+        case 3:
+            return 6000;
+        case 4:
+            return 4000;
+        default:
+            return 10000;
     }
 }
 
@@ -67,8 +73,8 @@ void TExportRun::Start(const std::string& fileName, int quality) {
         exportBitmap_.reset();
         throw;
     }
-    thread_ = new TThreadMkAvi(model_, [this](std::string& error) { return MakeAviFrame(error); },
-                               this);
+    thread_ = new TThreadMkAvi(
+        model_, [this](std::string& error) { return MakeAviFrame(error); }, this);
     connect(thread_, &QThread::finished, this, &TExportRun::ExportFinished, Qt::QueuedConnection);
     thread_->start();
 }

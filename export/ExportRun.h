@@ -21,7 +21,7 @@ std::string ProgressText(long double curTime, long double endTime);
 // writer calls. Lives on the main thread; frames are made there, the clock thread only waits.
 class TExportRun : public QObject {
     Q_OBJECT
-public:
+  public:
     // Quality the writer gets for each index of the quality list; any other index gives 10000.
     static int QualityForIndex(int index);
     // The file name with its extension replaced by ".avi" (appended when it has none).
@@ -52,13 +52,13 @@ public:
     std::vector<std::string> Files() const { return writer_.PartFileNames(); }
     int FramesMade() const { return framesMade_; }
 
-signals:
+  signals:
     // Each frame, on the main thread, after it was handed to the writer.
     void FrameMade(int frameNumber);
     // The run has ended and the file is complete (or the run failed): on the main thread.
     void Finished();
 
-private:
+  private:
     void ExportFinished();
 
     TModel& model_;

@@ -16,7 +16,7 @@ inline constexpr long double FrameTimeStep = 0.066L;
 // PlaySpeed, added up in extended precision) below EndTime and once at exactly EndTime.
 class TThreadMkAvi : public QThread {
     Q_OBJECT
-public:
+  public:
     // `makeFrame` runs on the thread that owns `mainThreadObject`; it returns false with a message
     // when the frame could not be made or written, which ends the run.
     TThreadMkAvi(TModel& model, std::function<bool(std::string& error)> makeFrame,
@@ -28,10 +28,10 @@ public:
     // The error that ended the run early, if any.
     const std::string& Error() const { return error_; }
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     bool Synchronize();
 
     TModel& model_;

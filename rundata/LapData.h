@@ -17,15 +17,15 @@
 // fields from their bits (DtbFormat.h), so the layout does not depend on the host's long double.
 struct TLapDtSample {
     std::array<std::uint8_t, 8> Reserved{};  //   0: not interpreted
-    double ElapsedDays = 0;                   //   8: IEEE double, fraction of a day
-    long double ElapsedSec = 0;               //  16: extended
-    long double Lat = 0;                      //  32: extended
-    long double Lon = 0;                      //  48: extended
-    long double Alt = 0;                      //  64: extended, not used
-    long double Speed = 0;                    //  80: extended
-    long double Heading = 0;                  //  96: extended
-    long double Distance = 0;                 // 112: extended, not used
-    std::int32_t SatCount = 0;                // 124: signed 32-bit
+    double ElapsedDays = 0;                  //   8: IEEE double, fraction of a day
+    long double ElapsedSec = 0;              //  16: extended
+    long double Lat = 0;                     //  32: extended
+    long double Lon = 0;                     //  48: extended
+    long double Alt = 0;                     //  64: extended, not used
+    long double Speed = 0;                   //  80: extended
+    long double Heading = 0;                 //  96: extended
+    long double Distance = 0;                // 112: extended, not used
+    std::int32_t SatCount = 0;               // 124: signed 32-bit
 };
 
 inline constexpr int DtbRecordSize = 128;
@@ -98,7 +98,8 @@ struct TRgb {
 
 inline constexpr int MaxSlotsLimit = 6;
 
-// Colour of each slot: red, blue, teal, olive, black, grey. The four-slot editions use the first four.
+// Colour of each slot: red, blue, teal, olive, black, grey. The four-slot editions use the first
+// four.
 inline constexpr std::array<TRgb, MaxSlotsLimit> SlotColors{{
     {255, 0, 0},
     {0, 0, 255},

@@ -29,7 +29,8 @@ int FirstSampleNotBefore(const TLapDtRec& run, long double time) {
     return lo;
 }
 
-long double InterpLin(long double t, long double t0, long double t1, long double v0, long double v1) {
+long double InterpLin(long double t, long double t0, long double t1, long double v0,
+                      long double v1) {
     const long double f = (t - t0) / (t1 - t0);
     return v0 + f * (v1 - v0);
 }
@@ -41,7 +42,8 @@ void InterpLin(long double t, long double t0, long double t1, long double lat0, 
     lon = lon0 + f * (lon1 - lon0);
 }
 
-long double InterpDeg(long double t, long double t0, long double t1, long double h0, long double h1) {
+long double InterpDeg(long double t, long double t0, long double t1, long double h0,
+                      long double h1) {
     const long double f = (t - t0) / (t1 - t0);
     if (std::fabs(h1 - h0) <= 180) return h0 + f * (h1 - h0);
     if (h1 - h0 > 180) {  // the short way runs down through 0; exactly 0 stays 0

@@ -17,12 +17,14 @@ int FirstSampleNotBeforeByScan(const TLapDtRec& run, long double time);
 bool TimesNonDecreasing(const std::vector<TLapDtSample>& samples);
 
 // V0 + f (V1 - V0) with f = (T - T0) / (T1 - T0).
-long double InterpLin(long double t, long double t0, long double t1, long double v0, long double v1);
+long double InterpLin(long double t, long double t0, long double t1, long double v0,
+                      long double v1);
 // Latitude and longitude with one common f.
 void InterpLin(long double t, long double t0, long double t1, long double lat0, long double lon0,
                long double lat1, long double lon1, long double& lat, long double& lon);
 // An angle in degrees along the shorter arc; a result at the 0/360 seam lands in [0, 360).
-long double InterpDeg(long double t, long double t0, long double t1, long double h0, long double h1);
+long double InterpDeg(long double t, long double t0, long double t1, long double h0,
+                      long double h1);
 
 // Plain distance of two points, inputs used unchanged (degrees, no cosine scaling).
 long double Dist2D(long double x1, long double y1, long double x2, long double y2);

@@ -16,7 +16,7 @@ inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 // it between frames while a repaint may read it; a 16-byte long double has no lock-free atomic, so
 // a small lock guards it.
 class TSharedTime {
-public:
+  public:
     long double Load() const {
         std::lock_guard lock(mutex_);
         return value_;
@@ -26,7 +26,7 @@ public:
         value_ = v;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     long double value_ = 0;
 };

@@ -5,7 +5,8 @@
 namespace {
 const TLapDtRec* RunOfSlot(const TModel& model, int slot) {
     const TViewSlot& s = model.Slots[static_cast<std::size_t>(slot)];
-    if (s.LapIndex < 0 || static_cast<std::size_t>(s.LapIndex) >= model.LapDtRecs.size()) return nullptr;
+    if (s.LapIndex < 0 || static_cast<std::size_t>(s.LapIndex) >= model.LapDtRecs.size())
+        return nullptr;
     return &model.LapDtRecs[static_cast<std::size_t>(s.LapIndex)];
 }
 }  // namespace

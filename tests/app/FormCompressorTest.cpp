@@ -13,7 +13,7 @@ using namespace formtest;
 namespace {
 // Answers the compressor dialog by changing the key-frame interval, and counts the calls.
 class ConfiguringDialogs : public ScriptedDialogs {
-public:
+  public:
     TCompressorConfigure CompressorDialog(QWidget*) override {
         return [this](const TCompressorInfo& info, TCompressorSettings& settings) {
             Configured.push_back(info.Code);

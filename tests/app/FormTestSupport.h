@@ -17,10 +17,21 @@ inline QString Q(const std::filesystem::path& p) { return QString::fromStdString
 
 // Answers the window's dialogs from a script and records the error boxes.
 class ScriptedDialogs : public TDialogs {
-public:
+  public:
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> OpenSession(QWidget*, const QString&) override { return Next(); }
+    // The lap list: records what it shows and answers from LapAnswers (none left: cancel).
+    std::optional<std::vector<int>> ChooseLaps(QWidget*, const QString&, const QString& report,
+                                               const std::vector<TLapListRow>& rows) override {
+        LapLists.push_back(rows);
+        LapReports << report;
+        if (LapAnswers.empty()) return std::nullopt;
+        auto answer = LapAnswers.front();
+        LapAnswers.erase(LapAnswers.begin());
+        return answer;
+    }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
     bool Confirm(QWidget*, const QString& question) override {
@@ -34,8 +45,11 @@ public:
     QStringList Infos;
     QStringList Questions;
     bool ConfirmAnswer = true;
+    std::vector<std::optional<std::vector<int>>> LapAnswers;
+    std::vector<std::vector<TLapListRow>> LapLists;
+    QStringList LapReports;
 
-private:
+  private:
     std::optional<QString> Next() {
         ++Asked;
         const QString answer = Answers.isEmpty() ? QString() : Answers.takeFirst();

@@ -35,7 +35,8 @@ TEST(FormView, ClickPicksAMomentAndFocusesTheExportButton) {
     QApplication::setActiveWindow(&f);
     f.ComboBox1->setFocus();
     // The pixel of sample 4 of slot 0's run.
-    const TPixel p = LatLonToPixel(f.Model(), 35.0004L, 139, f.PaintBoxView->width(), f.PaintBoxView->height());
+    const TPixel p =
+        LatLonToPixel(f.Model(), 35.0004L, 139, f.PaintBoxView->width(), f.PaintBoxView->height());
 
     QTest::mouseClick(f.PaintBoxView, Qt::RightButton, {}, QPoint(p.X, p.Y));
     EXPECT_EQ(f.Model().CurTime.Load(), 0);
@@ -67,7 +68,7 @@ TEST(FormView, WheelZoomsOnlyOverTheViewAndIsNeverPassedOn) {
     Wheel(f.PaintBoxView, {10, 10}, -120);
     EXPECT_EQ(f.Model().ViewScale, 1.0L);
     Wheel(f.PaintBoxView, {10, 10}, -120);
-    EXPECT_EQ(f.Model().ViewScale, 1.0L);  // at the lower limit
+    EXPECT_EQ(f.Model().ViewScale, 1.0L);                           // at the lower limit
     EXPECT_EQ(f.ScrollBox1->verticalScrollBar()->value(), before);  // the scroll box saw nothing
 
     Wheel(f.ButtonSetup, {5, 5}, 120);  // cursor outside the view
@@ -88,7 +89,8 @@ TEST(FormView, CourseMapLoadShiftAndDecelerationSwitchRepaint) {
     TFormMain& f = w.form;
     f.show();
     w.LoadByButton(w.WriteRun("A.dtb", StraightRun(35, 139, 10)));
-    testsupport::WriteFile(w.dir / "c.pth", "<path>\r\n139.0001,35.0001\r\n139.0003,35.0002\r\n</path>\r\n");
+    testsupport::WriteFile(w.dir / "c.pth",
+                           "<path>\r\n139.0001,35.0001\r\n139.0003,35.0002\r\n</path>\r\n");
     const QImage plain = ViewPixels(f);
 
     w.dialogs->Answers.push_back(Q(w.dir / "c.pth"));
@@ -138,9 +140,11 @@ TEST(FormView, DecelerationPictureShowsItsHintAndPassesClicksOn) {
 TEST(FormView, SpeedButtonsSetTheFactor) {
     Window w(EditionSD);
     TFormMain& f = w.form;
-    const std::pair<QToolButton*, long double> cases[] = {
-        {f.SpeedButtonx2, 2}, {f.SpeedButtonx4, 4}, {f.SpeedButtonx8, 8},
-        {f.SpeedButtonx05, 0.5L}, {f.SpeedButtonx1, 1}};
+    const std::pair<QToolButton*, long double> cases[] = {{f.SpeedButtonx2, 2},
+                                                          {f.SpeedButtonx4, 4},
+                                                          {f.SpeedButtonx8, 8},
+                                                          {f.SpeedButtonx05, 0.5L},
+                                                          {f.SpeedButtonx1, 1}};
     for (auto [button, factor] : cases) {
         button->click();
         EXPECT_TRUE(button->isChecked());

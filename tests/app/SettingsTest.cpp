@@ -71,7 +71,7 @@ TEST(Settings, WriteIntoAMissingFolderFailsWithReason) {
 
 namespace {
 class RecordingDialogs : public TDialogs {
-public:
+  public:
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     QStringList Errors;
 };

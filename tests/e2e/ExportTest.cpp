@@ -60,8 +60,12 @@ TEST(Export, StatusesForInputsOutputsAndCompressors) {
     const Case cases[] = {
         {{"--export", (dir / "a.avi").string(), (dir / "odd.dtb").string()}, 3, "not a run file"},
         {{"--export", (dir / "a.avi").string(), (dir / "none.dtb").string()}, 3, "no such file"},
-        {{"--export", (dir / "a.avi").string(), "--course", (dir / "none.pth").string(), fast}, 3, "none.pth"},
-        {{"--export", (dir / "a.avi").string(), "--compressor", "QQQQ", fast}, 2, "No compressor for QQQQ available"},
+        {{"--export", (dir / "a.avi").string(), "--course", (dir / "none.pth").string(), fast},
+         3,
+         "none.pth"},
+        {{"--export", (dir / "a.avi").string(), "--compressor", "QQQQ", fast},
+         2,
+         "No compressor for QQQQ available"},
         {{"--export", (dir / "gone" / "a.avi").string(), fast}, 4, "a.avi"},
         {{"--export", (dir / "a.avi").string(), fast, fast, fast, fast, fast}, 2, "at most 4 runs"},
     };
@@ -77,16 +81,16 @@ TEST(Export, StatusesForInputsOutputsAndCompressors) {
 TEST(Export, CompressedSampleVideoWithProgress) {
     testsupport::TempDir dir;
     const auto out = dir / "demo.avi";
-    const auto r = RunCommand(ProgramPath("kestr2aviHD2"),
-                              {"--export", out.string(), "--compressor", "MJPG", "--speed", "4",
-                               "--progress", "--course", Samples + "circuit.pth",
-                               Samples + "lap_fast.dtb", Samples + "lap_drift.dtb"});
+    const auto r = RunCommand(
+        ProgramPath("kestr2aviHD2"),
+        {"--export", out.string(), "--compressor", "MJPG", "--speed", "4", "--progress", "--course",
+         Samples + "circuit.pth", Samples + "lap_fast.dtb", Samples + "lap_drift.dtb"});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_NE(r.Errors.find("100%"), std::string::npos);
     EXPECT_NE(r.Errors.find("fps"), std::string::npos);
-    const auto probe = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
-                                              "stream=codec_name,nb_read_frames", "-of", "csv=p=0",
-                                              out.string()});
+    const auto probe =
+        RunCommand("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                               "stream=codec_name,nb_read_frames", "-of", "csv=p=0", out.string()});
     // 72.1 s at x4: a frame every 0.264 s, and one at the end.
     EXPECT_EQ(probe.Output, "mjpeg,275\n");
 }

@@ -21,8 +21,8 @@ TEST(Edition, ThreeEditionsDifferWhereTheyShould) {
         {&EditionHD2, "Kestrane to AVI HD Ver0.3", "Kestr2AviHD2.ini", 1280, 720, 6, 722, 589, 143,
          115, 568, 561, true, true, THeadingRule::WhenFirstHeadingCardinal,
          TZeroDisplacementRule::RepeatPrevious},
-        {&EditionHD, "Kestrane to AVI HD Ver0.1", "Kestr2AviHD.ini", 1280, 720, 4, 722, 589, 107, 76,
-         568, 561, true, false, THeadingRule::Always, TZeroDisplacementRule::UseRecorded},
+        {&EditionHD, "Kestrane to AVI HD Ver0.1", "Kestr2AviHD.ini", 1280, 720, 4, 722, 589, 107,
+         76, 568, 561, true, false, THeadingRule::Always, TZeroDisplacementRule::UseRecorded},
         {&EditionSD, "Kestrane to AVI Ver0.4", "Kestr2Avi.ini", 720, 480, 4, 730, 596, 107, 76, 576,
          569, false, false, THeadingRule::Always, TZeroDisplacementRule::UseRecorded},
     };

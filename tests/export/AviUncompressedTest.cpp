@@ -230,8 +230,8 @@ struct LayoutCase {
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << c.Width << "x" << c.Height << (c.Format == TPixelFormat::pf32bit ? " 32-bit, " : " 24-bit, ")
-        << c.Frames << " frames";
+    *os << c.Width << "x" << c.Height
+        << (c.Format == TPixelFormat::pf32bit ? " 32-bit, " : " 24-bit, ") << c.Frames << " frames";
 }
 
 class AviUncompressedLayout : public ::testing::TestWithParam<LayoutCase> {};

@@ -37,7 +37,8 @@ std::string WriteShortRun(const TempDir& dir, const std::string& name, long doub
 // Runs an export to the end on this thread's event loop; returns the CurTime of every frame.
 std::vector<long double> Export(TExportRun& run, TModel& model, const std::string& file) {
     std::vector<long double> times;
-    QObject::connect(&run, &TExportRun::FrameMade, [&](int) { times.push_back(model.CurTime.Load()); });
+    QObject::connect(&run, &TExportRun::FrameMade,
+                     [&](int) { times.push_back(model.CurTime.Load()); });
     QEventLoop loop;
     QObject::connect(&run, &TExportRun::Finished, &loop, &QEventLoop::quit);
     run.Start(file, 10000);
@@ -62,13 +63,15 @@ TEST(ExportRun, FramesFollowTheClockRule) {
         SCOPED_TRACE(double(c.endTime) * 100 + double(c.speed));
         const auto times = ClockFrameTimes(c.endTime, c.speed);
         ASSERT_EQ(times.size(), c.times.size());
-        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(double(times[i]), double(c.times[i]), 1e-12);
+        for (std::size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(double(times[i]), double(c.times[i]), 1e-12);
         EXPECT_EQ(times.back(), c.endTime);  // the last frame is at exactly EndTime
 
         // A real export through the clock thread makes exactly these frames.
         TempDir dir;
         TModel model(EditionSD);
-        ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", c.endTime)).Status, TLoadStatus::Added);
+        ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", c.endTime)).Status,
+                  TLoadStatus::Added);
         ASSERT_EQ(model.EndTime, c.endTime);
         model.PlaySpeed = c.speed;
         TAviWriter_2 writer;
@@ -90,7 +93,7 @@ TEST(ExportRun, FileNamesQualityAndProgressText) {
     EXPECT_EQ(TExportRun::AviFileName("/v/clip.AVI"), "/v/clip.avi");
     EXPECT_EQ(TExportRun::AviFileName("/v.d/clip.x.avi"), "/v.d/clip.x.avi");
     const std::pair<int, int> quality[] = {{-1, 10000}, {0, 10000}, {1, 9000}, {2, 8000},
-                                           {3, 6000}, {4, 4000}, {5, 10000}};
+                                           {3, 6000},   {4, 4000},  {5, 10000}};
     for (auto [index, q] : quality) EXPECT_EQ(TExportRun::QualityForIndex(index), q);
     EXPECT_EQ(ProgressText(0, 83.457L), "0%");
     EXPECT_EQ(ProgressText(41.7285L, 83.457L), "50%");

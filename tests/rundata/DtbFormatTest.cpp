@@ -7,8 +7,8 @@
 #include <limits>
 #include <random>
 
-#include "support/TestSupport.h"
 #include "rundata/DtbFormat.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -45,18 +45,18 @@ std::vector<Bytes10> SpecialPatterns() {
         out.push_back(MakeExtended(neg, 0, 0));
         out.push_back(MakeExtended(neg, 0, 1));
         out.push_back(MakeExtended(neg, 0, IntBit - 1));
-        out.push_back(MakeExtended(neg, 0, IntBit));          // pseudo-denormal
+        out.push_back(MakeExtended(neg, 0, IntBit));             // pseudo-denormal
         out.push_back(MakeExtended(neg, 0, ~std::uint64_t{0}));  // pseudo-denormal
         out.push_back(MakeExtended(neg, 1, IntBit));
         out.push_back(MakeExtended(neg, 16383, IntBit));
         out.push_back(MakeExtended(neg, 0x7FFE, ~std::uint64_t{0}));
-        out.push_back(MakeExtended(neg, 16383, IntBit - 1));  // unnormal
-        out.push_back(MakeExtended(neg, 5, 0));               // pseudo-zero
-        out.push_back(MakeExtended(neg, 0x7FFF, IntBit));     // infinity
-        out.push_back(MakeExtended(neg, 0x7FFF, 0));          // pseudo-infinity
-        out.push_back(MakeExtended(neg, 0x7FFF, IntBit | 1));  // signalling NaN
+        out.push_back(MakeExtended(neg, 16383, IntBit - 1));               // unnormal
+        out.push_back(MakeExtended(neg, 5, 0));                            // pseudo-zero
+        out.push_back(MakeExtended(neg, 0x7FFF, IntBit));                  // infinity
+        out.push_back(MakeExtended(neg, 0x7FFF, 0));                       // pseudo-infinity
+        out.push_back(MakeExtended(neg, 0x7FFF, IntBit | 1));              // signalling NaN
         out.push_back(MakeExtended(neg, 0x7FFF, IntBit | (IntBit >> 1)));  // quiet NaN
-        out.push_back(MakeExtended(neg, 0x7FFF, 12345));  // pseudo-NaN
+        out.push_back(MakeExtended(neg, 0x7FFF, 12345));                   // pseudo-NaN
     }
     return out;
 }
@@ -184,9 +184,12 @@ TEST(DtbFormat, RecordFieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ((std::array<std::uint8_t, 4>{rec[124], rec[125], rec[126], rec[127]}),
               (std::array<std::uint8_t, 4>{0xFB, 0xFF, 0xFF, 0xFF}));
     const std::pair<int, long double> extended[] = {
-        {DtbOffset::ElapsedSec, s.ElapsedSec}, {DtbOffset::Lat, s.Lat},
-        {DtbOffset::Lon, s.Lon},               {DtbOffset::Alt, s.Alt},
-        {DtbOffset::Speed, s.Speed},           {DtbOffset::Heading, s.Heading},
+        {DtbOffset::ElapsedSec, s.ElapsedSec},
+        {DtbOffset::Lat, s.Lat},
+        {DtbOffset::Lon, s.Lon},
+        {DtbOffset::Alt, s.Alt},
+        {DtbOffset::Speed, s.Speed},
+        {DtbOffset::Heading, s.Heading},
         {DtbOffset::Distance, s.Distance},
     };
     for (const auto& [offset, value] : extended) {

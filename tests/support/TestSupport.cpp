@@ -1,18 +1,18 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStringList>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -20,8 +20,8 @@ TempDir::TempDir() {
     static std::atomic<int> counter{0};
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto candidate = base / ("k2a-test-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++));
+        auto candidate =
+            base / ("k2a-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate;
             break;
@@ -80,9 +80,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 int FfprobeFrames(const std::filesystem::path& file) {
-    const auto r = RunCommand("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                          file.string()});
+    const auto r = RunCommand(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", file.string()});
     if (r.ExitCode != 0 || r.Output.empty()) return -1;
     return std::atoi(r.Output.c_str());
 }
