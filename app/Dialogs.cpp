@@ -7,6 +7,13 @@
 #include <QMessageBox>
 
 #include "app/CompressorDialog.h"
+#include "app/MediaOptionsDialog.h"
+
+QString QtFilter(const char* filter) {
+    const QString f = QString::fromUtf8(filter);
+    const qsizetype bar = f.indexOf('|');
+    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
+}
 
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
@@ -39,7 +46,7 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& fold
 
 std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder) {
     auto dialog = std::make_unique<QFileDialog>(parent, QString(), NearestExistingFolder(folder),
-                                                QStringLiteral("AVIファイル (*.avi)"));
+                                                QtFilter(FilterAvi));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting
@@ -48,11 +55,11 @@ std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& f
 }
 
 std::optional<QString> TDialogs::OpenDtb(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("走行データ (*.dtb)"));
+    return OpenFile(parent, folder, QtFilter(FilterDtb));
 }
 
 std::optional<QString> TDialogs::OpenPth(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder, QStringLiteral("コース図 (*.pth)"));
+    return OpenFile(parent, folder, QtFilter(FilterPth));
 }
 
 std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder) {
@@ -60,6 +67,24 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().front();
+}
+
+std::optional<QString> TDialogs::SaveMedia(QWidget* parent, const QString& folder, bool overlay) {
+    QFileDialog dialog(parent, QString(), folder, MediaSaveFilter(overlay));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString chosen = dialog.selectedFiles().front();
+    // A name typed without extension takes the one of the filter in use.
+    if (overlay && QFileInfo(chosen).suffix().isEmpty() &&
+        dialog.selectedNameFilter().contains(QLatin1String("webm")))
+        chosen += QStringLiteral(".webm");
+    return chosen;
+}
+
+bool TDialogs::MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContainer container) {
+    return ShowMediaOptionsDialog(parent, choice, container);
 }
 
 std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {

@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "coursemap/CourseMap.h"
@@ -82,6 +82,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     }
     model.ViewScale = cl.Zoom;
     model.DecelDisplay = cl.Decel;
+    model.LapDeltaDisplay = cl.Delta;
     model.PlaySpeed = cl.Speed;
     return ExitDone;
 }
@@ -97,7 +98,9 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
         model.CurTime.Store(*cl.Time);
         BringStatesToTime(model, *cl.Time);
     }
-    const QImage frame = RenderViewFrame(model, edition.FrameWidth, edition.FrameHeight);
+    const QImage frame =
+        cl.Transparent ? RenderTransparentViewFrame(model, edition.FrameWidth, edition.FrameHeight)
+                       : RenderViewFrame(model, edition.FrameWidth, edition.FrameHeight);
     // Written aside and renamed, so a failed write leaves no broken picture behind.
     QSaveFile file(QString::fromStdString(cl.Output));
     if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit()) {
@@ -112,15 +115,6 @@ namespace {
 // The writer's message, with the output's name in front when the message does not name it.
 std::string NamingTheOutput(const std::string& output, const std::string& message) {
     return message.find(output) != std::string::npos ? message : output + ": " + message;
-}
-
-// The writer as the window sets it up.
-void SetUpWriter(TAviWriter_2& writer, const TEdition& edition) {
-    writer.SetWidth(edition.FrameWidth);
-    writer.SetHeight(edition.FrameHeight);
-    writer.SetFrameTime(1000);
-    writer.SetStretch(true);
-    writer.SetPixelFormat(TPixelFormat::pf24bit);
 }
 
 // "[######----]  60%   142.0 fps   0:03 left" on one terminal line.
@@ -159,7 +153,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return s;
     }
     TAviWriter_2 writer;
-    SetUpWriter(writer, edition);
+    SetUpExportWriter(writer, edition);
     try {
         writer.SelectCompressor(cl.Compressor);
     } catch (const std::exception& e) {
@@ -167,15 +161,24 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
+    // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
+    const auto container = MediaContainerFor(cl.Output);
+    const TFrameRate rate = container && cl.Fps ? *cl.Fps : Rate66ms;
     const int totalFrames =
-        static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
+        static_cast<int>(TFrameClock(model.EndTime, model.PlaySpeed, rate).FrameCount());
     TTerminalProgress progress(totalFrames);
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
     QObject::connect(&run, &TExportRun::Finished, [] { QCoreApplication::quit(); });
-    const std::string output = TExportRun::AviFileName(cl.Output);
+    const std::string output = container ? cl.Output : TExportRun::AviFileName(cl.Output);
     try {
-        run.Start(output, cl.Quality);
+        if (container) {
+            const TMediaCodec codec =
+                cl.Codec.empty() ? DefaultCodecFor(*container) : *MediaCodecByName(cl.Codec);
+            run.StartMedia(output, {codec, 0, 0, rate, cl.Quality});
+        } else {
+            run.Start(output, cl.Quality);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", NamingTheOutput(output, e.what()).c_str());
         return ExitOutput;
@@ -203,7 +206,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
 
 int RunListCompressors(const TEdition& edition) {
     TAviWriter_2 writer;
-    SetUpWriter(writer, edition);
+    SetUpExportWriter(writer, edition);
     std::vector<std::string> items;
     writer.ListCompressors(items);
     for (const std::string& item : items) std::printf("%s\n", item.c_str());

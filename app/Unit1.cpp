@@ -19,16 +19,12 @@
 
 #include "app/Icons.h"
 #include "app/Settings.h"
+#include "export/ExportRun.h"
 #include "render/Overlay.h"
+#include "render/Traces.h"
 #include "render/ViewFont.h"
 #include "rundata/RunLoader.h"
 #include "rundata/Slots.h"
-
-QString QtFilter(const char* filter) {
-    const QString f = QString::fromUtf8(filter);
-    const qsizetype bar = f.indexOf('|');
-    return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
-}
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -79,13 +75,10 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     : model_(edition),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<TDialogs>()),
       places_(std::move(places)) {
-    AviWriter.SetWidth(edition.FrameWidth);
-    AviWriter.SetHeight(edition.FrameHeight);
-    AviWriter.SetFrameTime(1000);
-    AviWriter.SetStretch(true);
-    AviWriter.SetPixelFormat(TPixelFormat::pf24bit);
+    SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateOutputMenu();
     CreateSessionMenu();
     FormCreate();
 }
@@ -278,6 +271,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
+    CreatePlayback();
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -340,7 +334,10 @@ void TFormMain::SetProgressText(const QString& text) {
     LabelProgress->move(model_.Edition.ProgressRight - LabelProgress->width(), ProgressTop);
 }
 
-void TFormMain::PaintBoxViewPaint() { PaintBoxView->repaint(); }
+void TFormMain::PaintBoxViewPaint() {
+    ShowPlaybackTime();
+    PaintBoxView->repaint();
+}
 
 void TFormMain::PaintView(QPainter& painter) {
     // Drawn off screen and copied in one step.
@@ -374,9 +371,9 @@ bool TFormMain::LoadRun(const QString& path) {
 }
 
 void TFormMain::ShowRunAdded(int slot) {
+    StopPlayback();
     if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
-        const TRgb c = SlotColors[slot];
-        SetLabelColour(Label[slot], QColor(c.R, c.G, c.B));
+        SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
     ShowSlots();
 }
@@ -390,6 +387,7 @@ void TFormMain::SpeedButtonLoadClick() {
 }
 
 void TFormMain::RemoveSlotClick(int slot) {
+    StopPlayback();
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

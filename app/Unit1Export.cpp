@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -20,6 +21,8 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+    SetPlaybackLocked(locked);
+    MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
 }
 
 void TFormMain::ButtonGoClick() {
@@ -38,6 +41,7 @@ void TFormMain::ButtonGoClick() {
                 .arg(names);
         if (!dialogs_->Confirm(this, question)) return;
     }
+    StopPlayback();
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));
@@ -79,9 +83,9 @@ void TFormMain::ExportFinished() {
 }
 
 void TFormMain::FillCompressorList() {
-    std::vector<std::string> items;
-    AviWriter.ListCompressors(items);
-    for (const std::string& item : items) ComboBox1->addItem(QString::fromStdString(item));
+    // Each entry keeps its compressor's code as its data.
+    for (const auto& item : AviWriter.CompressorItems())
+        ComboBox1->addItem(QString::fromStdString(item.Text), QString::fromStdString(item.Code));
     ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
     ApplyCompressorChoice();
 }
@@ -89,8 +93,7 @@ void TFormMain::FillCompressorList() {
 bool TFormMain::ApplyCompressorChoice() {
     const int index = ComboBox1->currentIndex();
     try {
-        AviWriter.SelectCompressor(index < 1 ? std::string()
-                                             : ComboBox1->itemText(index).left(4).toStdString());
+        AviWriter.SelectCompressor(ComboBox1->itemData(index).toString().toStdString());
         return true;
     } catch (const std::exception& e) {
         // The list keeps showing the choice; exports go uncompressed until another one succeeds.

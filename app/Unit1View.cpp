@@ -15,7 +15,8 @@ void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (PickGate(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
-    if (!ButtonGo->isEnabled()) return;  // an export is running
+    if (ExportRunning()) return;
+    StopPlayback();  // a click while playing pauses first
     if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height()))
         PaintBoxViewPaint();
     ButtonGo->setFocus();
@@ -42,22 +43,19 @@ void TFormMain::SpeedButtonZoutClick() {
 }
 
 void TFormMain::ViewWheelZoom(QPoint globalCursor, int wheelDelta) {
-    if (!ButtonGo->isEnabled()) return;
+    if (ExportRunning()) return;
     const QPoint corner = PaintBoxView->mapToGlobal(QPoint(0, 0));
     if (!CursorOverView(globalCursor.x(), globalCursor.y(), corner.x(), corner.y(),
                         PaintBoxView->width(), PaintBoxView->height()))
         return;
-    // The message's word parameter: the delta in the high 16 bits, key flags (none here) below.
-    const auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(wheelDelta));
-    const auto wparam = static_cast<std::int32_t>(static_cast<std::uint32_t>(delta) << 16);
-    if (WheelZoom(model_, wparam)) PaintBoxViewPaint();
+    if (WheelZoom(model_, wheelDelta)) PaintBoxViewPaint();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        const int delta = std::clamp(wheel->angleDelta().y(), -32768, 32767);
+        const int delta = wheel->angleDelta().y();
         if (delta != 0) ViewWheelZoom(wheel->globalPosition().toPoint(), delta);
         return true;
     }
@@ -90,5 +88,6 @@ long double TFormMain::SelectedPlaySpeed() const {
 
 void TFormMain::SpeedButtonx1Click() {
     model_.PlaySpeed = SelectedPlaySpeed();
+    PlaybackFactorChanged();
     PaintBoxViewPaint();
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "coursemap/UnitCmdRsp.h"
+#include "rundata/SystemFiles.h"
 
 namespace {
 
@@ -64,23 +65,17 @@ std::string FileError(const char* what, const std::string& path, const std::stri
     return std::string(what) + " \"" + path + "\": " + reason;
 }
 
-std::string SystemText(int error) { return std::system_category().message(error); }
-
 // Reads the whole file, or returns false with a message naming it.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& message) {
     // Non-blocking open: a named pipe chosen by mistake must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        message = FileError("Cannot open file", path, SystemText(errno));
+    const TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen()) {
+        message = FileError("Cannot open file", path, SystemErrorText(errno));
         return false;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        message = FileError("Cannot open file", path, SystemText(errno));
+    if (::fstat(file.Get(), &st) != 0) {
+        message = FileError("Cannot open file", path, SystemErrorText(errno));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -92,11 +87,11 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& mess
     text.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + ReadChunk);
     for (;;) {
         if (text.size() - used < ReadChunk) text.resize(text.size() * 2);
-        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        const ssize_t got = ::read(file.Get(), text.data() + used, text.size() - used);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            message = FileError("Cannot read file", path, SystemText(errno));
+            message = FileError("Cannot read file", path, SystemErrorText(errno));
             return false;
         }
         used += static_cast<std::size_t>(got);
@@ -144,7 +139,8 @@ TCourseMapLoad LoadCourseMap(TModel& model, const std::string& path) {
     }
     if (outOfMemory) {
         model.PathRecs.clear();
-        return {TCourseMapStatus::Failed, FileError("Cannot read file", path, SystemText(ENOMEM))};
+        return {TCourseMapStatus::Failed,
+                FileError("Cannot read file", path, SystemErrorText(ENOMEM))};
     }
     model.PathCount = static_cast<std::int32_t>(model.PathRecs.size());
     return {TCourseMapStatus::Loaded, {}};

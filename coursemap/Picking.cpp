@@ -2,6 +2,7 @@
 
 #include "coursemap/Viewport.h"
 #include "rundata/LapState.h"
+#include "rundata/Slots.h"
 #include "rundata/StatesAtTime.h"
 
 namespace {
@@ -36,11 +37,9 @@ long double SegmentTime(const TLapDtRec& run, int k, long double lat, long doubl
 }
 
 bool PickMoment(TModel& model, int x, int y, int width, int height) {
-    const TViewSlot& first = model.Slots[0];
-    if (!first.Active || first.LapIndex < 0 ||
-        static_cast<std::size_t>(first.LapIndex) >= model.LapDtRecs.size())
-        return false;
-    const TLapDtRec& run = model.LapDtRecs[static_cast<std::size_t>(first.LapIndex)];
+    const TLapDtRec* first = RunOfSlot(model, 0);
+    if (!model.Slots[0].Active || first == nullptr) return false;
+    const TLapDtRec& run = *first;
     const TLatLon click = PixelToLatLon(model, x, y, width, height);
 
     const int n = static_cast<int>(run.Samples.size());

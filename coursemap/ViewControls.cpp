@@ -24,8 +24,8 @@ bool ZoomOut(TModel& model) {
     return true;
 }
 
-bool WheelZoom(TModel& model, std::int32_t wparam) {
-    return wparam > 0 ? ZoomIn(model) : ZoomOut(model);
+bool WheelZoom(TModel& model, int wheelDelta) {
+    return wheelDelta > 0 ? ZoomIn(model) : ZoomOut(model);
 }
 
 bool CursorOverView(int cx, int cy, int left, int top, int width, int height) {

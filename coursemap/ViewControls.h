@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "rundata/Model.h"
 
 // The view's zoom and the course map's shifts as operations on the model. Each returns whether it
@@ -16,9 +14,8 @@ inline constexpr long double ViewScaleStep = 0.25L;
 bool ZoomIn(TModel& model);
 bool ZoomOut(TModel& model);
 
-// A mouse-wheel message: its word parameter as a signed 32-bit value (wheel delta in the high
-// half, key flags in the low half). Above 0 zooms in, otherwise out.
-bool WheelZoom(TModel& model, std::int32_t wparam);
+// A turn of the mouse wheel: a delta above 0 (away from the user) zooms in, otherwise out.
+bool WheelZoom(TModel& model, int wheelDelta);
 
 // Whether the cursor (cx, cy) lies in the closed rectangle from (left, top) to (left + width,
 // top + height), its edges included.

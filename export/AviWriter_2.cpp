@@ -1,8 +1,6 @@
 #include "AviWriter_2.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,7 +9,6 @@
 
 namespace {
 
-constexpr int ScreenFraction = 10;          // default frame size: a tenth of the screen
 constexpr int UncompressedQuality = 10000;  // stream quality of an uncompressed file
 constexpr int SizeMask = ~15;               // frame sizes are multiples of 16
 
@@ -108,16 +105,11 @@ bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error
 
 TAviWriter_2::TAviWriter_2() : TAviWriter_2(PartSizeLimit) {}
 
-TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {
-    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
-    if (screen) {
-        width_ = screen->size().width() / ScreenFraction;
-        height_ = screen->size().height() / ScreenFraction;
-    }
-}
+TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
 
 TAviWriter_2::~TAviWriter_2() {
     // An open video is completed with the frames written so far.
+    queue_.Finish();
     if (video_.Open()) {
         if (!video_.Prepared()) {
             video_.Discard();
@@ -165,12 +157,16 @@ void TAviWriter_2::SetWavFileName(const std::string& name) {
     wavFileName_ = name;
 }
 
+std::vector<TAviWriter_2::TCompressorItem> TAviWriter_2::CompressorItems() const {
+    std::vector<TCompressorItem> items{{std::string(), "No Compression"}};
+    for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime))
+        items.push_back({info.Code, info.Code + " " + info.Name});
+    return items;
+}
+
 void TAviWriter_2::ListCompressors(std::vector<std::string>& list) const {
     list.clear();
-    list.emplace_back("No Compression");
-    for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime)) {
-        list.push_back(info.Code + " " + info.Name);
-    }
+    for (TCompressorItem& item : CompressorItems()) list.push_back(std::move(item.Text));
 }
 
 void TAviWriter_2::SelectCompressor(const std::string& code) {
@@ -364,10 +360,18 @@ void TAviWriter_2::PrepareStreamFormat() {
     }
 }
 
+std::string TAviWriter_2::AddFrameError(int error) const {
+    return "Failed to add Frame. Err: " + Hex8(error) + " (" + FfmpegErrorText(error) + ")";
+}
+
 void TAviWriter_2::WriteStreamFrame(const QImage& frame) {
     if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
-    const int r = video_.WriteFrame(frame);
-    if (r < 0) Raise("Failed to add Frame. Err: " + Hex8(r) + " (" + FfmpegErrorText(r) + ")");
+    if (!queue_.Running()) {
+        queue_.Start([this](const QImage& f) { return video_.WriteFrame(f); });
+    }
+    // The error of an earlier frame, if the encoding thread met one.
+    const int r = queue_.Push(frame);
+    if (r < 0) Raise(AddFrameError(r));
     ++frameCounter_;
     if (onProgress_ && frameCounter_ % ProgressInterval == 0) {
         onProgress_(*this, frameCounter_, aborted_);
@@ -379,6 +383,8 @@ void TAviWriter_2::CompleteCompressed() {
     addingFrames_ = false;
     readyToComplete_ = false;
     std::string error;
+    // The frames still on their way are written first; an error of one of them is raised here.
+    if (const int r = queue_.Finish(); r < 0) error = AddFrameError(r);
     if (video_.Open()) {
         if (!video_.Prepared() && !video_.Broken()) {
             // A video of no frames still gets its header.
@@ -386,7 +392,7 @@ void TAviWriter_2::CompleteCompressed() {
                 compressor_ ? video_.Prepare(*compressor_, services_.Settings(*compressor_), width_,
                                              height_, frameTime_, quality_)
                             : TPrepareResult{TPrepareFailure::Encoder, 0};
-            if (result.Failure != TPrepareFailure::None) {
+            if (result.Failure != TPrepareFailure::None && error.empty()) {
                 error =
                     "Failed to create compressed stream (" + FfmpegErrorText(result.Error) + ")";
             }
@@ -396,8 +402,9 @@ void TAviWriter_2::CompleteCompressed() {
             parts_.clear();  // no file was written
         } else if (const int r = video_.Finish(); r < 0) {
             parts_.clear();
-            error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) + " (" +
-                    FfmpegErrorText(r) + ")";
+            if (error.empty())
+                error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) +
+                        " (" + FfmpegErrorText(r) + ")";
         }
     }
     if (!ready) throw TAviWriterError("Video must be finalized");

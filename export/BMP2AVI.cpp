@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 
+#include "rundata/FastPaths.h"
+
 namespace {
 
 constexpr std::uint32_t MainHeaderFlags = 0x10010;  // has index (0x10), was capture file (0x10000)
@@ -76,7 +78,8 @@ bool HasSsse3() {
 
 void Bgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int width) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasSsse3()) return Bgrx32ToBgr24Ssse3(src, dst, width);
+    if (PathChoice() != TPathChoice::Plain && HasSsse3())
+        return Bgrx32ToBgr24Ssse3(src, dst, width);
 #endif
     Bgrx32ToBgr24Plain(src, dst, width);
 }
@@ -91,11 +94,10 @@ TAVICreator::~TAVICreator() { CloseRiffFile(false); }
 
 bool TAVICreator::Fail(const std::string& what, int error) {
     lastError_ = what + ": " + SystemErrorText(error);
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (file_.IsOpen()) {
+        file_.Close();
         ::unlink(writePath_.c_str());
     }
-    fd_ = -1;
     chunkIndex_.reset();
     std::vector<std::uint8_t>().swap(frameBuffer_);
     return false;
@@ -104,7 +106,7 @@ bool TAVICreator::Fail(const std::string& what, int error) {
 bool TAVICreator::WriteAll(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
+        const ssize_t n = ::write(file_.Get(), p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -120,7 +122,7 @@ bool TAVICreator::WriteAll(const void* data, std::size_t size) {
 bool TAVICreator::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+        const ssize_t n = ::pwrite(file_.Get(), p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -229,8 +231,9 @@ bool TAVICreator::OpenRiffFile(const std::string& fileName, const QImage& bitmap
     // An earlier file of the output's name stays untouched until the new one is complete.
     const int refused = ReplaceableError(fileName_);
     writePath_ = refused == 0 ? CreateTemporaryBeside(fileName_) : std::string();
-    fd_ = writePath_.empty() ? -1 : ::open(writePath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0) {
+    file_ = TFileHandle(
+        writePath_.empty() ? -1 : ::open(writePath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!file_.IsOpen()) {
         const int error = refused != 0 ? refused : errno;
         if (!writePath_.empty()) ::unlink(writePath_.c_str());
         chunkIndex_.reset();
@@ -342,7 +345,7 @@ bool TAVICreator::AppendBitmapChunk(const QImage& bitmap) {
     std::size_t remaining = 8 + d + pad + (junk ? sizeof JunkChunk : 0);
     int first = 0;
     while (remaining > 0) {
-        const ssize_t n = ::writev(fd_, parts + first, 4 - first);
+        const ssize_t n = ::writev(file_.Get(), parts + first, 4 - first);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -370,9 +373,8 @@ bool TAVICreator::CloseRiffFile(bool abort) {
         return false;
     }
     if (abort) {
-        ::close(fd_);
+        file_.Close();
         ::unlink(writePath_.c_str());
-        fd_ = -1;
         chunkIndex_.reset();
         return false;
     }
@@ -412,13 +414,11 @@ bool TAVICreator::CloseRiffFile(bool abort) {
     if (!WriteAt(moviPosition_ - 4, moviSize, sizeof moviSize)) {
         return Fail("Cannot complete the headers of " + fileName_, errno);
     }
-    const int closed = ::close(fd_);
-    const int error = closed != 0 ? errno : 0;
-    fd_ = -1;
+    const int closeError = file_.Close();
     chunkIndex_.reset();
     // The rename also finds out a folder removed while the file was written.
-    if (closed != 0 || ::rename(writePath_.c_str(), fileName_.c_str()) != 0) {
-        const int reason = closed != 0 ? error : errno;
+    if (closeError != 0 || ::rename(writePath_.c_str(), fileName_.c_str()) != 0) {
+        const int reason = closeError != 0 ? closeError : errno;
         ::unlink(writePath_.c_str());
         lastError_ = "Cannot complete " + fileName_ + ": " + SystemErrorText(reason);
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/OutputFiles.h"
+#include "rundata/SystemFiles.h"
 
 // The uncompressed AVI (RIFF) writer: frames are written as bottom-up device-independent bitmap
 // chunks, the header blocks are written provisionally and patched when the file is closed, and
@@ -43,7 +44,7 @@ class TAVICreator {
     // the output; true: closes and deletes.
     bool CloseRiffFile(bool abort);
 
-    bool Active() const { return fd_ >= 0; }
+    bool Active() const { return file_.IsOpen(); }
     // Bytes written so far (the end of the last chunk while the file is open).
     std::uint64_t FilePosition() const { return position_; }
     std::uint32_t FrameCount() const { return frameCount_; }
@@ -68,7 +69,7 @@ class TAVICreator {
 
     std::string fileName_;
     std::string writePath_;  // the temporary name written to until the file is complete
-    int fd_ = -1;
+    TFileHandle file_;
     int frameTime_ = 0;
     int quality_ = 0;
     int width_ = 0;

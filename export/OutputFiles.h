@@ -5,9 +5,6 @@
 // Output files of the writers: written under a temporary name beside the output and put in its
 // place only when complete, so that a failure leaves an earlier file of that name as it was.
 
-// The system's text for an errno value, in English whatever the user's locale.
-std::string SystemErrorText(int error);
-
 // 0 when a new file may take the place of `path`: nothing is there, or a regular file that this
 // process may write. Otherwise the errno value that says why not (a folder, a read-only file...).
 int ReplaceableError(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "coursemap/Viewport.h"
 #include "rundata/Numbers.h"
+#include "rundata/Slots.h"
 
 namespace {
 
@@ -135,10 +136,9 @@ void DrawCourseMap(TCanvas& canvas, const TModel& model) {
 }
 
 void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
-    if (slot < 0 || slot >= MaxSlotsLimit) return;
-    const int runIndex = model.Slots[slot].LapIndex;
-    if (runIndex < 0 || runIndex >= static_cast<int>(model.LapDtRecs.size())) return;
-    const std::vector<TLapDtSample>& s = model.LapDtRecs[runIndex].Samples;
+    const TLapDtRec* run = RunOfSlot(model, slot);
+    if (run == nullptr) return;
+    const std::vector<TLapDtSample>& s = run->Samples;
     if (s.empty()) return;
 
     const TProjector project(model, canvas);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "rundata/FastPaths.h"
+
 namespace {
 
 constexpr long double FullTurn = 360.0L;
@@ -40,7 +42,7 @@ static_assert(std::numeric_limits<long double>::digits == 64, "long double is no
 long double CosOfLatitude(long double radians) {
 #ifdef K2A_X87_MATH
     constexpr long double FcosLimit = 85 * Pi / HalfTurn;
-    if (std::fabs(radians) <= FcosLimit) {
+    if (PathChoice() != TPathChoice::Plain && std::fabs(radians) <= FcosLimit) {
         long double c;
         asm("fcos" : "=t"(c) : "0"(radians));
         return c;
@@ -53,12 +55,13 @@ long double CosOfLatitude(long double radians) {
 // behind a wrapper; the instruction alone gives the very same value without the call.
 long double Atan2(long double y, long double x) {
 #ifdef K2A_X87_MATH
-    long double a;
-    asm("fpatan" : "=t"(a) : "0"(x), "u"(y) : "st(1)");
-    return a;
-#else
-    return std::atan2(y, x);
+    if (PathChoice() != TPathChoice::Plain) {
+        long double a;
+        asm("fpatan" : "=t"(a) : "0"(x), "u"(y) : "st(1)");
+        return a;
+    }
 #endif
+    return std::atan2(y, x);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "rundata/DtbFormat.h"
+#include "rundata/FastPaths.h"
 #include "rundata/LapState.h"
 #include "rundata/Motion.h"
+#include "rundata/SystemFiles.h"
 
 namespace {
 
@@ -30,13 +32,11 @@ TLoadResult Failed(const std::string& path, const std::string& reason) {
     return {TLoadStatus::Failed, path + ": " + reason};
 }
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 constexpr int EndedEarly = -1;  // a read error of its own: the file ended before its size
 
 std::string ReadErrorText(int error) {
     return error == EndedEarly ? "the file ended early (it was shortened while being read)"
-                               : ErrnoText(error);
+                               : SystemErrorText(error);
 }
 
 // kestr2aviHD2 derives headings only for files whose first heading is exactly due south or north.
@@ -44,13 +44,6 @@ bool DerivesHeadings(const TEdition& edition, const TLapDtSample& first) {
     if (edition.HeadingRule == THeadingRule::Always) return true;
     return first.Heading == 0 || first.Heading == 180 || first.Heading == 360;
 }
-
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-};
 
 // Reads exactly `size` bytes at `offset`. Returns 0, an errno value, or EndedEarly.
 int ReadAt(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset) {
@@ -98,13 +91,15 @@ struct TRange {
     }
 };
 
-// How many ranges a run of `n` samples is read in.
-std::size_t RangeCount(std::size_t n) {
-    const std::size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, MaxRanges);
-    return std::clamp<std::size_t>(n / MinRangeRecords, 1, processors);
-}
-
 }  // namespace
+
+std::size_t ReaderRangeCount(std::size_t n) {
+    unsigned most = MaxRanges;  // forced fast: as many as the run allows, whatever the machine
+    if (PathChoice() == TPathChoice::Plain) most = 1;
+    if (PathChoice() == TPathChoice::Machine)
+        most = std::clamp(std::thread::hardware_concurrency(), 1u, MaxRanges);
+    return std::clamp<std::size_t>(n / MinRangeRecords, 1, most);
+}
 
 std::string RunNameFromPath(const std::string& path) {
     return std::filesystem::path(path).stem().string();
@@ -114,13 +109,12 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec)) || ec)
         return Refused();
-    TFd file;
     // Not blocking, so that a file swapped for a named pipe meanwhile cannot hang the open; the
     // file's own status below refuses it.
-    file.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.Fd < 0) return Failed(path, ErrnoText(errno));
+    const TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen()) return Failed(path, SystemErrorText(errno));
     struct stat info {};
-    if (::fstat(file.Fd, &info) != 0) return Failed(path, ErrnoText(errno));
+    if (::fstat(file.Get(), &info) != 0) return Failed(path, SystemErrorText(errno));
     // An empty file holds no last sample to take the duration from: not a run file either.
     if (!S_ISREG(info.st_mode) || info.st_size <= 0) return Refused();
     const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -134,7 +128,7 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
     try {
         // The first record decides whether headings are derived while reading.
         std::uint8_t firstRecord[DtbRecordSize];
-        if (const int error = ReadAt(file.Fd, firstRecord, DtbRecordSize, 0); error != 0)
+        if (const int error = ReadAt(file.Get(), firstRecord, DtbRecordSize, 0); error != 0)
             return Failed(path, ReadErrorText(error));
         const bool derive = DerivesHeadings(edition, DecodeSample(firstRecord));
         const bool alreadyDerived =
@@ -147,7 +141,7 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
         std::unique_ptr<THeadingStep[]> steps;
         if (derive || (analyse && !alreadyDerived)) steps.reset(new THeadingStep[n]);
 
-        const std::size_t ranges = RangeCount(n);
+        const std::size_t ranges = ReaderRangeCount(n);
         std::vector<TRange> range(ranges);
         for (std::size_t r = 0; r < ranges; ++r) {
             range[r].First = n * r / ranges;
@@ -161,12 +155,12 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
             for (std::size_t r = 1; r < ranges; ++r) {
                 try {
                     helpers.emplace_back(
-                        [&, r] { range[r].Read(file.Fd, run.Samples, steps.get()); });
+                        [&, r] { range[r].Read(file.Get(), run.Samples, steps.get()); });
                 } catch (...) {  // no thread could be started: read the range here
-                    range[r].Read(file.Fd, run.Samples, steps.get());
+                    range[r].Read(file.Get(), run.Samples, steps.get());
                 }
             }
-            range[0].Read(file.Fd, run.Samples, steps.get());
+            range[0].Read(file.Get(), run.Samples, steps.get());
             for (std::thread& t : helpers) t.join();
         }
 

@@ -47,5 +47,9 @@ TLoadResult AddRun(TModel& model, TLapDtRec run);
 // file leaves the model exactly as it was. Needs LapDtCount < MaxSlots (refused otherwise).
 TLoadResult LoadDtb(TModel& model, const std::string& path);
 
+// How many ranges a run of `n` samples is read in, in parallel: one per processor, each of at
+// least a few thousand samples.
+std::size_t ReaderRangeCount(std::size_t n);
+
 // The run's label caption: the file name without folder and last extension.
 std::string RunNameFromPath(const std::string& path);

@@ -37,3 +37,10 @@ void RemoveSlot(TModel& model, int pos) {
         model.EndTime = 0;
     }
 }
+
+const TLapDtRec* RunOfSlot(const TModel& model, int slot) {
+    if (slot < 0 || slot >= MaxSlotsLimit) return nullptr;
+    const int run = model.Slots[static_cast<std::size_t>(slot)].LapIndex;
+    if (run < 0 || static_cast<std::size_t>(run) >= model.LapDtRecs.size()) return nullptr;
+    return &model.LapDtRecs[static_cast<std::size_t>(run)];
+}

@@ -8,3 +8,6 @@
 // values return to their start values. An empty slot only tidies; a `pos` that is no slot at all
 // changes nothing.
 void RemoveSlot(TModel& model, int pos);
+
+// The run shown in `slot`, or nullptr when `slot` is no slot or shows no loaded run.
+const TLapDtRec* RunOfSlot(const TModel& model, int slot);

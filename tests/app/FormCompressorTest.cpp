@@ -64,7 +64,7 @@ TEST(FormCompressor, TheChoiceReachesTheWriterAndIsRestoredAtTheNextStart) {
 
 TEST(FormCompressor, AnEntryWhoseCompressorIsGoneShowsTheWritersMessage) {
     Window w(EditionSD);
-    w.form.ComboBox1->addItem("QQQQ Vanished");
+    w.form.ComboBox1->addItem("QQQQ Vanished", "QQQQ");
     w.form.ComboBox1->setCurrentIndex(w.form.ComboBox1->count() - 1);
     w.form.ComboBox1Change();
     ASSERT_EQ(w.dialogs->Errors.size(), 1);

@@ -1,18 +1,44 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "FormTestSupport.h"
 
 using namespace formtest;
 using testsupport::FfprobeFrames;
 using testsupport::RunCommand;
+
+namespace {
+// Every control of the window's client area a user can operate, found by its type rather than
+// taken from the form's own list: buttons, lists and the panels that act as buttons.
+std::vector<QWidget*> OperableControls(TFormMain& f) {
+    std::vector<QWidget*> found;
+    for (QWidget* c : f.Client->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+            qobject_cast<TClickPanel*>(c))
+            found.push_back(c);
+    }
+    return found;
+}
+
+std::string Describe(QWidget* c) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) text = b->text();
+    return (QString(c->metaObject()->className()) + " " + c->objectName() + " " + text)
+        .toStdString();
+}
+}  // namespace
 
 TEST(FormExport, ARunLocksTheControlsAndWritesTheVideo) {
     Window w(EditionSD);
@@ -24,14 +50,28 @@ TEST(FormExport, ARunLocksTheControlsAndWritesTheVideo) {
     f.ComboBox1Change();
     f.SpeedButtonx2->click();
 
+    // Each control a user can operate now must be locked during the run.
+    std::vector<QWidget*> editing;
+    for (QWidget* c : OperableControls(f))
+        if (c->isEnabled()) editing.push_back(c);
+    ASSERT_GE(editing.size(), 20u);
+    std::set<std::string> leftEnabled;
     int framesSeen = 0;
-    bool lockedThroughout = true;
     bool hourglass = true;
-    QObject::connect(&f.ExportRun(), &TExportRun::FrameMade, [&](int) {
+    long double scaleAfterWheel = 0, timeBeforeClick = -1, timeAfterClick = -1;
+    QObject::connect(&f.ExportRun(), &TExportRun::FrameMade, [&](int n) {
         ++framesSeen;
-        for (QWidget* c : f.ExportLockedControls()) lockedThroughout &= !c->isEnabled();
+        for (QWidget* c : editing)
+            if (c->isEnabled()) leftEnabled.insert(Describe(c));
         hourglass &= QApplication::overrideCursor() != nullptr &&
                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        if (n == 2) {  // the view takes neither the wheel nor a click while the run goes on
+            Wheel(f.PaintBoxView, {10, 10}, 120);
+            scaleAfterWheel = f.Model().ViewScale;
+            timeBeforeClick = f.Model().CurTime.Load();
+            QTest::mouseClick(f.PaintBoxView, Qt::LeftButton, {}, QPoint(5, 5));
+            timeAfterClick = f.Model().CurTime.Load();
+        }
     });
     w.dialogs->Answers.push_back(Q(w.dir / "clip.mov"));
     f.ButtonGo->click();
@@ -39,10 +79,12 @@ TEST(FormExport, ARunLocksTheControlsAndWritesTheVideo) {
     WaitForExport(f);
 
     EXPECT_EQ(framesSeen, 17);  // 2 s at x2: 0, 0.132, ... 1.98, then 2.0
-    EXPECT_TRUE(lockedThroughout);
+    EXPECT_TRUE(leftEnabled.empty()) << "not locked: " << *leftEnabled.begin();
+    EXPECT_EQ(scaleAfterWheel, 1.0L);
+    EXPECT_EQ(timeAfterClick, timeBeforeClick);
     EXPECT_TRUE(hourglass);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+    for (QWidget* c : editing) EXPECT_TRUE(c->isEnabled()) << Describe(c);
     EXPECT_EQ(f.LabelProgress->text(), "100%");
     EXPECT_EQ(f.Model().CurTime.Load(), f.Model().EndTime);
     EXPECT_EQ(f.Model().PlaySpeed, 2);

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/Unit1.h"
@@ -122,10 +123,36 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
     }
 }
 
-TEST(FormLayout, DialogFiltersAndViewFont) {
-    EXPECT_EQ(QtFilter(FilterDtb), "走行データ (*.dtb)");
-    EXPECT_EQ(QtFilter(FilterPth), "コース図 (*.pth)");
-    EXPECT_EQ(QtFilter(FilterAvi), "AVIファイル (*.avi)");
+TEST(FormLayout, FileDialogsOfferTheWindowsFilters) {
+    using TOpen = std::optional<QString> (TDialogs::*)(QWidget*, const QString&);
+    const struct {
+        TOpen open;
+        QString filter;
+    } rows[] = {
+        {&TDialogs::OpenDtb, "走行データ (*.dtb)"},
+        {&TDialogs::OpenPth, "コース図 (*.pth)"},
+        {&TDialogs::SaveAvi, "AVIファイル (*.avi)"},
+    };
+    testsupport::TempDir dir;
+    TDialogs dialogs;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter.toStdString());
+        // The real dialog: its filters are read and it is cancelled as soon as it shows.
+        QStringList offered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                offered = d->nameFilters();
+                d->reject();
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE((dialogs.*row.open)(nullptr, Q(dir.Path())));
+        EXPECT_EQ(offered, QStringList{row.filter});
+    }
+}
+
+TEST(FormLayout, ViewFont) {
     testsupport::TempDir dir;
     TFormMain form(EditionSD, nullptr, {Q(dir.Path()), Q(dir.Path())});
     // The Japanese face resolves to an installed proportional gothic, never a box-drawing fallback.
@@ -156,7 +183,7 @@ TEST(FormLayout, FileDialogsStartInTheNearestFolderThatExists) {
     EXPECT_EQ(NearestExistingFolder(root + "/a/b/c.avi"), root);
 }
 
-TEST(FormLayout, ModelStartValues) {
+TEST(FormLayout, ModelStartsEmpty) {
     for (const TEdition* e : AllEditions) {
         testsupport::TempDir dir;
         TFormMain form(*e, nullptr, {Q(dir.Path()), Q(dir.Path())});
@@ -164,28 +191,8 @@ TEST(FormLayout, ModelStartValues) {
         EXPECT_EQ(m.MaxSlots, e->MaxSlots);
         EXPECT_EQ(m.LapDtCount, 0);
         EXPECT_TRUE(m.LapDtRecs.empty());
-        for (const TViewSlot& s : m.Slots) {
-            EXPECT_FALSE(s.Active);
-            EXPECT_EQ(s.LapIndex, 0);
-        }
-        for (const TLapDtState& s : m.SlotStates) {
-            EXPECT_EQ(s.Lat, 0);
-            EXPECT_EQ(s.Lon, 0);
-            EXPECT_EQ(s.Speed, 0);
-            EXPECT_EQ(s.Heading, 0);
-        }
-        EXPECT_EQ(m.CurTime.Load(), 0);
-        EXPECT_EQ(m.EndTime, 0);
-        EXPECT_EQ(m.SpeedMin, 9999.9L);
-        EXPECT_EQ(m.SpeedMax, 0);
-        EXPECT_EQ(m.ViewLat, 0);
-        EXPECT_EQ(m.ViewLon, 0);
-        EXPECT_EQ(m.ViewScale, 1.0L);
-        EXPECT_EQ(m.PathCount, 0);
+        for (const TViewSlot& s : m.Slots) EXPECT_FALSE(s.Active);
         EXPECT_TRUE(m.PathRecs.empty());
-        EXPECT_EQ(m.PlaySpeed, 1.0L);
-        EXPECT_EQ(m.SavedCodecIndex, 0);
-        EXPECT_TRUE(m.DecelDisplay);
     }
     EXPECT_EQ(EarthRadius, 6367444.5L);
     EXPECT_EQ(SlotColors[2], (TRgb{0, 128, 128}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <filesystem>
@@ -90,4 +91,30 @@ TEST(FormSlots, AFileTooLargeToHoldIsRefusedWithAMessage) {
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
     EXPECT_TRUE(w.dialogs->Errors[0].contains("huge.dtb")) << w.dialogs->Errors[0].toStdString();
     EXPECT_EQ(w.form.Label[0]->text(), ".");
+}
+
+// What the window's start values lead to: the first run alone sets the speed range and the
+// video's length, the moment is its start, the view is centred on it at one pixel per metre, the
+// playback factor is x1 and slowing stretches are shown.
+TEST(FormSlots, TheFirstRunMeetsNeutralStartValues) {
+    for (const TEdition* e : AllEditions) {
+        SCOPED_TRACE(e->ProgramName);
+        Window w(*e);
+        TFormMain& f = w.form;
+        EXPECT_TRUE(f.SpeedButtonx1->isChecked());
+        EXPECT_EQ(f.PanelViewRdu->frameStyle(), QFrame::Panel | QFrame::Sunken);
+        w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 10)));
+        ASSERT_EQ(f.Model().LapDtCount, 1);
+        const TLapDtRec& run = f.Model().LapDtRecs[0];
+        EXPECT_LT(run.MinSpeed, run.MaxSpeed);
+        EXPECT_EQ(f.Model().SpeedMin, run.MinSpeed);
+        EXPECT_EQ(f.Model().SpeedMax, run.MaxSpeed);
+        EXPECT_NEAR(static_cast<double>(f.Model().EndTime), 9, 1e-6);
+        EXPECT_EQ(f.Model().CurTime.Load(), 0);
+        EXPECT_EQ(f.Model().ViewLat, run.Samples[0].Lat);
+        EXPECT_EQ(f.Model().ViewLon, run.Samples[0].Lon);
+        EXPECT_EQ(f.Model().ViewScale, 1.0L);
+        EXPECT_EQ(f.Model().PlaySpeed, 1.0L);
+        EXPECT_TRUE(f.Model().DecelDisplay);
+    }
 }

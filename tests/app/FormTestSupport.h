@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -15,12 +17,28 @@ namespace formtest {
 
 inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
+// A turn of the mouse wheel over `target` at `local`.
+inline void Wheel(QWidget* target, QPoint local, int delta) {
+    const QPointF global = target->mapToGlobal(QPointF(local));
+    QWheelEvent event(QPointF(local), global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
 // Answers the window's dialogs from a script and records the error boxes.
 class ScriptedDialogs : public TDialogs {
   public:
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> SaveMedia(QWidget*, const QString&, bool) override { return Next(); }
+    // Takes MediaAnswer when one is set (else the choice as offered); records what was offered.
+    bool MediaOptions(QWidget*, TMediaChoice& choice, TMediaContainer) override {
+        ++MediaAsked;
+        MediaOffered = choice;
+        if (MediaAnswer) choice = *MediaAnswer;
+        return MediaAccept;
+    }
     std::optional<QString> OpenSession(QWidget*, const QString&) override { return Next(); }
     // The lap list: records what it shows and answers from LapAnswers (none left: cancel).
     std::optional<std::vector<int>> ChooseLaps(QWidget*, const QString&, const QString& report,
@@ -43,11 +61,15 @@ class ScriptedDialogs : public TDialogs {
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
-    QStringList Questions;
-    bool ConfirmAnswer = true;
+    int MediaAsked = 0;
+    TMediaChoice MediaOffered;
+    std::optional<TMediaChoice> MediaAnswer;
+    bool MediaAccept = true;
     std::vector<std::optional<std::vector<int>>> LapAnswers;
     std::vector<std::vector<TLapListRow>> LapLists;
     QStringList LapReports;
+    QStringList Questions;
+    bool ConfirmAnswer = true;
 
   private:
     std::optional<QString> Next() {

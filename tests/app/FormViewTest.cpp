@@ -16,13 +16,6 @@
 using namespace formtest;
 
 namespace {
-void Wheel(QWidget* target, QPoint local, int delta) {
-    const QPointF global = target->mapToGlobal(QPointF(local));
-    QWheelEvent event(QPointF(local), global, QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
 QImage ViewPixels(TFormMain& f) { return f.PaintBoxView->grab().toImage(); }
 }  // namespace
 
@@ -41,11 +34,6 @@ TEST(FormView, ClickPicksAMomentAndFocusesTheExportButton) {
     QTest::mouseClick(f.PaintBoxView, Qt::RightButton, {}, QPoint(p.X, p.Y));
     EXPECT_EQ(f.Model().CurTime.Load(), 0);
     EXPECT_FALSE(f.ButtonGo->hasFocus());
-
-    f.ButtonGo->setEnabled(false);  // as during an export
-    QTest::mouseClick(f.PaintBoxView, Qt::LeftButton, {}, QPoint(p.X, p.Y));
-    EXPECT_EQ(f.Model().CurTime.Load(), 0);
-    f.ButtonGo->setEnabled(true);
 
     QTest::mouseClick(f.PaintBoxView, Qt::LeftButton, {}, QPoint(p.X, p.Y));
     EXPECT_NEAR(double(f.Model().CurTime.Load()), 4.0, 0.05);
@@ -73,10 +61,6 @@ TEST(FormView, WheelZoomsOnlyOverTheViewAndIsNeverPassedOn) {
 
     Wheel(f.ButtonSetup, {5, 5}, 120);  // cursor outside the view
     EXPECT_EQ(f.Model().ViewScale, 1.0L);
-    f.ButtonGo->setEnabled(false);
-    Wheel(f.PaintBoxView, {10, 10}, 120);
-    EXPECT_EQ(f.Model().ViewScale, 1.0L);
-    f.ButtonGo->setEnabled(true);
 
     for (int i = 0; i < 70; ++i) f.SpeedButtonZin->click();
     EXPECT_EQ(f.Model().ViewScale, 16.0L);

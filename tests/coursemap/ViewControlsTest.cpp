@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "coursemap/ViewControls.h"
@@ -71,31 +72,23 @@ TEST(Zoom, LimitsClampAndNoRun) {
     }
 }
 
-TEST(Zoom, WheelDirectionFromTheSignedWordParameter) {
-    constexpr std::int32_t Delta = 120;
-    constexpr std::int32_t KeyShift = 0x0004;  // key flags travel in the low half
+TEST(Zoom, WheelDirectionFromTheDelta) {
     struct Row {
-        std::uint32_t wparam;
+        int delta;
         bool run;
         long double after;
     };
     const Row rows[] = {
-        {static_cast<std::uint32_t>(Delta) << 16, true, 2.25L},
-        {(static_cast<std::uint32_t>(Delta) << 16) | KeyShift, true, 2.25L},
-        {static_cast<std::uint32_t>(-Delta) << 16, true, 1.75L},
-        {(static_cast<std::uint32_t>(-Delta) << 16) | KeyShift, true, 1.75L},
-        {0x7FFFFFFFu, true, 2.25L},
-        {0x80000000u, true, 1.75L},
-        {0, true, 1.75L},
-        {static_cast<std::uint32_t>(Delta) << 16, false, 2.0L},
-        {static_cast<std::uint32_t>(-Delta) << 16, false, 2.0L},
+        {120, true, 2.25L},  {1, true, 2.25L},   {std::numeric_limits<int>::max(), true, 2.25L},
+        {-120, true, 1.75L}, {-1, true, 1.75L},  {std::numeric_limits<int>::min(), true, 1.75L},
+        {0, true, 1.75L},    {120, false, 2.0L}, {-120, false, 2.0L},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << std::hex << r.wparam);
+        SCOPED_TRACE(r.delta);
         TModel model(EditionHD);
         if (r.run) PutRunInSlotZero(model);
         model.ViewScale = 2.0L;
-        EXPECT_EQ(WheelZoom(model, static_cast<std::int32_t>(r.wparam)), r.after != 2.0L);
+        EXPECT_EQ(WheelZoom(model, r.delta), r.after != 2.0L);
         EXPECT_EQ(model.ViewScale, r.after);
     }
 }

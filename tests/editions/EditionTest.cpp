@@ -14,17 +14,14 @@ TEST(Edition, ThreeEditionsDifferWhereTheyShould) {
         const char* ini;
         int w, h, slots, cw, ch, panel, row, right, progress;
         bool maximise, motion;
-        THeadingRule heading;
-        TZeroDisplacementRule zero;
     };
     const Row rows[] = {
         {&EditionHD2, "Kestrane to AVI HD Ver0.3", "Kestr2AviHD2.ini", 1280, 720, 6, 722, 589, 143,
-         115, 568, 561, true, true, THeadingRule::WhenFirstHeadingCardinal,
-         TZeroDisplacementRule::RepeatPrevious},
+         115, 568, 561, true, true},
         {&EditionHD, "Kestrane to AVI HD Ver0.1", "Kestr2AviHD.ini", 1280, 720, 4, 722, 589, 107,
-         76, 568, 561, true, false, THeadingRule::Always, TZeroDisplacementRule::UseRecorded},
+         76, 568, 561, true, false},
         {&EditionSD, "Kestrane to AVI Ver0.4", "Kestr2Avi.ini", 720, 480, 4, 730, 596, 107, 76, 576,
-         569, false, false, THeadingRule::Always, TZeroDisplacementRule::UseRecorded},
+         569, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.e->ProgramName);
@@ -42,9 +39,9 @@ TEST(Edition, ThreeEditionsDifferWhereTheyShould) {
         EXPECT_EQ(r.e->ProgressRight, r.progress);
         EXPECT_EQ(r.e->HasMaximizeButton, r.maximise);
         EXPECT_EQ(r.e->MotionAnalysis, r.motion);
-        EXPECT_EQ(r.e->LabelColourFromSlot, r.motion);
-        EXPECT_EQ(r.e->HeadingRule, r.heading);
-        EXPECT_EQ(r.e->ReaderZeroDisplacement, r.zero);
+        // Which edition derives headings, how its reader treats a sample that did not move and
+        // whose labels take the slot colours are checked by what they do: the run reader's and
+        // the window's slot tests load the same files into each edition.
         // The right-hand controls are anchored to the right edge of the client area.
         EXPECT_EQ(r.e->ClientWidth - r.e->RightColumnLeft, 154);
     }

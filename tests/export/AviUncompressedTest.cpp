@@ -14,6 +14,7 @@
 
 #include "export/AviWriter_2.h"
 #include "export/BMP2AVI.h"
+#include "rundata/FastPaths.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -240,21 +241,33 @@ TEST_P(AviUncompressedLayout, EveryFieldAndThePixelsReadBack) {
     const LayoutCase c = GetParam();
     TempDir dir;
     const auto file = dir / "clip.avi";
-    TAviWriter_2 writer;
-    writer.SetPixelFormat(c.Format);
-    writer.SetQuality(10000);
-    writer.SetFilename(file.string());
-    writer.SetFrameTime(FrameTime);
     std::vector<QImage> frames;
     for (int f = 0; f < c.Frames; ++f) frames.push_back(TestFrame(c.Width, c.Height, f));
-    writer.BeginVideo(TestFrame(c.Width, c.Height, 0));
-    for (const QImage& frame : frames) writer.AppendFrame(frame);
-    writer.EndFrameInput();
-    writer.CompleteVideo();
+    auto write = [&](const std::filesystem::path& to) {
+        TAviWriter_2 writer;
+        writer.SetPixelFormat(c.Format);
+        writer.SetQuality(10000);
+        writer.SetFilename(to.string());
+        writer.SetFrameTime(FrameTime);
+        writer.BeginVideo(TestFrame(c.Width, c.Height, 0));
+        for (const QImage& frame : frames) writer.AppendFrame(frame);
+        writer.EndFrameInput();
+        writer.CompleteVideo();
+        EXPECT_EQ(writer.PartFileNames(), std::vector<std::string>{to.string()});
+    };
+    {
+        // The 32-bit frames become 24-bit rows through the plain and the SSSE3 conversion alike.
+        const TForcePaths force(TPathChoice::Plain);
+        write(dir / "plain.avi");
+    }
+    {
+        const TForcePaths force(TPathChoice::Fast);
+        write(file);
+    }
+    EXPECT_TRUE(ReadFile(file) == ReadFile(dir / "plain.avi"));
 
     const int bits = c.Format == TPixelFormat::pf32bit ? 32 : 24;
     CheckLayout(file, frames, c.Width, c.Height, bits);
-    EXPECT_EQ(writer.PartFileNames(), std::vector<std::string>{file.string()});
     if (c.Frames > 0) {
         const ProbeResult probe = Probe(file);
         EXPECT_EQ(probe.Frames, c.Frames);

@@ -123,8 +123,8 @@ TEST(ExportRun, DestroyedMidRunEndsTheClockAndCompletesTheFile) {
     });
     run->Start(file, 10000);
     QObject::connect(
-        run->ClockThread(), &QThread::finished, run->ClockThread(),
-        [] { QThread::msleep(200); }, Qt::DirectConnection);
+        run->ClockThread(), &QThread::finished, run->ClockThread(), [] { QThread::msleep(200); },
+        Qt::DirectConnection);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_EQ(run, nullptr);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "rundata/FastPaths.h"
 #include "rundata/Motion.h"
 #include "rundata/RunTestData.h"
 
@@ -59,6 +60,34 @@ TEST(Motion, StepHeadingCompassPoints) {
 }
 
 // Each case: a run, the rule, and the headings the pass must leave (NaN: recorded value kept).
+// The x87 steps give the library's headings: FPATAN is atan2l itself, FCOS agrees with cosl to the
+// last bit or one unit of it (up to 85 degrees; beyond, the library is used either way).
+TEST(Motion, X87StepsAgreeWithThePlainOnes) {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> lat(-89.9, 89.9), lon(-180, 180), step(-2e-4, 2e-4);
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const long double la = lat(rng), lo = lon(rng);
+        const TLapDtSample a = Sample(0, la, lo, Fast);
+        const TLapDtSample b = Sample(1, la + step(rng), lo + step(rng), Fast);
+        long double plain = -1, fast = -1;
+        bool plainMoved = false, fastMoved = false;
+        {
+            const TForcePaths force(TPathChoice::Plain);
+            plainMoved = StepHeading(a, b, plain);
+        }
+        {
+            const TForcePaths force(TPathChoice::Fast);
+            fastMoved = StepHeading(a, b, fast);
+        }
+        ASSERT_EQ(plainMoved, fastMoved) << i;
+        if (!plainMoved) continue;
+        ++compared;
+        ASSERT_NEAR(static_cast<double>(AngleApart(plain, fast)), 0, 1e-12) << i;
+    }
+    EXPECT_GT(compared, 19000);
+}
+
 TEST(Motion, DeriveHeadingCases) {
     const long double keep = std::numeric_limits<long double>::quiet_NaN();
     struct Case {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "rundata/DtbFormat.h"
+#include "rundata/FastPaths.h"
 #include "rundata/LapState.h"
 #include "rundata/Motion.h"
 #include "rundata/RunLoader.h"
@@ -181,33 +182,39 @@ TEST(LoadDtb, HeadingsAreDerivedWhereTheEditionSaysSo) {
         }
         for (int i = 700; i < 20001; i += 1301) samples[i].Speed = 1.0L;
         const auto path = Write(dir, "lap.dtb", samples);
-        TModel model(*c.edition);
-        ASSERT_EQ(LoadDtb(model, path).Status, TLoadStatus::Added);
-        const TLapDtRec& run = model.LapDtRecs[0];
-        ASSERT_EQ(run.Count, 20001);
+        // Read in one range and in several, with the plain and the x87 steps alike.
+        for (const TPathChoice choice : {TPathChoice::Plain, TPathChoice::Fast}) {
+            SCOPED_TRACE(choice == TPathChoice::Plain ? "plain paths" : "fast paths");
+            const TForcePaths force(choice);
+            EXPECT_EQ(ReaderRangeCount(samples.size()) > 1, choice == TPathChoice::Fast);
+            TModel model(*c.edition);
+            ASSERT_EQ(LoadDtb(model, path).Status, TLoadStatus::Added);
+            const TLapDtRec& run = model.LapDtRecs[0];
+            ASSERT_EQ(run.Count, 20001);
 
-        std::vector<TLapDtSample> expected = samples;
-        if (c.derived) DeriveHeading(expected, c.edition->ReaderZeroDisplacement);
-        EXPECT_EQ(FirstDifference(run.Samples, expected), -1);
-        EXPECT_EQ(FirstDifference(run.Samples, samples) >= 0, c.derived);
+            std::vector<TLapDtSample> expected = samples;
+            if (c.derived) DeriveHeading(expected, c.edition->ReaderZeroDisplacement);
+            EXPECT_EQ(FirstDifference(run.Samples, expected), -1);
+            EXPECT_EQ(FirstDifference(run.Samples, samples) >= 0, c.derived);
 
-        if (c.edition->MotionAnalysis) {
-            TLapDtRec analysed;
-            analysed.Samples = run.Samples;
-            AnalyseMotion(analysed);
-            ASSERT_EQ(run.Motion.size(), run.Samples.size());
-            int differ = 0, deviating = 0;
-            for (int i = 0; i < run.Count; ++i) {
-                differ += run.Motion[i].TrackHeading != analysed.Motion[i].TrackHeading ||
-                          run.Motion[i].HeadingDiff != analysed.Motion[i].HeadingDiff;
-                deviating += run.Motion[i].HeadingDiff != 0;
+            if (c.edition->MotionAnalysis) {
+                TLapDtRec analysed;
+                analysed.Samples = run.Samples;
+                AnalyseMotion(analysed);
+                ASSERT_EQ(run.Motion.size(), run.Samples.size());
+                int differ = 0, deviating = 0;
+                for (int i = 0; i < run.Count; ++i) {
+                    differ += run.Motion[i].TrackHeading != analysed.Motion[i].TrackHeading ||
+                              run.Motion[i].HeadingDiff != analysed.Motion[i].HeadingDiff;
+                    deviating += run.Motion[i].HeadingDiff != 0;
+                }
+                EXPECT_EQ(differ, 0);
+                // Derived headings compared with themselves deviate by nothing.
+                EXPECT_EQ(deviating > 0, !c.derived);
+            } else {
+                EXPECT_TRUE(run.Motion.empty());
+                EXPECT_EQ(run.TurnFlag, 0);
             }
-            EXPECT_EQ(differ, 0);
-            // Derived headings compared with themselves deviate by nothing.
-            EXPECT_EQ(deviating > 0, !c.derived);
-        } else {
-            EXPECT_TRUE(run.Motion.empty());
-            EXPECT_EQ(run.TurnFlag, 0);
         }
     }
 }
@@ -349,7 +356,8 @@ TEST(LoadDtb, OrderFlagMatchesTheSamples) {
 }
 
 // Random records: NaN, infinities, huge and denormal values, negative counts, times going
-// backwards. Loading and computing states must stay defined (the sanitizer build checks it).
+// backwards. Loading and computing states stay defined (the sanitizer build checks that) and
+// follow their rules (checked here in every build).
 TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
     testsupport::TempDir dir;
     std::mt19937_64 rng(77);
@@ -364,6 +372,7 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
         360,
         180,
     };
+    int decided = 0;
     for (int file = 0; file < 24; ++file) {
         const int n = 1 + static_cast<int>(rng() % 300);
         std::string bytes(static_cast<std::size_t>(n) * DtbRecordSize, '\0');
@@ -402,10 +411,26 @@ TEST(LoadDtb, HostileRecordsLoadWithoutUndefinedBehaviour) {
                     EXPECT_TRUE(SameValue(run.Motion[i].HeadingDiff, full.Motion[i].HeadingDiff));
                 }
             }
+            // Where one sample decides (after the last one, at or before the first, at its exact
+            // time), the state holds that sample's values, whatever the times around it.
             for (long double t : {0.0L, 1.0L, -1.0L, 1e30L, specials[0], specials[1]}) {
                 TLapDtState st;
                 CalcLapDtState(run, t, st);
+                const int k = FirstSampleNotBefore(run, t);
+                EXPECT_EQ(k, FirstSampleNotBeforeByScan(run, t));
+                const TLapDtSample* decider = nullptr;
+                if (t > run.Samples.back().ElapsedSec || k == run.Count)
+                    decider = &run.Samples.back();
+                else if (k == 0 || t == run.Samples[k].ElapsedSec)
+                    decider = &run.Samples[k];
+                if (decider == nullptr) continue;
+                ++decided;
+                EXPECT_TRUE(SameValue(st.Lat, decider->Lat) && SameValue(st.Lon, decider->Lon) &&
+                            SameValue(st.Speed, decider->Speed) &&
+                            SameValue(st.Heading, decider->Heading))
+                    << "time " << static_cast<double>(t);
             }
         }
     }
+    EXPECT_GT(decided, 24 * 3);
 }
