@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include "app/CommandLine.h"
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "app/Unit1.h"
+#include "export/VideoServices.h"
 
 namespace {
 int RunWindow(const TCommandLine& cl, const TEdition& edition) {
@@ -44,7 +41,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int RunProgram(int argc, char** argv, const TEdition& edition) {
     // The writer reports every failure in its own messages; the library's notes stay quiet.
-    av_log_set_level(AV_LOG_ERROR);
+    QuietFfmpegLog();
     QtDefaultHandler = qInstallMessageHandler(QuietMessages);
     const std::string program(edition.ProgramName);
     // No window: the offscreen platform serves fonts and painting without a display.

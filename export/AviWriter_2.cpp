@@ -346,7 +346,8 @@ void TAviWriter_2::PrepareStreamFormat() {
     if (!compressor_) Raise("Failed to create compressed stream");
     const TPrepareResult result = video_.Prepare(*compressor_, services_.Settings(*compressor_),
                                                  width_, height_, frameTime_, quality_);
-    const std::string reason = " (" + FfmpegErrorText(result.Error) + ")";
+    const std::string reason = " (" + FfmpegErrorText(result.Error) +
+                               (result.Unused.empty() ? "" : ": " + result.Unused) + ")";
     switch (result.Failure) {
         case TPrepareFailure::None:
             return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/OutputFiles.h"
 #include "rundata/SystemFiles.h"
 
 // The uncompressed AVI (RIFF) writer: frames are written as bottom-up device-independent bitmap
@@ -89,11 +90,3 @@ class TAVICreator {
     std::array<std::uint8_t, 40> formatBlock_{};
     std::string lastError_;
 };
-
-// 0 when a new file may take the place of `path`: nothing is there, or a regular file that this
-// process may write. Otherwise the errno value that says why not (a folder, a read-only file...).
-int ReplaceableError(const std::string& path);
-
-// Creates a new, empty file beside `path` to write it under until it is complete ("path.part",
-// or "path.part2"... when that name is taken). Returns its name, or empty with errno set.
-std::string CreateTemporaryBeside(const std::string& path);

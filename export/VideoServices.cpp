@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "export/BMP2AVI.h"
+#include "export/OutputFiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,6 +49,41 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
+
+// An options dictionary for opening an encoder, freed however the opening ends. The encoder
+// takes the options it knows out of it; any left over were not taken.
+class TOptions {
+  public:
+    TOptions() = default;
+    ~TOptions() { av_dict_free(&dict_); }
+    TOptions(const TOptions&) = delete;
+    TOptions& operator=(const TOptions&) = delete;
+
+    AVDictionary** Address() { return &dict_; }
+    // The names of the options left over, or empty when every one was taken.
+    std::string Unused() const {
+        std::string names;
+        const AVDictionaryEntry* e = nullptr;
+        while ((e = av_dict_get(dict_, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+            names += (names.empty() ? "" : ", ") + std::string(e->key);
+        return names;
+    }
+
+  private:
+    AVDictionary* dict_ = nullptr;
+};
+
+// Opens the encoder with the options, each of which it must take: a misspelt or unknown option
+// is an error, not a setting silently ignored.
+int OpenEncoder(AVCodecContext* ctx, const AVCodec* codec, TOptions& options,
+                std::string* unused = nullptr) {
+    const int r = avcodec_open2(ctx, codec, options.Address());
+    if (r < 0) return r;
+    const std::string left = options.Unused();
+    if (left.empty()) return 0;
+    if (unused != nullptr) *unused = left;
+    return AVERROR_OPTION_NOT_FOUND;
+}
 
 const AVOutputFormat* AviFormat() { return av_guess_format("avi", nullptr, nullptr); }
 
@@ -297,21 +332,13 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
 // Opens the encoder for a trial (one thread) at the frame size and frame time of the videos it
 // is to write, and answers its four-character code, or 0.
 unsigned TryOpen(const AVCodec* codec, int width, int height, int frameTime) {
-    // A trial that fails is an answer, not an error worth showing: keep the library quiet.
-    struct QuietLog {
-        int level = av_log_get_level();
-        QuietLog() { av_log_set_level(AV_LOG_QUIET); }
-        ~QuietLog() { av_log_set_level(level); }
-    } quiet;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return 0;
     const TCompressorCaps caps = CapsOf(codec);
-    AVDictionary* options = nullptr;
-    Configure(ctx.get(), &options, codec, caps, TVideoServices::DefaultSettings(caps), width,
-              height, frameTime, 10000, false);
-    const int result = avcodec_open2(ctx.get(), codec, &options);
-    av_dict_free(&options);
-    if (result < 0) return 0;
+    TOptions options;
+    Configure(ctx.get(), options.Address(), codec, caps, TVideoServices::DefaultSettings(caps),
+              width, height, frameTime, 10000, false);
+    if (OpenEncoder(ctx.get(), codec, options) < 0) return 0;
     return ctx->codec_tag ? ctx->codec_tag : av_codec_get_tag(AviFormat()->codec_tag, codec->id);
 }
 
@@ -441,7 +468,18 @@ struct TCompressedVideo::TState {
     bool HeaderWritten = false;
 };
 
-TCompressedVideo::TCompressedVideo() = default;
+void QuietFfmpegLog() {
+    // Once, before any other use: the level is the library's global, read by every thread.
+    static const bool set = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)set;
+}
+
+TVideoServices::TVideoServices() { QuietFfmpegLog(); }
+
+TCompressedVideo::TCompressedVideo() { QuietFfmpegLog(); }
 
 TCompressedVideo::~TCompressedVideo() {
     if (state_) Finish();
@@ -491,15 +529,15 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     if (!codec) return {TPrepareFailure::Encoder, AVERROR_ENCODER_NOT_FOUND};
     s.Codec.reset(avcodec_alloc_context3(codec));
     if (!s.Codec) return {TPrepareFailure::Encoder, AVERROR(ENOMEM)};
-    AVDictionary* raw = nullptr;
-    Configure(s.Codec.get(), &raw, codec, info.Caps, settings, width, height, frameTime, quality,
-              true);
+    TOptions options;
+    Configure(s.Codec.get(), options.Address(), codec, info.Caps, settings, width, height,
+              frameTime, quality, true);
     if (s.Format->oformat->flags & AVFMT_GLOBALHEADER) {
         s.Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    int r = avcodec_open2(s.Codec.get(), codec, &raw);
-    av_dict_free(&raw);
-    if (r < 0) return {TPrepareFailure::Encoder, r};
+    std::string unused;
+    int r = OpenEncoder(s.Codec.get(), codec, options, &unused);
+    if (r < 0) return {TPrepareFailure::Encoder, r, unused};
 
     r = avcodec_parameters_from_context(s.Stream->codecpar, s.Codec.get());
     if (r < 0) return {TPrepareFailure::Header, r};
@@ -518,7 +556,9 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
     if (fullRange) {
         const int* matrix = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(s.Scaler.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16);
+        if (matrix == nullptr ||
+            sws_setColorspaceDetails(s.Scaler.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
+            return {TPrepareFailure::Converter, AVERROR(ENOTSUP)};
     }
     s.Frame.reset(av_frame_alloc());
     s.Packet.reset(av_packet_alloc());
@@ -563,7 +603,10 @@ int TCompressedVideo::WriteFrame(const QImage& frame) {
     if (r < 0) return r;
     const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
-    sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data, s.Frame->linesize);
+    // The whole picture in one slice: every row of it comes out.
+    const int rows = sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data,
+                               s.Frame->linesize);
+    if (rows != frame.height()) return rows < 0 ? rows : AVERROR_EXTERNAL;
     s.Frame->pts = framesWritten_;
     r = avcodec_send_frame(s.Codec.get(), s.Frame.get());
     if (r < 0) return r;

@@ -17,6 +17,8 @@
 
 class TVideoServices {
   public:
+    TVideoServices();
+
     // Every compressor that opens for frames of width x height shown frameTime milliseconds
     // each, one per code, in libavcodec's order. Trying them all takes a moment (some encoders
     // start slowly).
@@ -41,7 +43,8 @@ enum class TPrepareFailure { None, Encoder, Header, Converter };
 
 struct TPrepareResult {
     TPrepareFailure Failure = TPrepareFailure::None;
-    int Error = 0;  // FFmpeg error code
+    int Error = 0;         // FFmpeg error code
+    std::string Unused{};  // options the encoder did not take (Error is then "option not found")
 };
 
 // One AVI file with one compressed video stream. Create opens the file (under a temporary name
@@ -82,3 +85,8 @@ class TCompressedVideo {
 
 // av_strerror's text for an FFmpeg error code.
 std::string FfmpegErrorText(int error);
+
+// The library's own notes never reach the terminal: every failure reaches the user through the
+// writer's messages, and a compressor that fails its trial is simply not listed. Set once, for
+// the whole program, at the first use of the video services (the program's start calls it too).
+void QuietFfmpegLog();

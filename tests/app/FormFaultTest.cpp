@@ -70,12 +70,18 @@ int EntryStartingWith(const QComboBox* list, const QString& code) {
 
 }  // namespace
 
+// Every listed compressor opens for the export's frames, so the refusal comes from settings kept
+// for it (a preset x264 does not know): the compressor fails to open when the video begins.
 TEST(FormFault, ACompressorThatRefusesTheSettingsShowsWhyAndKeepsTheEarlierFile) {
     Window w(EditionSD);
-    const int entry = EntryStartingWith(w.form.ComboBox1, "mpg2");
-    if (entry < 0) GTEST_SKIP() << "no MPEG-2 encoder in this FFmpeg";
+    const int entry = EntryStartingWith(w.form.ComboBox1, "H264");
+    ASSERT_GT(entry, 0);
     w.form.ComboBox1->setCurrentIndex(entry);
     w.form.ComboBox1Change();
+    w.form.AviWriter.ConfigureCompressor([](const TCompressorInfo&, TCompressorSettings& s) {
+        s.Preset = "no-such-preset";
+        return true;
+    });
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 5)));
     WriteFile(w.dir / "clip.avi", EarlierVideo);
     w.dialogs->Answers.push_back(Q(w.dir / "clip.avi"));

@@ -165,19 +165,17 @@ TEST(ReliabilityExport, AFolderOfTheOutputsNameIsNeitherRemovedNorFilled) {
     }
 }
 
-// MPEG-2 opens for the compressor list but refuses the export's 1000/66 frames a second: a real
-// compressor that fails to open when the video begins.
+// MPEG-2 refuses the export's 1000/66 frames a second: it is not listed, and asking for it is
+// refused before anything is written.
 TEST(ReliabilityExport, ACompressorThatRefusesTheSettingsKeepsTheEarlierFile) {
     const auto list = testsupport::RunCommand(ProgramPath("kestr2avi"), {"--list-compressors"});
-    if (!Contains(list.Output, "\nmpg2 ")) GTEST_SKIP() << "no MPEG-2 encoder in this FFmpeg";
+    EXPECT_FALSE(Contains(list.Output, "\nmpg2 ")) << list.Output;
     TempDir inputs, out;
     WriteFile(out / "clip.avi", EarlierVideo);
     const auto r = RunChild(ProgramPath("kestr2avi"),
                             ExportArgs(out / "clip.avi", "mpg2", WriteRun(inputs, 3)));
-    EXPECT_EQ(r.ExitCode, 4) << r.Output << r.Errors;
-    EXPECT_TRUE(Contains(r.Errors, "Failed to create compressed stream (Invalid argument)"))
-        << r.Errors;
-    EXPECT_FALSE(Contains(r.Errors, "holds frames")) << r.Errors;
+    EXPECT_EQ(r.ExitCode, 2) << r.Output << r.Errors;
+    EXPECT_TRUE(Contains(r.Errors, "No compressor for mpg2 available")) << r.Errors;
     EXPECT_EQ(ReadFile(out / "clip.avi"), EarlierVideo);
     EXPECT_EQ(FileNames(out.Path()), std::vector<std::string>{"clip.avi"});
 }

@@ -391,6 +391,52 @@ TEST(WriterMessages, OrderOfCalls) {
     EXPECT_TRUE(probe.at("nb_read_frames") == "0" || probe.at("nb_read_frames") == "N/A");
 }
 
+// Every option handed to an encoder must be taken: one it does not know (a misspelt name, or a
+// setting for another encoder) fails the video instead of being dropped without a word. Here the
+// presets of a description are handed to Motion JPEG, which has none.
+TEST(WriterMessages, AnOptionTheEncoderDoesNotTakeIsAnError) {
+    for (const bool withPresets : {true, false}) {
+        SCOPED_TRACE(withPresets ? "presets handed over" : "plain description");
+        TempDir dir;
+        TCompressorInfo info{"MJPG", "Motion JPEG", "mjpeg", {}};
+        if (withPresets) {
+            info.Caps.Presets = {"fast", "slow"};
+            info.Caps.DefaultPreset = "fast";
+        }
+        TCompressedVideo video;
+        ASSERT_EQ(video.CreateFile((dir / "x.avi").string()), 0);
+        ASSERT_TRUE(video.CreateStream());
+        const TPrepareResult r = video.Prepare(info, TVideoServices::DefaultSettings(info.Caps), 64,
+                                               48, FrameTime, 10000);
+        if (withPresets) {
+            EXPECT_EQ(r.Failure, TPrepareFailure::Encoder);
+            EXPECT_EQ(FfmpegErrorText(r.Error), "Option not found");
+            EXPECT_EQ(r.Unused, "preset");
+            video.Discard();
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+        } else {
+            EXPECT_EQ(r.Failure, TPrepareFailure::None) << FfmpegErrorText(r.Error);
+            EXPECT_EQ(video.WriteFrame(TestFrame(64, 48, 0)), 0);
+            EXPECT_EQ(video.Finish(), 0);
+        }
+    }
+}
+
+// The library prints nothing of its own, neither an encoder's notes while it writes nor the
+// complaints of a compressor that fails its trial: the writer's messages say what the user needs.
+TEST(WriterMessages, TheLibraryPrintsNothingOfItsOwn) {
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    {
+        TAviWriter_2 writer;
+        Prepare(writer, 320, 240, "H264", dir / "clip.avi");
+        WriteVideo(writer, {TestFrame(320, 240, 0), TestFrame(320, 240, 1)});
+        EXPECT_THROW(writer.SelectCompressor("mpg2"), TAviWriterError);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testsupport::FfprobeFrames(dir / "clip.avi"), 2);
+}
+
 TEST(WriterMessages, FileAndStreamFailures) {
     TempDir dir;
     const QImage frame = TestFrame(320, 176, 0);
