@@ -30,11 +30,12 @@ struct TOptionDef {
     QString valueName;  // empty: a switch
 };
 const TOptionDef OptionDefs[] = {
-    {{"h", "help"}, {}}, {{"version"}, {}},          {{"export"}, "OUT"},
-    {{"frame"}, "OUT"},  {{"list-compressors"}, {}}, {{"course"}, "MAP"},
-    {{"speed"}, "S"},    {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
-    {{"zoom"}, "Z"},     {{"decel"}, "on|off"},      {{"time"}, "S"},
-    {{"progress"}, {}},
+    {{"h", "help"}, {}},    {{"version"}, {}},          {{"export"}, "OUT"},
+    {{"frame"}, "OUT"},     {{"list-compressors"}, {}}, {{"course"}, "MAP"},
+    {{"speed"}, "S"},       {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
+    {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
+    {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
+    {{"write-dtb"}, "DIR"},
 };
 }  // namespace
 
@@ -66,9 +67,9 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         return cl;
     }
     const int modes = int(parser.isSet("export")) + int(parser.isSet("frame")) +
-                      int(parser.isSet("list-compressors"));
+                      int(parser.isSet("list-compressors")) + int(parser.isSet("write-dtb"));
     if (modes > 1) {
-        error = "choose one of --export, --frame and --list-compressors";
+        error = "choose one of --export, --frame, --list-compressors and --write-dtb";
         return std::nullopt;
     }
     if (parser.isSet("export")) {
@@ -79,6 +80,16 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         cl.Output = last("frame").toStdString();
     } else if (parser.isSet("list-compressors")) {
         cl.Mode = TCommandLine::TMode::ListCompressors;
+    } else if (parser.isSet("write-dtb")) {
+        cl.Mode = TCommandLine::TMode::WriteDtb;
+        cl.WriteDtbDir = last("write-dtb").toStdString();
+    }
+    if (parser.isSet("laps") && !ParseLapChoice(last("laps").toStdString(), cl.Laps, error))
+        return std::nullopt;
+    if (parser.isSet("gate")) {
+        TGate gate;
+        if (!ParseGateArgument(last("gate").toStdString(), gate, error)) return std::nullopt;
+        cl.Gate = gate;
     }
     if (parser.isSet("course")) cl.CourseMap = last("course").toStdString();
     if (parser.isSet("compressor")) cl.Compressor = last("compressor").toStdString();
@@ -130,6 +141,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         error = "--export needs at least one RUN.dtb";
         return std::nullopt;
     }
+    if (cl.Mode == TCommandLine::TMode::WriteDtb && cl.Runs.empty()) {
+        error = "--write-dtb needs at least one session file";
+        return std::nullopt;
+    }
     if (cl.Time && cl.Mode != TCommandLine::TMode::Frame) {
         error = "--time goes with --frame";
         return std::nullopt;
@@ -140,7 +155,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
 bool WantsNoWindow(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--") break;
-        for (const char* name : {"export", "frame", "list-compressors", "h", "help", "version"}) {
+        for (const char* name :
+             {"export", "frame", "list-compressors", "write-dtb", "h", "help", "version"}) {
             for (const std::string dashes : {"-", "--"}) {
                 const std::string option = dashes + name;
                 if (a == option || a.rfind(option + "=", 0) == 0) return true;
@@ -164,10 +180,20 @@ std::string UsageText(const std::string& p) {
            "  " +
            p +
            " --list-compressors                          list the compressors\n"
+           "  " +
+           p +
+           " --write-dtb DIR [--laps ...] [--gate ...] SESSION ...   keep laps as .dtb files\n"
+           "Every RUN may be a .dtb file or a session of another logger (GPX, NMEA, RaceChrono\n"
+           "CSV, VBOX), recognised by its content and cut into laps at its start/finish line.\n"
            "Options:\n"
            "  --course MAP.pth     course map drawn under the runs\n"
            "  --speed S            playback factor: 0.5, 1, 2, 4 or 8 (default 1)\n"
            "  --compressor CODE    four-character compressor code (default: no compression)\n"
+           "                       Without one the video is uncompressed and split into\n"
+           "                       OUT.avi, OUT-2.avi, OUT-3.avi ...: each part ends after the\n"
+           "                       frame that carries it to 2,000,000,000 bytes. The new video\n"
+           "                       replaces the parts of an earlier one of that name and removes\n"
+           "                       those beyond its own last part.\n"
            "  --quality Q          0 to 10000 (default 10000)\n"
            "  --zoom Z             " +
            LimitText(ViewScaleMin) + " to " + LimitText(ViewScaleMax) +
@@ -177,6 +203,11 @@ std::string UsageText(const std::string& p) {
            "  --decel on|off       dotted deceleration segments (default on)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
+           "  --laps best|all|N[,N...]   which laps of each session file (default best)\n"
+           "  --gate LAT,LON,BEARING[,WIDTH]   start/finish line across the track at that point,\n"
+           "                       BEARING the direction of travel in compass degrees, WIDTH in\n"
+           "                       metres (default 30); used where the file gives no laps\n"
+           "  --write-dtb DIR      write each chosen lap as DIR/<file>-L<n>.dtb and exit\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Exit status: 0 done; 2 bad usage; 3 an input could not be read; 4 the output could not "

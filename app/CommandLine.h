@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "sessions/SessionRuns.h"
+
 // What the program was asked to do on its command line.
 struct TCommandLine {
-    enum class TMode { Window, Export, Frame, ListCompressors, Help, Version };
+    enum class TMode { Window, Export, Frame, ListCompressors, WriteDtb, Help, Version };
     TMode Mode = TMode::Window;
     std::string Output;               // --export OUT.avi or --frame OUT.png
     std::vector<std::string> Runs;    // RUN.dtb ..., in slot order
@@ -18,6 +20,10 @@ struct TCommandLine {
     bool Decel = true;                // --decel on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
+    // Session files of other loggers among the runs.
+    TLapChoice Laps;            // --laps best|all|N[,N...]
+    std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]
+    std::string WriteDtbDir;    // --write-dtb DIR
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the

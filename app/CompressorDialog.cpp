@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -73,6 +74,14 @@ TCompressorDialog::TCompressorDialog(const TCompressorInfo& info,
         Chroma->setCurrentIndex(index >= 0 ? index : 0);
         Chroma->setToolTip("Thin coloured lines keep their colour only with 4:4:4 or RGB");
         form->addRow("Chroma", Chroma);
+    }
+    if (caps.CanReorder) {
+        FrameOrder = new QLabel(
+            "None: an AVI keeps no display times, so frames are stored in "
+            "the order they are shown",
+            this);
+        FrameOrder->setWordWrap(true);
+        form->addRow("B-frames", FrameOrder);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include "export/CompressorSettings.h"
 
 class QComboBox;
+class QLabel;
 class QSpinBox;
 
 // A compressor's own settings: rate control or quality, preset, key-frame interval and chroma,
@@ -23,6 +24,7 @@ class TCompressorDialog : public QDialog {
     QComboBox* Preset = nullptr;
     QSpinBox* KeyFrameInterval = nullptr;
     QComboBox* Chroma = nullptr;
+    QLabel* FrameOrder = nullptr;  // shown for encoders that could reorder frames
 
   private:
     void UpdateEnabled();

@@ -1,7 +1,9 @@
 #include "app/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "app/CompressorDialog.h"
@@ -14,13 +16,42 @@ QString QtFilter(const char* filter) {
 
 namespace {
 std::optional<QString> OpenFile(QWidget* parent, const QString& folder, const QString& filter) {
-    QFileDialog dialog(parent, QString(), folder, filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    const auto dialog = MakeOpenDialog(parent, folder, filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().front();
 }
 }  // namespace
+
+QString NearestExistingFolder(const QString& folder) {
+    if (folder.isEmpty()) return folder;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).path();  // the folder above
+        if (up == path) return QDir::rootPath();
+        path = up;
+    }
+    return path;
+}
+
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder,
+                                            const QString& filter) {
+    auto dialog =
+        std::make_unique<QFileDialog>(parent, QString(), NearestExistingFolder(folder), filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), NearestExistingFolder(folder),
+                                                QtFilter(FilterAvi));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
 
 std::optional<QString> TDialogs::OpenDtb(QWidget* parent, const QString& folder) {
     return OpenFile(parent, folder, QtFilter(FilterDtb));
@@ -31,13 +62,22 @@ std::optional<QString> TDialogs::OpenPth(QWidget* parent, const QString& folder)
 }
 
 std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QString(), folder, QtFilter(FilterAvi));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before overwriting
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    const auto dialog = MakeSaveAviDialog(parent, folder);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().front();
+}
+
+std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
+    return OpenFile(parent, folder,
+                    QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
+                                   "*.vbo);;すべてのファイル (*)"));
+}
+
+std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,
+                                                     const QString& report,
+                                                     const std::vector<TLapListRow>& rows) {
+    return ShowLapList(parent, fileName, report, rows);
 }
 
 void TDialogs::ShowError(QWidget* parent, const QString& message) {
@@ -46,6 +86,12 @@ void TDialogs::ShowError(QWidget* parent, const QString& message) {
 
 void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+}
+
+bool TDialogs::Confirm(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 TCompressorConfigure TDialogs::CompressorDialog(QWidget* parent) {

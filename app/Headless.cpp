@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "coursemap/CourseMap.h"
@@ -13,8 +15,34 @@
 #include "export/ExportRun.h"
 #include "export/Unit2.h"
 #include "render/Overlay.h"
+#include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
 #include "rundata/StatesAtTime.h"
+#include "rundata/SystemFiles.h"
+#include "sessions/SessionRuns.h"
+
+namespace {
+
+// A session file's chosen laps into the next slots; its report line goes to the error output.
+TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLine& cl,
+                        std::string& error) {
+    const TSessionLoad load = LoadSessionRuns(model, path, cl.Laps, cl.Gate ? &*cl.Gate : nullptr);
+    if (!load.Report.empty()) std::fprintf(stderr, "%s\n", load.Report.c_str());
+    switch (load.Status) {
+        case TSessionLoadStatus::Added:
+            return ExitDone;
+        case TSessionLoadStatus::SlotsFull:
+            error = load.Message + " (choose laps with --laps)";
+            return ExitUsage;
+        case TSessionLoadStatus::NoSuchLap:
+        case TSessionLoadStatus::Unreadable:
+            break;
+    }
+    error = load.Message;
+    return ExitInput;
+}
+
+}  // namespace
 
 TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error) {
     if (static_cast<int>(cl.Runs.size()) > model.MaxSlots) {
@@ -26,6 +54,11 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
         if (!std::filesystem::is_regular_file(path, ec)) {
             error = path + ": no such file";
             return ExitInput;
+        }
+        if (IsSessionFile(path)) {
+            const TExitStatus status = LoadSession(model, path, cl, error);
+            if (status != ExitDone) return status;
+            continue;
         }
         const TLoadResult r = LoadDtb(model, path);
         if (r.Status == TLoadStatus::Failed) {
@@ -149,8 +182,14 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitOutput;
     }
     for (const std::string& f : files) std::printf("Wrote %s\n", f.c_str());
-    std::printf("%d frames, %s\n", run.FramesMade(),
-                files.size() > 1 ? "in several part files (each below 2 GB)" : "one file");
+    if (files.size() > 1) {
+        std::printf(
+            "%d frames in %zu part files (each ends after the frame that carries it to "
+            "2,000,000,000 bytes)\n",
+            run.FramesMade(), files.size());
+    } else {
+        std::printf("%d frames, one file\n", run.FramesMade());
+    }
     return ExitDone;
 }
 
@@ -160,5 +199,91 @@ int RunListCompressors(const TEdition& edition) {
     std::vector<std::string> items;
     writer.ListCompressors(items);
     for (const std::string& item : items) std::printf("%s\n", item.c_str());
+    return ExitDone;
+}
+
+namespace {
+
+// Writes the samples as a .dtb beside its final name and renames it into place, so that a failed
+// write never leaves a broken run file under that name.
+bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLapDtSample>& samples,
+                        std::string& error) {
+    const std::filesystem::path part = path.string() + ".part";
+    errno = 0;
+    if (!WriteDtbFile(part.string(), samples)) {
+        error = errno ? SystemErrorText(errno) : "the file could not be written";
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        error = ec.message();
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
+    const std::filesystem::path dir = cl.WriteDtbDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "%s: %s\n", cl.WriteDtbDir.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return ExitOutput;
+    }
+    // The runs as the slots would hold them: the first is the start line of sessions without one.
+    TModel model(edition);
+    for (const std::string& path : cl.Runs) {
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            std::fprintf(stderr, "%s: no such file\n", path.c_str());
+            return ExitInput;
+        }
+        if (!IsSessionFile(path)) {  // a .dtb: nothing to write, but it may give the start line
+            const TLoadResult r = LoadDtb(model, path);
+            if (r.Status == TLoadStatus::Failed) {
+                std::fprintf(stderr, "%s\n", r.Message.c_str());
+                return ExitInput;
+            }
+            if (r.Status == TLoadStatus::Refused && model.LapDtCount < model.MaxSlots) {
+                std::fprintf(stderr, "%s: neither a session file nor a run file\n", path.c_str());
+                return ExitInput;
+            }
+            continue;
+        }
+        TSessionLaps laps;
+        std::string error;
+        if (!ReadSessionLaps(path, cl.Gate ? &*cl.Gate : nullptr,
+                             model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr, laps, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitInput;
+        }
+        std::fprintf(stderr, "%s\n", laps.Report.c_str());
+        std::vector<int> chosen;
+        if (!ChooseLaps(laps, cl.Laps, chosen, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitInput;
+        }
+        for (const int index : chosen) {
+            const std::filesystem::path out = dir / LapFileName(laps, index);
+            const std::vector<TLapDtSample> samples = ChosenLapSamples(laps, index);
+            if (!WriteDtbAtomically(out, samples, error)) {
+                std::fprintf(stderr, "%s: %s\n", out.string().c_str(), error.c_str());
+                return ExitOutput;
+            }
+            std::printf("%s\n", out.string().c_str());
+            if (model.LapDtCount < model.MaxSlots) {
+                TLapDtRec run;
+                if (MakeRunFromSamples(samples, edition, LapRunName(laps, index), run).Status ==
+                    TLoadStatus::Added)
+                    AddRun(model, std::move(run));
+            }
+        }
+    }
     return ExitDone;
 }

@@ -19,5 +19,8 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition);
 // --export: writes the video without a window, through the same export run as the window.
 int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition);
 
+// --write-dtb: writes the chosen laps of each session file as .dtb files into the folder.
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition);
+
 // --list-compressors: prints the compressor list, one item a line.
 int RunListCompressors(const TEdition& edition);

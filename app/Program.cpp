@@ -18,6 +18,13 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     TFormMain form(edition);
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
+        if (IsSessionFile(run)) {
+            QString report;
+            form.LoadSessionLaps(QString::fromStdString(run), cl.Laps,
+                                 cl.Gate ? &*cl.Gate : nullptr, report);
+            if (!report.isEmpty()) std::fprintf(stderr, "%s\n", report.toStdString().c_str());
+            continue;
+        }
         form.LoadRun(QString::fromStdString(run));
     }
     if (!cl.CourseMap.empty()) form.LoadCourseMapFile(QString::fromStdString(cl.CourseMap));
@@ -68,6 +75,8 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
             return RunHeadlessExport(*cl, edition);
         case TCommandLine::TMode::ListCompressors:
             return RunListCompressors(edition);
+        case TCommandLine::TMode::WriteDtb:
+            return RunWriteDtb(*cl, edition);
         case TCommandLine::TMode::Window:
             break;
     }

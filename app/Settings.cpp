@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -8,10 +9,20 @@ namespace {
 constexpr qint64 MaxLineLength = 256;
 }  // namespace
 
-int ReadSavedCodecIndex(const QString& path) {
+int ReadSavedCodecIndex(const QString& path, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;  // missing, a folder, or unreadable
+    const auto unreadable = [&] {
+        if (error != nullptr) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return 0;
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Missing or a folder: no settings yet. Anything else is worth saying.
+        const QFileInfo info(path);
+        if (!info.exists() || info.isDir()) return 0;
+        return unreadable();
+    }
     const QByteArray head = file.read(MaxLineLength + 2);
+    if (head.isEmpty() && file.error() != QFileDevice::NoError) return unreadable();
     qsizetype end = head.indexOf('\n');
     const qsizetype cr = head.indexOf('\r');
     if (cr >= 0 && (end < 0 || cr < end)) end = cr;

@@ -6,8 +6,9 @@
 // closed, as a decimal integer followed by CR LF.
 
 // The saved position: 0 when the file is missing, unreadable, empty, or its first line is not a
-// 32-bit decimal integer. Only the first line counts.
-int ReadSavedCodecIndex(const QString& path);
+// 32-bit decimal integer. Only the first line counts. A file that is there but cannot be read (a
+// folder is no file) also sets `error` to the system's reason.
+int ReadSavedCodecIndex(const QString& path, QString* error = nullptr);
 
 // The list entry to select for a saved position in a list of `count` entries.
 int RestoredIndex(int saved, int count);

@@ -78,6 +78,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateSessionMenu();
     FormCreate();
 }
 
@@ -159,8 +160,7 @@ void TFormMain::CreateControls() {
     Image2->setGeometry(4, 4, 16, 16);
     Image2->setPixmap(icons::Deceleration());
     Image2->setToolTip(QStringLiteral("減速区間表示／非表示"));
-    Image2->setAttribute(
-        Qt::WA_TransparentForMouseEvents);  // a click on the picture is the panel's
+    // The picture shows its hint; a click on it goes on to the panel (a label takes no clicks).
     connect(PanelViewRdu, &TClickPanel::Clicked, this, &TFormMain::PanelViewRduClick);
 
     Image1 = new QLabel(Panel1);
@@ -299,7 +299,10 @@ void TFormMain::FormCreate() {
         places_.ExeDir.isEmpty() ? QCoreApplication::applicationDirPath() : places_.ExeDir;
     if (!exeDir.endsWith('/')) exeDir += '/';
     model_.ExeDir = exeDir.toStdString();
-    model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath());
+    QString settingsError;
+    model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath(), &settingsError);
+    // As any failing step of the start: said once, and the start goes on with the first entry.
+    if (!settingsError.isEmpty()) ShowError(settingsError);
 
     FillCompressorList();
 }
@@ -358,11 +361,15 @@ bool TFormMain::LoadRun(const QString& path) {
     const TLoadResult result = LoadDtb(model_, path.toStdString());
     if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
-    if (model_.Edition.LabelColourFromSlot) {
+    ShowRunAdded(slot);
+    return true;
+}
+
+void TFormMain::ShowRunAdded(int slot) {
+    if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
         SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
     ShowSlots();
-    return true;
 }
 
 void TFormMain::SpeedButtonLoadClick() {

@@ -4,13 +4,16 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Dialogs.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
+#include "sessions/Session.h"
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -48,6 +51,8 @@ class TClickPanel : public QFrame {
 };
 
 // Where the window looks for things; tests point it at their own folders.
+struct TLapChoice;
+
 struct TFormPlaces {
     QString ExeDir;        // folder of the settings file; empty: the program's folder
     QString DocumentsDir;  // empty: the user's documents folder
@@ -143,6 +148,23 @@ class TFormMain : public QWidget {
 
     // Loads a run as the load button does after its dialog; false when the file was not taken.
     bool LoadRun(const QString& path);
+    // Shows a run just added to `slot`: its label's colour where the edition sets it, the slots.
+    void ShowRunAdded(int slot);
+
+    // Sessions of other loggers (Unit1Sessions.cpp), from the "ファイル" menu.
+    QAction* ActionLoadSession = nullptr;  // "他のロガーの記録を読み込む…"
+    QAction* ActionSetGate = nullptr;      // the start/finish line by a click on slot 0's trace
+    void LoadSessionClick();
+    void SetGateClick();
+    // A session file as the menu item loads it after its dialog: the lap list, then the chosen
+    // laps into the free slots. False when nothing was added.
+    bool LoadSessionFile(const QString& path);
+    // A session file of the command line: the laps of `choice` without asking. The report line is
+    // returned in `report`.
+    bool LoadSessionLaps(const QString& path, const TLapChoice& choice, const TGate* gate,
+                         QString& report);
+    // The start/finish line the user set, if any.
+    const std::optional<TGate>& UserGate() const { return userGate_; }
     // Shows the model's slots in the labels and delete buttons.
     void ShowSlots();
     void ShowError(const QString& message);
@@ -158,6 +180,10 @@ class TFormMain : public QWidget {
     void FormClose();
     void PaintView(QPainter& painter);
     void FillCompressorList();
+    void CreateSessionMenu();
+    // The click on the view that sets the start/finish line, when one is awaited: true when it
+    // was taken for that.
+    bool PickGate(Qt::MouseButton button, int x, int y);
     // The writer's compressor from ComboBox1's selection; false (shown) when none is found.
     bool ApplyCompressorChoice();
     void SetExportLocked(bool locked);
@@ -168,4 +194,6 @@ class TFormMain : public QWidget {
     TFormPlaces places_;
     TExportRun exportRun_{model_, AviWriter};
     bool closeAfterExport_ = false;
+    std::optional<TGate> userGate_;
+    bool pickingGate_ = false;
 };

@@ -1,6 +1,7 @@
 // The export: its start and end, the progress label, the compressor and quality choice.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -25,13 +26,24 @@ void TFormMain::ButtonGoClick() {
     if (model_.LapDtCount == 0) return;
     const auto chosen = dialogs_->SaveAvi(this, SaveAviFolder);
     if (!chosen) return;
+    const std::string fileName = TExportRun::AviFileName(chosen->toStdString());
+    // The new video takes the place of the earlier one's part files too: one question for them.
+    const std::vector<std::string> parts = ExistingPartFiles(fileName);
+    if (!parts.empty()) {
+        QString names;
+        for (const std::string& p : parts)
+            names += "\n" + QFileInfo(QString::fromStdString(p)).fileName();
+        const QString question =
+            QStringLiteral("同じ名前の分割ファイルが既にあります。%1\n\n置き換えますか？")
+                .arg(names);
+        if (!dialogs_->Confirm(this, question)) return;
+    }
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        exportRun_.Start(TExportRun::AviFileName(chosen->toStdString()),
-                         TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+        exportRun_.Start(fileName, TExportRun::QualityForIndex(ComboBox3->currentIndex()));
     } catch (const std::exception& e) {
         // The video could not begin: nothing runs, so the window returns to where it was.
         SetExportLocked(false);
@@ -55,7 +67,9 @@ void TFormMain::ExportFinished() {
         QString list;
         for (const std::string& f : files) list += "\n" + QString::fromStdString(f);
         if (!message.isEmpty()) message += "\n\n";
-        message += QStringLiteral("The video was written in %1 files:").arg(files.size()) + list;
+        message +=
+            QStringLiteral("ビデオを %1 個のファイルに分けて書き出しました:").arg(files.size()) +
+            list;
     }
     if (!exportRun_.Error().empty())
         ShowError(message);

@@ -12,6 +12,7 @@
 #include "coursemap/ViewControls.h"
 
 void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (PickGate(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (ExportRunning()) return;

@@ -46,6 +46,63 @@ std::string PartFileName(const std::string& fileName, int number) {
     return (path.parent_path() / name).string();
 }
 
+namespace {
+
+// The part number in a file name `stem-N.ext` of `fileName`'s folder, or 0 when it is no part.
+int PartNumberOf(const std::string& name, const std::string& stem, const std::string& extension) {
+    constexpr std::size_t MaxDigits = 9;  // any part number the writer reaches, and no overflow
+    const std::string prefix = stem + "-";
+    if (name.size() <= prefix.size() + extension.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return 0;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    if (digits.size() > MaxDigits || digits[0] == '0') return 0;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return 0;
+    const int number = std::stoi(digits);
+    return number >= 2 ? number : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ExistingPartFiles(const std::string& fileName) {
+    const std::filesystem::path path(fileName);
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::vector<int> numbers;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const int number = PartNumberOf(it->path().filename().string(), stem, extension);
+        std::error_code typeError;
+        if (number > 0 && !it->is_directory(typeError)) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> parts;
+    for (const int n : numbers) parts.push_back(PartFileName(fileName, n));
+    return parts;
+}
+
+bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error) {
+    const std::filesystem::path path(fileName);
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    bool removedAll = true;
+    for (const std::string& part : ExistingPartFiles(fileName)) {
+        if (PartNumberOf(std::filesystem::path(part).filename().string(), stem, extension) <= keep)
+            continue;
+        std::error_code ec;
+        if (!std::filesystem::remove(part, ec) && ec) {
+            if (removedAll)
+                error = "Could not remove " + part +
+                        ", a part of an earlier video: " + SystemErrorText(ec.value());
+            removedAll = false;
+        }
+    }
+    return removedAll;
+}
+
 TAviWriter_2::TAviWriter_2() : TAviWriter_2(PartSizeLimit) {}
 
 TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
@@ -101,7 +158,7 @@ void TAviWriter_2::SetWavFileName(const std::string& name) {
 
 std::vector<TAviWriter_2::TCompressorItem> TAviWriter_2::CompressorItems() const {
     std::vector<TCompressorItem> items{{std::string(), "No Compression"}};
-    for (const auto& info : services_.InstalledCompressors(width_, height_))
+    for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime))
         items.push_back({info.Code, info.Code + " " + info.Name});
     return items;
 }
@@ -118,7 +175,7 @@ void TAviWriter_2::SelectCompressor(const std::string& code) {
     // A video in progress keeps its way of writing to its end.
     if (!VideoInProgress()) compressedVideo_ = false;
     if (kept.empty()) return;
-    auto info = services_.LocateCompressor(kept, width_, height_);
+    auto info = services_.LocateCompressor(kept, width_, height_, ExportFrameTime);
     if (!info) throw TAviWriterError("No compressor for " + kept + " available");
     compressorCode_ = kept;
     compressor_ = std::move(info);

@@ -46,6 +46,9 @@ class TAviWriter_2 {
     static constexpr int ProgressInterval = 20;
     static constexpr int DefaultQuality = 5000;
     static constexpr int DefaultFrameTime = 1000;
+    // The frame time of every export: compressors are listed and located with it (and the frame
+    // size), so that each one offered can write the videos the program makes.
+    static constexpr int ExportFrameTime = 66;
 
     TAviWriter_2();
     // partSizeLimit: the file size that ends a part (tests make it small).
@@ -71,6 +74,8 @@ class TAviWriter_2 {
     int Quality() const { return quality_; }
     void SetQuality(int quality) { quality_ = quality; }
     void SetOnProgress(TProgressEvent handler) { onProgress_ = std::move(handler); }
+    // The file size that ends a part of an uncompressed video (tests make it small).
+    void SetPartSizeLimit(std::uint64_t bytes) { partSizeLimit_ = bytes; }
 
     const std::string& CompressorCode() const { return compressorCode_; }
     int FrameCounter() const { return frameCounter_; }
@@ -83,7 +88,8 @@ class TAviWriter_2 {
         std::string Code;
         std::string Text;
     };
-    // "No Compression", then "CODE Short name" for each compressor that takes Width x Height.
+    // "No Compression", then "CODE Short name" for each compressor that takes Width x Height
+    // frames at ExportFrameTime.
     std::vector<TCompressorItem> CompressorItems() const;
     // The texts of CompressorItems.
     void ListCompressors(std::vector<std::string>& list) const;
@@ -150,3 +156,12 @@ class TAviWriter_2 {
 
 // The file name of part `number` (1 is the name itself): "clip.avi" -> "clip-2.avi".
 std::string PartFileName(const std::string& fileName, int number);
+
+// A video named "clip.avi" owns "clip-2.avi", "clip-3.avi"... These are the ones that exist now
+// (files, not folders), by number, named as PartFileName names them; numbers need not follow on.
+std::vector<std::string> ExistingPartFiles(const std::string& fileName);
+
+// Removes the existing part files of `fileName` numbered above `keep`, so that the folder holds
+// exactly the video just written. False with the reason when one could not be removed (the
+// others are still tried).
+bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error);

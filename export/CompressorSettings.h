@@ -39,7 +39,10 @@ struct TCompressorCaps {
     std::vector<std::string> Presets;  // empty when the encoder has none
     std::string DefaultPreset;
     bool HasKeyFrameInterval = false;  // false for encoders whose every frame is a key frame
-    std::vector<TChroma> Chromas;      // the choices; one entry means no choice
+    // The encoder could store frames out of the order they are shown (B-frames); it never does in
+    // an AVI, which keeps no presentation times.
+    bool CanReorder = false;
+    std::vector<TChroma> Chromas;  // the choices; one entry means no choice
 };
 
 struct TCompressorSettings {

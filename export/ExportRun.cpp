@@ -9,7 +9,8 @@
 #include "rundata/StatesAtTime.h"
 
 namespace {
-constexpr int WriterFrameTime = 66;  // milliseconds per video frame
+constexpr int WriterFrameTime = TAviWriter_2::ExportFrameTime;  // milliseconds per video frame
+constexpr unsigned long WaitStepMs = 10;
 }  // namespace
 
 std::string ProgressText(long double curTime, long double endTime) {
@@ -52,12 +53,16 @@ std::string TExportRun::AviFileName(const std::string& chosen) {
 TExportRun::TExportRun(TModel& model, TAviWriter_2& writer) : model_(model), writer_(writer) {}
 
 TExportRun::~TExportRun() {
-    if (thread_ != nullptr) {
-        // Never leave a clock running against a model that goes away.
-        thread_->RequestStop();
-        while (!thread_->wait(10)) QCoreApplication::processEvents();
-        delete thread_;
-    }
+    if (thread_ == nullptr) return;
+    // Never leave a clock running against a model that goes away. Nobody hears of the run's end:
+    // whoever listened is going away too.
+    blockSignals(true);
+    RequestStop();
+    // The clock waits for its frame from this thread, and its queued end may come among those
+    // calls and end the run itself.
+    while (thread_ != nullptr && !thread_->wait(WaitStepMs))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (thread_ != nullptr) ExportFinished();
 }
 
 void TExportRun::Start(const std::string& fileName, int quality) {
@@ -69,6 +74,7 @@ void TExportRun::Start(const std::string& fileName, int quality) {
     writer_.SetFrameTime(WriterFrameTime);
     error_.clear();
     framesMade_ = 0;
+    stopRequested_ = false;
     try {
         writer_.BeginVideo(exportBitmap_->Image());
     } catch (...) {
@@ -82,8 +88,12 @@ void TExportRun::Start(const std::string& fileName, int quality) {
 }
 
 void TExportRun::RequestStop() {
-    if (thread_ != nullptr) thread_->RequestStop();
+    if (thread_ == nullptr) return;
+    stopRequested_ = true;
+    thread_->RequestStop();
 }
+
+QThread* TExportRun::ClockThread() const { return thread_; }
 
 bool TExportRun::MakeAviFrame(std::string& error) {
     try {
@@ -99,6 +109,7 @@ bool TExportRun::MakeAviFrame(std::string& error) {
 }
 
 void TExportRun::ExportFinished() {
+    if (thread_ == nullptr) return;  // ended already
     thread_->wait();
     error_ = thread_->Error();
     delete thread_;  // the finished clock is released here
@@ -108,6 +119,14 @@ void TExportRun::ExportFinished() {
         writer_.CompleteVideo();
     } catch (const std::exception& e) {
         if (error_.empty()) error_ = e.what();
+    }
+    // The new video owns its name's part files: those left by a longer one go. A run that failed
+    // or was stopped leaves them.
+    const std::vector<std::string> files = writer_.PartFileNames();
+    if (error_.empty() && !stopRequested_ && !files.empty()) {
+        std::string removeError;
+        if (!RemovePartsBeyond(files.front(), static_cast<int>(files.size()), removeError))
+            error_ = removeError;
     }
     exportBitmap_.reset();
     emit Finished();

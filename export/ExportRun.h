@@ -9,6 +9,7 @@
 #include "render/Canvas.h"
 #include "rundata/Model.h"
 
+class QThread;
 class TThreadMkAvi;
 
 // The writer as every export uses it: the edition's frame size, stretched to it, 24-bit frames.
@@ -37,15 +38,19 @@ class TExportRun : public QObject {
     // TAviWriterError when the video cannot begin (nothing is then running and the bitmap is gone).
     void Start(const std::string& fileName, int quality);
     bool Running() const { return thread_ != nullptr; }
-    // Ends the run after the current frame; the file is completed with the frames made so far.
+    // Ends the run after the current frame; the file is completed with the frames made so far,
+    // and part files of an earlier video of that name stay where they are.
     void RequestStop();
+    // The clock of the run in progress (tests hold it back at its end).
+    QThread* ClockThread() const;
 
     // The frame at CurTime: states (slot 0 first, view centred on it), overlay, handed to the
     // writer. False with a message when it could not be made or written.
     bool MakeAviFrame(std::string& error);
 
     // After Finished: the error that ended the run or completing the file, empty when none, and the
-    // files written.
+    // files written. A run that went to its end also removes the earlier video's part files beyond
+    // the last one it wrote.
     const std::string& Error() const { return error_; }
     std::vector<std::string> Files() const { return writer_.PartFileNames(); }
     int FramesMade() const { return framesMade_; }
@@ -63,6 +68,7 @@ class TExportRun : public QObject {
     TAviWriter_2& writer_;
     std::unique_ptr<TCanvas> exportBitmap_;  // exists from the start of a run to its end
     TThreadMkAvi* thread_ = nullptr;
+    bool stopRequested_ = false;
     std::string error_;
     int framesMade_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "VideoServices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +73,16 @@ unsigned TagFromText(const std::string& code) {
         tag |= static_cast<unsigned>(c) << (8 * i);
     }
     return tag;
+}
+
+// Four-character codes compared as the AVI format reads them: letters in either case.
+bool SameCode(unsigned a, unsigned b) {
+    for (int i = 0; i < 4; ++i) {
+        const int ca = std::toupper(static_cast<int>((a >> (8 * i)) & 0xFF));
+        const int cb = std::toupper(static_cast<int>((b >> (8 * i)) & 0xFF));
+        if (ca != cb) return false;
+    }
+    return true;
 }
 
 bool Usable(const AVCodec* codec) {
@@ -190,6 +201,7 @@ TCompressorCaps CapsOf(const AVCodec* codec) {
     const int props = descriptor ? descriptor->props : 0;
     caps.Lossless = (props & AV_CODEC_PROP_LOSSLESS) && !(props & AV_CODEC_PROP_LOSSY);
     caps.HasKeyFrameInterval = !(props & AV_CODEC_PROP_INTRA_ONLY);
+    caps.CanReorder = (props & AV_CODEC_PROP_REORDER) && !(props & AV_CODEC_PROP_INTRA_ONLY);
     caps.HasBitrate = !caps.Lossless;
     if (IsX264(codec)) {
         caps.HasQualityScale = true;
@@ -251,6 +263,9 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     }
     const int perSecond = std::max(1, static_cast<int>(std::lround(1000.0 / frameTime)));
     ctx->gop_size = settings.KeyFrameInterval > 0 ? settings.KeyFrameInterval : perSecond;
+    // An AVI stores no presentation times: frames must be stored in the order they are shown, or
+    // readers guess the frame rate and the first frame's time wrongly. No B-frames.
+    ctx->max_b_frames = 0;
     if (threads && (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_SLICE_THREADS |
                                            AV_CODEC_CAP_OTHER_THREADS))) {
         ctx->thread_count = 0;  // as many as FFmpeg finds useful
@@ -279,8 +294,9 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     }
 }
 
-// Opens the encoder for a trial (one thread) and answers its four-character code, or 0.
-unsigned TryOpen(const AVCodec* codec, int width, int height) {
+// Opens the encoder for a trial (one thread) at the frame size and frame time of the videos it
+// is to write, and answers its four-character code, or 0.
+unsigned TryOpen(const AVCodec* codec, int width, int height, int frameTime) {
     // A trial that fails is an answer, not an error worth showing: keep the library quiet.
     struct QuietLog {
         int level = av_log_get_level();
@@ -292,7 +308,7 @@ unsigned TryOpen(const AVCodec* codec, int width, int height) {
     const TCompressorCaps caps = CapsOf(codec);
     AVDictionary* options = nullptr;
     Configure(ctx.get(), &options, codec, caps, TVideoServices::DefaultSettings(caps), width,
-              height, 1000, 10000, false);
+              height, frameTime, 10000, false);
     const int result = avcodec_open2(ctx.get(), codec, &options);
     av_dict_free(&options);
     if (result < 0) return 0;
@@ -311,9 +327,9 @@ std::vector<const AVCodec*> Candidates(AVCodecID id) {
     return list;
 }
 
-std::optional<TCompressorInfo> FirstThatOpens(AVCodecID id, int width, int height) {
+std::optional<TCompressorInfo> FirstThatOpens(AVCodecID id, int width, int height, int frameTime) {
     for (const AVCodec* codec : Candidates(id)) {
-        const unsigned tag = TryOpen(codec, width, height);
+        const unsigned tag = TryOpen(codec, width, height, frameTime);
         if (tag == 0 || !PrintableTag(tag)) continue;
         return TCompressorInfo{TagText(tag), ShortName(codec), codec->name, CapsOf(codec)};
     }
@@ -351,25 +367,39 @@ std::string FfmpegErrorText(int error) {
     return buffer;
 }
 
-std::vector<TCompressorInfo> TVideoServices::InstalledCompressors(int width, int height) const {
+std::vector<TCompressorInfo> TVideoServices::InstalledCompressors(int width, int height,
+                                                                  int frameTime) const {
     std::vector<TCompressorInfo> list;
     std::set<AVCodecID> seen;
     std::set<std::string> codes;
     void* it = nullptr;
     while (const AVCodec* codec = av_codec_iterate(&it)) {
         if (!Usable(codec) || !seen.insert(codec->id).second) continue;
-        auto info = FirstThatOpens(codec->id, width, height);
+        auto info = FirstThatOpens(codec->id, width, height, frameTime);
         if (info && codes.insert(info->Code).second) list.push_back(std::move(*info));
     }
     return list;
 }
 
 std::optional<TCompressorInfo> TVideoServices::LocateCompressor(const std::string& code, int width,
-                                                                int height) const {
+                                                                int height, int frameTime) const {
     if (code.empty() || code.size() > 4) return std::nullopt;
-    const AVCodecID id = av_codec_get_id(AviFormat()->codec_tag, TagFromText(code));
-    if (id == AV_CODEC_ID_NONE) return std::nullopt;
-    return FirstThatOpens(id, width, height);
+    // The kind the AVI format reads under this code first, then every other kind stored under it
+    // (the list shows "H263" for H.263+, which opens at sizes plain H.263 refuses).
+    const unsigned tag = TagFromText(code);
+    std::vector<AVCodecID> ids;
+    const AVCodecID first = av_codec_get_id(AviFormat()->codec_tag, tag);
+    if (first != AV_CODEC_ID_NONE) ids.push_back(first);
+    void* it = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&it)) {
+        if (!Usable(codec) || std::find(ids.begin(), ids.end(), codec->id) != ids.end()) continue;
+        if (SameCode(av_codec_get_tag(AviFormat()->codec_tag, codec->id), tag))
+            ids.push_back(codec->id);
+    }
+    for (const AVCodecID id : ids) {
+        if (auto info = FirstThatOpens(id, width, height, frameTime)) return info;
+    }
+    return std::nullopt;
 }
 
 TCompressorSettings TVideoServices::DefaultSettings(const TCompressorCaps& caps) {

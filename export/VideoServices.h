@@ -17,13 +17,14 @@
 
 class TVideoServices {
   public:
-    // Every compressor that opens for frames of width x height, one per code, in libavcodec's
-    // order. Trying them all takes a moment (some encoders start slowly).
-    std::vector<TCompressorInfo> InstalledCompressors(int width, int height) const;
+    // Every compressor that opens for frames of width x height shown frameTime milliseconds
+    // each, one per code, in libavcodec's order. Trying them all takes a moment (some encoders
+    // start slowly).
+    std::vector<TCompressorInfo> InstalledCompressors(int width, int height, int frameTime) const;
     // The compressor for a four-character code (exact or in another case, and the other codes
-    // the AVI format knows for the same stream kind), if one opens for width x height.
-    std::optional<TCompressorInfo> LocateCompressor(const std::string& code, int width,
-                                                    int height) const;
+    // the AVI format knows for the same stream kind), if one opens for those frames.
+    std::optional<TCompressorInfo> LocateCompressor(const std::string& code, int width, int height,
+                                                    int frameTime) const;
 
     // The compressor's settings: those kept from its dialog, else its defaults.
     TCompressorSettings Settings(const TCompressorInfo& info) const;

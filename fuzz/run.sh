@@ -8,7 +8,7 @@ build=$1
 seconds=$2
 save=$3
 shift 3
-targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame"}
+targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame fuzz_gpx fuzz_nmea fuzz_racechrono fuzz_vbox"}
 here=$(cd "$(dirname "$0")" && pwd)
 
 export QT_QPA_PLATFORM=offscreen
@@ -22,6 +22,8 @@ for target in $targets; do
         fuzz_dtb) max_len=100000 ;;  # a whole recorded lap fits
         fuzz_pth) max_len=65536; dict="-dict=$here/pth.dict" ;;
         fuzz_frame) max_len=32768; dict="-dict=$here/pth.dict" ;;
+        fuzz_gpx) max_len=65536; dict="-dict=$here/gpx.dict" ;;  # a few laps at 1 Hz fit
+        fuzz_nmea | fuzz_racechrono | fuzz_vbox) max_len=65536 ;;
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
     seeds="$here/corpus/$target"

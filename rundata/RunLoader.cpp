@@ -199,18 +199,49 @@ TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtR
     }
 }
 
-TLoadResult LoadDtb(TModel& model, const std::string& path) {
-    const int c = model.LapDtCount;
-    if (c < 0 || c >= model.MaxSlots || c != static_cast<int>(model.LapDtRecs.size()))
+TLoadResult MakeRunFromSamples(std::vector<TLapDtSample> samples, const TEdition& edition,
+                               std::string name, TLapDtRec& out) {
+    if (samples.empty() || samples.size() > static_cast<std::size_t>(MaxDtbSamples))
         return Refused();
-    TLapDtRec run;
-    TLoadResult result = ReadDtbRun(path, model.Edition, run);
-    if (result.Status != TLoadStatus::Added) return result;
+    try {
+        TLapDtRec run;
+        run.Samples = std::move(samples);
+        const std::size_t n = run.Samples.size();
+        const bool derive = DerivesHeadings(edition, run.Samples[0]);
+        bool ordered = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TLapDtSample& s = run.Samples[i];
+            if (s.Speed > run.MaxSpeed) run.MaxSpeed = s.Speed;
+            if (s.Speed < run.MinSpeed) run.MinSpeed = s.Speed;
+            if (i > 0 && !(s.ElapsedSec >= run.Samples[i - 1].ElapsedSec)) ordered = false;
+        }
+        run.Count = static_cast<std::int32_t>(n);
+        if (derive) DeriveHeading(run.Samples, edition.ReaderZeroDisplacement);
+        run.Duration = run.Samples[n - 1].ElapsedDays;
+        run.TimesNonDecreasing = ordered;
+        if (edition.MotionAnalysis)
+            AnalyseMotion(run, derive && edition.ReaderZeroDisplacement ==
+                                             TZeroDisplacementRule::RepeatPrevious
+                                   ? TTrackHeadings::AlreadyDerived
+                                   : TTrackHeadings::Derive);
+        run.Name = std::move(name);
+        out = std::move(run);
+        return {TLoadStatus::Added, {}};
+    } catch (const std::bad_alloc&) {
+        return {TLoadStatus::Failed, name + ": not enough memory"};
+    }
+}
+
+TLoadResult AddRun(TModel& model, TLapDtRec run) {
+    const int c = model.LapDtCount;
+    if (c < 0 || c >= model.MaxSlots || c != static_cast<int>(model.LapDtRecs.size()) ||
+        run.Samples.empty())
+        return Refused();
     try {
         // Room for every slot, so that appending below cannot fail half-way.
         model.LapDtRecs.reserve(static_cast<std::size_t>(model.MaxSlots));
     } catch (const std::bad_alloc&) {
-        return Failed(path, "not enough memory");
+        return Failed(run.Name, "not enough memory");
     }
 
     if (c == 0) {
@@ -225,5 +256,17 @@ TLoadResult LoadDtb(TModel& model, const std::string& path) {
         model.ViewLon = model.SlotStates[0].Lon;
     }
     model.LapDtCount = c + 1;
-    return result;
+    return {TLoadStatus::Added, {}};
+}
+
+TLoadResult LoadDtb(TModel& model, const std::string& path) {
+    const int c = model.LapDtCount;
+    if (c < 0 || c >= model.MaxSlots || c != static_cast<int>(model.LapDtRecs.size()))
+        return Refused();
+    TLapDtRec run;
+    TLoadResult result = ReadDtbRun(path, model.Edition, run);
+    if (result.Status != TLoadStatus::Added) return result;
+    TLoadResult added = AddRun(model, std::move(run));
+    if (added.Status == TLoadStatus::Failed) added.Message = path + ": not enough memory";
+    return added;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editions/Edition.h"
 #include "rundata/LapData.h"
@@ -28,6 +29,18 @@ inline constexpr std::int64_t MaxDtbSamples = 4'000'000;
 // edition asks for it, the motion analysis where the edition has it, TimesNonDecreasing and Name.
 // `run` is only written on success.
 TLoadResult ReadDtbRun(const std::string& path, const TEdition& edition, TLapDtRec& run);
+
+// Builds a run from samples exactly as ReadDtbRun builds it from a file holding them: speed range,
+// duration from the last sample, headings derived where the edition asks for it, the motion
+// analysis where the edition has it, TimesNonDecreasing, and `name` as its label. Refused when
+// there is no sample.
+TLoadResult MakeRunFromSamples(std::vector<TLapDtSample> samples, const TEdition& edition,
+                               std::string name, TLapDtRec& run);
+
+// Appends a run to the model in slot LapDtCount as LoadDtb does after reading: bounds widened,
+// the slot's state computed at CurTime, and for the first run the view centred on it. Refused
+// (nothing changed) when no slot is free or the run has no sample.
+TLoadResult AddRun(TModel& model, TLapDtRec run);
 
 // Reads the file and appends its run to the model in slot LapDtCount: bounds widened, the slot's
 // state computed at CurTime, and for the first run the view centred on it. A refused or failed

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -91,4 +92,10 @@ TEST(FormCompressor, DialogOffersWhatTheEncoderHas) {
     const TCompressorSettings s = dialog.Settings();
     EXPECT_EQ(s.KeyFrameInterval, 45);
     EXPECT_EQ(s.Chroma, TChroma::Yuv444);
+    // H.264 could reorder frames: the dialog says that AVI videos get none. Motion JPEG cannot.
+    ASSERT_NE(dialog.FrameOrder, nullptr);
+    EXPECT_TRUE(dialog.FrameOrder->text().contains("order they are shown"));
+    f.AviWriter.SelectCompressor("MJPG");
+    ASSERT_TRUE(f.AviWriter.Compressor());
+    EXPECT_EQ(TCompressorDialog(*f.AviWriter.Compressor(), start).FrameOrder, nullptr);
 }

@@ -118,6 +118,50 @@ TEST(FormExport, AVideoThatCannotBeginRestoresTheWindow) {
     EXPECT_FALSE(std::filesystem::exists(w.dir / "missing-folder"));
 }
 
+// Part files of the chosen name from an earlier video: one question names them; "no" abandons
+// the export before anything is written, "yes" replaces them, and the folder then holds exactly
+// the new video. A split video is announced in Japanese.
+TEST(FormExport, EarlierPartFilesAreNamedInOneQuestionAndReplaced) {
+    Window w(EditionSD);
+    TFormMain& f = w.form;
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 2)));  // 1 s: 17 frames
+    f.AviWriter.SetPartSizeLimit(10'000'000);  // 10 frames of 720 x 480 to a part: two parts
+    for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi"})
+        testsupport::WriteFile(w.dir / name, "an earlier video");
+
+    w.dialogs->ConfirmAnswer = false;
+    w.dialogs->Answers.push_back(Q(w.dir / "clip.avi"));
+    f.ButtonGoClick();
+    EXPECT_FALSE(f.ExportRunning());
+    ASSERT_EQ(w.dialogs->Questions.size(), 1);
+    const QString question = w.dialogs->Questions[0];
+    EXPECT_TRUE(question.contains("clip-2.avi") && question.contains("clip-3.avi") &&
+                question.contains("置き換えますか"))
+        << question.toStdString();
+    for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi"})
+        EXPECT_EQ(testsupport::ReadFile(w.dir / name), "an earlier video") << name;
+    for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+    EXPECT_EQ(f.LabelProgress->text(), ".");
+
+    w.dialogs->ConfirmAnswer = true;
+    w.dialogs->Answers.push_back(Q(w.dir / "clip.avi"));
+    f.ButtonGoClick();
+    WaitForExport(f);
+    EXPECT_EQ(w.dialogs->Questions.size(), 2);
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty());
+    EXPECT_EQ(FfprobeFrames(w.dir / "clip.avi") + FfprobeFrames(w.dir / "clip-2.avi"), 17);
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "clip-3.avi"));
+    ASSERT_EQ(w.dialogs->Infos.size(), 1);
+    EXPECT_TRUE(w.dialogs->Infos[0].startsWith("ビデオを 2 個のファイルに分けて書き出しました"))
+        << w.dialogs->Infos[0].toStdString();
+
+    // Without part files of the name there is no question.
+    w.dialogs->Answers.push_back(Q(w.dir / "other.avi"));
+    f.ButtonGoClick();
+    WaitForExport(f);
+    EXPECT_EQ(w.dialogs->Questions.size(), 2);
+}
+
 TEST(FormExport, ClosingTheWindowMidRunCompletesTheFileThenCloses) {
     Window w(EditionSD);
     TFormMain& f = w.form;

@@ -155,6 +155,35 @@ TEST(FormFault, SettingsFilesThatAreFoldersOrHugeStartWithTheFirstEntry) {
     }
 }
 
+// A settings file that is there but cannot be read: the window says why, once, as a failing step
+// of its start, and starts with the first entry. Root reads any file, so the window is made with
+// the rights of `nobody` for the while.
+TEST(FormFault, AnUnreadableSettingsFileIsReportedAndTheFirstEntryTaken) {
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);  // nobody may look inside
+    const auto ini = dir / std::string(EditionHD2.SettingsFileName);
+    WriteFile(ini, "1\r\n");
+    fs::permissions(ini, fs::perms::none);
+    constexpr uid_t Nobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::setegid(Nobody), 0);
+        ASSERT_EQ(::seteuid(Nobody), 0);
+    }
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    auto form =
+        std::make_unique<TFormMain>(EditionHD2, dialogs, TFormPlaces{Q(dir.Path()), Q(dir.Path())});
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+    }
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    ASSERT_EQ(dialogs->Errors.size(), 1);
+    EXPECT_TRUE(dialogs->Errors[0].contains(Q(ini)) &&
+                dialogs->Errors[0].contains("Permission denied"))
+        << dialogs->Errors[0].toStdString();
+}
+
 // Root reads any file, so the reading is done by a child with the rights of `nobody`.
 TEST(FormFault, AnUnreadableSettingsFileGivesTheFirstEntry) {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -158,6 +159,28 @@ TEST(FormLayout, ViewFont) {
     const QString family = QFontInfo(form.font()).family();
     EXPECT_TRUE(family.contains("Gothic", Qt::CaseInsensitive) || family.contains("ゴシック"))
         << family.toStdString();
+}
+
+// The documents folder and the data folders below it may not exist. The dialogs then start in
+// the nearest folder above that does, with no file name: never one level up with the missing
+// folder's name typed in as the name to save under.
+TEST(FormLayout, FileDialogsStartInTheNearestFolderThatExists) {
+    testsupport::TempDir dir;
+    const QString root = Q(dir.Path());
+    TFormMain form(EditionHD2, nullptr, {root, root + "/Documents"});
+    const auto startsIn = [](QFileDialog& d, const QString& folder) {
+        EXPECT_EQ(d.directory().absolutePath(), folder);
+        const auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
+    };
+    startsIn(*MakeSaveAviDialog(nullptr, form.SaveAviFolder), root);
+    startsIn(*MakeOpenDialog(nullptr, form.OpenDtbFolder, QtFilter(FilterDtb)), root);
+    std::filesystem::create_directories(dir / "Documents" / "Kestrane");
+    startsIn(*MakeOpenDialog(nullptr, form.OpenPthFolder, QtFilter(FilterPth)),
+             root + "/Documents/Kestrane");
+    startsIn(*MakeSaveAviDialog(nullptr, form.SaveAviFolder), root + "/Documents");
+    EXPECT_EQ(NearestExistingFolder(root + "/a/b/c.avi"), root);
 }
 
 TEST(FormLayout, ModelStartsEmpty) {

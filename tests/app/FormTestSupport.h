@@ -31,13 +31,33 @@ class ScriptedDialogs : public TDialogs {
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> OpenSession(QWidget*, const QString&) override { return Next(); }
+    // The lap list: records what it shows and answers from LapAnswers (none left: cancel).
+    std::optional<std::vector<int>> ChooseLaps(QWidget*, const QString&, const QString& report,
+                                               const std::vector<TLapListRow>& rows) override {
+        LapLists.push_back(rows);
+        LapReports << report;
+        if (LapAnswers.empty()) return std::nullopt;
+        auto answer = LapAnswers.front();
+        LapAnswers.erase(LapAnswers.begin());
+        return answer;
+    }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
+    bool Confirm(QWidget*, const QString& question) override {
+        Questions << question;
+        return ConfirmAnswer;
+    }
 
     QStringList Answers;  // taken from the front; none left, or a null string: cancel
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
+    std::vector<std::optional<std::vector<int>>> LapAnswers;
+    std::vector<std::vector<TLapListRow>> LapLists;
+    QStringList LapReports;
+    QStringList Questions;
+    bool ConfirmAnswer = true;
 
   private:
     std::optional<QString> Next() {

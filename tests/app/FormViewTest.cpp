@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,6 +102,23 @@ TEST(FormView, CourseMapLoadShiftAndDecelerationSwitchRepaint) {
     EXPECT_TRUE(f.Model().DecelDisplay);
     EXPECT_EQ(ViewPixels(f), withMap);
     EXPECT_TRUE(w.dialogs->Errors.isEmpty());
+}
+
+// The deceleration switch's picture is what the mouse is over: it shows its hint, and a click on
+// it switches the display as a click on the panel does.
+TEST(FormView, DecelerationPictureShowsItsHintAndPassesClicksOn) {
+    Window w(EditionHD);
+    TFormMain& f = w.form;
+    f.show();
+    const QPoint centre = f.Image2->geometry().center();
+    QWidget* under = f.PanelViewRdu->childAt(centre);
+    ASSERT_EQ(under, f.Image2);
+    EXPECT_EQ(under->toolTip(), QStringLiteral("減速区間表示／非表示"));
+    ASSERT_TRUE(f.Model().DecelDisplay);
+    QTest::mouseClick(f.Image2, Qt::LeftButton);
+    EXPECT_FALSE(f.Model().DecelDisplay);
+    QTest::mouseClick(f.PanelViewRdu, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(f.Model().DecelDisplay);
 }
 
 TEST(FormView, SpeedButtonsSetTheFactor) {

@@ -21,6 +21,9 @@ TEST(CommandLine, UsageErrorsAndInformationalModes) {
     const Case cases[] = {
         {{"--help"}, 0, "--export OUT.avi"},
         {{"-h"}, 0, "--list-compressors"},
+        {{"--help"},
+         0,
+         "ends after the\n                       frame that carries it to 2,000,000,000 bytes"},
         {{"--version"}, 0, "1."},
         {{"--speed", "3", "a.dtb"}, 2, "--speed must be"},
         {{"--zoom", "1.1"}, 2, "--zoom must be"},

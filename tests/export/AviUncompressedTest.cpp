@@ -395,6 +395,34 @@ TEST(AviUncompressedParts, SplitsIntoCompleteFilesWithoutLosingFrames) {
     }
 }
 
+// A video owns the part files of its name: "clip-N.avi" for N from 2 on, files only, by number.
+TEST(AviUncompressedParts, ExistingPartsAndRemovingThoseBeyondTheLast) {
+    TempDir dir;
+    const auto file = dir / "clip.avi";
+    for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi", "clip-10.avi", "clip-1.avi",
+                             "clip-02.avi", "clip-x.avi", "clip-2.AVI", "clipper-2.avi",
+                             "clip-2.avi.part", "other-2.avi", "clip-99999999999.avi"})
+        testsupport::WriteFile(dir / name, "x");
+    std::filesystem::create_directory(dir / "clip-4.avi");  // a folder is nobody's part
+    const auto named = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> v;
+        for (const char* n : names) v.push_back((dir / n).string());
+        return v;
+    };
+    EXPECT_EQ(ExistingPartFiles(file.string()), named({"clip-2.avi", "clip-3.avi", "clip-10.avi"}));
+    EXPECT_TRUE(ExistingPartFiles((dir / "none" / "clip.avi").string()).empty());
+
+    std::string error;
+    EXPECT_TRUE(RemovePartsBeyond(file.string(), 2, error)) << error;
+    EXPECT_EQ(ExistingPartFiles(file.string()), named({"clip-2.avi"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "clip-4.avi"));
+    for (const char* kept : {"clip.avi", "clip-1.avi", "clip-02.avi", "clip-x.avi", "clip-2.AVI",
+                             "clipper-2.avi", "clip-2.avi.part", "other-2.avi"})
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    EXPECT_TRUE(RemovePartsBeyond(file.string(), 1, error)) << error;
+    EXPECT_TRUE(ExistingPartFiles(file.string()).empty());
+}
+
 TEST(AviUncompressedParts, PartNames) {
     EXPECT_EQ(PartFileName("/v/clip.avi", 1), "/v/clip.avi");
     EXPECT_EQ(PartFileName("/v/clip.avi", 2), "/v/clip-2.avi");

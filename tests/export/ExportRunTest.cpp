@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "export/ExportRun.h"
 #include "export/Unit2.h"
@@ -97,6 +99,71 @@ TEST(ExportRun, FileNamesQualityAndProgressText) {
     EXPECT_EQ(ProgressText(41.7285L, 83.457L), "50%");
     EXPECT_EQ(ProgressText(83.457L, 83.457L), "100%");
     EXPECT_EQ(ProgressText(0, 0), "100%");
+}
+
+// Destroying a run while its clock still runs ends the clock and completes the video with the
+// frames made, even when the clock's queued end arrives while the run waits for it (the clock is
+// held back at its end here so that it does), and tells nobody.
+TEST(ExportRun, DestroyedMidRunEndsTheClockAndCompletesTheFile) {
+    TempDir dir;
+    TModel model(EditionSD);
+    ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 30)).Status, TLoadStatus::Added);
+    TAviWriter_2 writer;
+    const std::string file = (dir / "out.avi").string();
+    auto run = std::make_unique<TExportRun>(model, writer);
+    bool finishedHeard = false;
+    QObject::connect(run.get(), &TExportRun::Finished, [&] { finishedHeard = true; });
+    QEventLoop loop;
+    QObject::connect(run.get(), &TExportRun::FrameMade, [&](int n) {
+        if (n == 3)
+            QTimer::singleShot(0, &loop, [&] {
+                run.reset();
+                loop.quit();
+            });
+    });
+    run->Start(file, 10000);
+    QObject::connect(
+        run->ClockThread(), &QThread::finished, run->ClockThread(), [] { QThread::msleep(200); },
+        Qt::DirectConnection);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(run, nullptr);
+    EXPECT_FALSE(finishedHeard);
+    const int frames = FfprobeFrames(file);
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 5);
+}
+
+// A new video owns its name's part files: when it goes to its end, the parts an earlier, longer
+// video left beyond its own last part are removed. A stopped video leaves them.
+TEST(ExportRun, ACompleteVideoRemovesTheEarlierVideosLeftoverParts) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "complete");
+        TempDir dir;
+        TModel model(EditionSD);
+        // 0.4 s: 8 frames of 1,036,800 bytes, 3 to a part of 2,500,000 bytes: three parts.
+        ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 0.4L)).Status, TLoadStatus::Added);
+        for (const char* name :
+             {"clip.avi", "clip-2.avi", "clip-4.avi", "clip-9.avi", "clip-x.avi"})
+            testsupport::WriteFile(dir / name, "an earlier video");
+        TAviWriter_2 writer(2'500'000);
+        TExportRun run(model, writer);
+        if (stop) {
+            QObject::connect(&run, &TExportRun::FrameMade, [&](int n) {
+                if (n == 4) run.RequestStop();
+            });
+        }
+        const std::string file = (dir / "clip.avi").string();
+        Export(run, model, file);
+        EXPECT_TRUE(run.Error().empty()) << run.Error();
+        const auto files = run.Files();
+        ASSERT_EQ(files.size(), stop ? 2u : 3u);
+        for (const std::string& f : files) EXPECT_GT(FfprobeFrames(f), 0) << f;
+        EXPECT_EQ(std::filesystem::exists(dir / "clip-4.avi"), stop);
+        EXPECT_EQ(std::filesystem::exists(dir / "clip-9.avi"), stop);
+        EXPECT_TRUE(std::filesystem::exists(dir / "clip-x.avi"));
+        EXPECT_EQ(ExistingPartFiles(file).size(), stop ? 3u : 2u);
+    }
 }
 
 TEST(ExportRun, AFailedBeginLeavesNothingRunning) {

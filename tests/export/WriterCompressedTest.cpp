@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -199,6 +200,76 @@ INSTANTIATE_TEST_SUITE_P(Required, WriterCompressor,
                                            CompressorCase{"HFYU", "huffyuv", true},
                                            CompressorCase{"ULRG", "utvideo", true}),
                          [](const auto& info) { return info.param.Code; });
+
+// Every item of the list the program shows, in each edition's frame size, writes a short video
+// at the export's frame time: ffprobe reads all its frames back at 500/33 frames a second, by the
+// stream's header and by the frames' own order (an AVI keeps no presentation times, so frames
+// stored out of display order make readers guess another rate and a late first frame).
+const std::set<std::string> RateReestimated{"h264", "mpeg4", "h263"};
+
+struct ListedCase {
+    int Width = 0, Height = 0;
+    std::string Code;
+};
+
+std::vector<ListedCase> ListedCompressors() {
+    std::vector<ListedCase> cases;
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{720, 480}}) {
+        TAviWriter_2 writer;
+        writer.SetWidth(w);
+        writer.SetHeight(h);
+        std::vector<std::string> list;
+        writer.ListCompressors(list);
+        for (std::size_t i = 1; i < list.size(); ++i) cases.push_back({w, h, list[i].substr(0, 4)});
+    }
+    return cases;
+}
+
+class ListedCompressor : public ::testing::TestWithParam<ListedCase> {};
+
+TEST_P(ListedCompressor, WritesAShortVideoAt500Over33InDisplayOrder) {
+    const ListedCase c = GetParam();
+    TempDir dir;
+    const auto file = dir / "short.avi";
+    TAviWriter_2 writer;
+    Prepare(writer, c.Width, c.Height, c.Code, file);
+    constexpr int Frames = 3;
+    std::vector<QImage> frames;
+    for (int f = 0; f < Frames; ++f) frames.push_back(TestFrame(c.Width, c.Height, f));
+    ASSERT_NO_THROW(WriteVideo(writer, frames));
+    const auto stream = RunCommand(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=codec_name,r_frame_rate,avg_frame_rate,nb_read_frames", "-of",
+                    "default=noprint_wrappers=1", file.string()});
+    ASSERT_EQ(stream.ExitCode, 0) << stream.Errors;
+    std::map<std::string, std::string> values;
+    std::istringstream lines(stream.Output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    EXPECT_EQ(values["nb_read_frames"], std::to_string(Frames));
+    EXPECT_EQ(values["avg_frame_rate"], "500/33");
+    const std::string codec = values["codec_name"];
+    if (!RateReestimated.count(codec)) {
+        EXPECT_EQ(values["r_frame_rate"], "500/33") << codec;
+    }
+    // Each frame's time, in frames of 33/500 s: 0, 1, 2.
+    const auto times = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0",
+                                              "-show_entries", "frame=best_effort_timestamp", "-of",
+                                              "default=noprint_wrappers=1:nokey=1", file.string()});
+    ASSERT_EQ(times.ExitCode, 0) << times.Errors;
+    EXPECT_EQ(times.Output, "0\n1\n2\n") << codec;
+}
+
+INSTANTIATE_TEST_SUITE_P(AsListed, ListedCompressor, ::testing::ValuesIn(ListedCompressors()),
+                         [](const ::testing::TestParamInfo<ListedCase>& info) {
+                             std::string name = std::to_string(info.param.Width) + "x" +
+                                                std::to_string(info.param.Height) + "_";
+                             for (const char ch : info.param.Code)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 // One key frame a second: every 15th frame at 66 ms a frame (still frames, so no scene cut
 // adds one).

@@ -1,0 +1,92 @@
+// Loading and splitting a long session of another logger: two hours at 25 Hz (180,000 points) in
+// each format, read from the file, cut into laps at its gate, and the best lap made a run.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editions/Edition.h"
+#include "rundata/RunLoader.h"
+#include "sessions/Laps.h"
+#include "sessions/SessionReaders.h"
+#include "tools/SessionWriters.h"
+#include "tools/StadiumSession.h"
+
+namespace {
+
+constexpr double Hz = 25;
+constexpr double SessionSeconds = 2 * 3600;
+constexpr std::size_t Points = 180'000;
+
+const stadium::TTrack Track;
+
+// The session's files, written once per process into the temporary folder, removed at exit.
+struct TSessionFiles {
+    std::vector<std::string> Paths;  // GPX, NMEA, RaceChrono, VBOX
+    TSessionFiles() {
+        // Laps of about 39 s at a few speeds, as many as two hours hold.
+        std::vector<double> speeds;
+        while (speeds.size() * Track.Length() / 27 < SessionSeconds)
+            speeds.push_back(24 + speeds.size() % 7);
+        stadium::TSession s = stadium::Make(Track, speeds, Hz, 1777770728.3L);
+        if (s.Points.size() < Points) std::abort();
+        s.Points.resize(Points);
+        const TGate g = GateAcross(Track.GateLat(), Track.GateLon(), 90, 24);
+        const std::string base = (std::filesystem::temp_directory_path() /
+                                  ("k2a-bench-" + std::to_string(::getpid()) + "-session"))
+                                     .string();
+        Write(base + ".gpx", sessionwriters::GpxText(s.Points));
+        Write(base + ".nmea", sessionwriters::NmeaText(s.Points, {.TimeDecimals = 2}));
+        Write(base + ".csv", sessionwriters::RaceChronoText(s.Points));
+        Write(base + ".vbo",
+              sessionwriters::VboxText(
+                  s.Points, {.Gate = sessionwriters::TVboxGate{g.Lat1, g.Lon1, g.Lat2, g.Lon2}}));
+    }
+    ~TSessionFiles() {
+        std::error_code ec;
+        for (const std::string& p : Paths) std::filesystem::remove(p, ec);
+    }
+    void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+        Paths.push_back(path);
+    }
+};
+
+const std::string& SessionFile(int format) {
+    static const TSessionFiles files;
+    return files.Paths[static_cast<std::size_t>(format)];
+}
+
+void BM_LoadAndSplitSession(benchmark::State& state) {
+    const std::string& path = SessionFile(static_cast<int>(state.range(0)));
+    const TGate gate = GateAcross(Track.GateLat(), Track.GateLon(), 90);
+    std::size_t laps = 0;
+    for (auto _ : state) {
+        const TSessionRead read = ReadSessionFile(path);
+        if (!read.Ok || read.Session.Samples.size() != Points) {
+            state.SkipWithError(read.Message.c_str());
+            return;
+        }
+        const TLapSplit split = SplitLaps(read.Session, &gate);
+        laps = split.Laps.size();
+        TLapDtRec run;
+        MakeRunFromSamples(LapSamples(read.Session, split.Laps[split.Best]), EditionHD2, "best",
+                           run);
+        benchmark::DoNotOptimize(run.Count);
+    }
+    state.counters["laps"] = static_cast<double>(laps);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.SetLabel(path.substr(path.rfind('.') + 1));
+}
+BENCHMARK(BM_LoadAndSplitSession)
+    ->ArgName("format")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

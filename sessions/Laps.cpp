@@ -1,0 +1,355 @@
+#include "sessions/Laps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "sessions/SessionGeo.h"
+
+using sessiongeo::TPoint;
+
+namespace {
+
+double Dot(TPoint a, TPoint b) { return a.X * b.X + a.Y * b.Y; }
+
+// The gate on the plane tangent at its middle.
+struct TGateFrame {
+    explicit TGateFrame(const TGate& g) : Plane((g.Lat1 + g.Lat2) / 2, (g.Lon1 + g.Lon2) / 2) {
+        const TPoint a = Plane.At(g.Lat1, g.Lon1), b = Plane.At(g.Lat2, g.Lon2);
+        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+        Valid = length > 0 && std::isfinite(length);
+        if (!Valid) return;
+        HalfLength = length / 2;
+        Along = {(b.X - a.X) / length, (b.Y - a.Y) / length};
+        Normal = {-Along.Y, Along.X};
+        Directed = std::isfinite(g.Bearing);
+        if (Directed) {
+            const double rad = g.Bearing * sessiongeo::DegToRad;
+            if (Dot(Normal, {std::sin(rad), std::cos(rad)}) < 0) Normal = {-Normal.X, -Normal.Y};
+        }
+    }
+    // Metres from the gate segment.
+    double Distance(TPoint p) const {
+        const double t = std::clamp(Dot(p, Along), -HalfLength, HalfLength);
+        return std::hypot(p.X - t * Along.X, p.Y - t * Along.Y);
+    }
+
+    sessiongeo::TPlane Plane;
+    bool Valid = false;
+    bool Directed = false;
+    double HalfLength = 0;
+    TPoint Along, Normal;
+};
+
+// Where a sample at time `t` would be: interpolated between the samples around it.
+TSessionSample SampleAt(const std::vector<TSessionSample>& samples, long double t) {
+    const auto it =
+        std::lower_bound(samples.begin(), samples.end(), t,
+                         [](const TSessionSample& s, long double time) { return s.Time < time; });
+    if (it == samples.end()) return samples.back();
+    if (it == samples.begin() || it->Time == t) return *it;
+    const TSessionSample& a = *(it - 1);
+    const TSessionSample& b = *it;
+    const double f = static_cast<double>((t - a.Time) / (b.Time - a.Time));
+    auto lin = [f](double x, double y) {
+        if (std::isnan(x)) return y;
+        if (std::isnan(y)) return x;
+        return x + f * (y - x);
+    };
+    TSessionSample s;
+    s.Time = t;
+    s.Lat = a.Lat + f * (b.Lat - a.Lat);
+    s.Lon = a.Lon + f * (b.Lon - a.Lon);
+    s.Speed = lin(a.Speed, b.Speed);
+    s.Alt = lin(a.Alt, b.Alt);
+    if (std::isnan(a.Course) || std::isnan(b.Course)) {
+        s.Course = lin(a.Course, b.Course);
+    } else {  // along the shorter arc
+        double d = b.Course - a.Course;
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        s.Course = std::fmod(a.Course + f * d + 360, 360.0);
+    }
+    s.Sats = a.Sats < 0 ? b.Sats : b.Sats < 0 ? a.Sats : std::min(a.Sats, b.Sats);
+    s.Lap = b.Lap;
+    return s;
+}
+
+std::size_t FirstAfter(const std::vector<TSessionSample>& samples, long double t) {
+    return static_cast<std::size_t>(
+        std::upper_bound(samples.begin(), samples.end(), t,
+                         [](long double time, const TSessionSample& s) { return time < s.Time; }) -
+        samples.begin());
+}
+
+std::size_t FirstNotBefore(const std::vector<TSessionSample>& samples, long double t) {
+    return static_cast<std::size_t>(
+        std::lower_bound(samples.begin(), samples.end(), t,
+                         [](const TSessionSample& s, long double time) { return s.Time < time; }) -
+        samples.begin());
+}
+
+// The laps between consecutive crossings, numbered from `numbers` where given.
+void MakeLaps(const TSession& session, TLapSplit& split, const std::vector<int>* numbers) {
+    const std::vector<TSessionSample>& samples = session.Samples;
+    for (std::size_t k = 0; k + 1 < split.Crossings.size(); ++k) {
+        TLap lap;
+        lap.Number = numbers ? (*numbers)[k] : static_cast<int>(k + 1);
+        lap.Start = split.Crossings[k];
+        lap.End = split.Crossings[k + 1];
+        lap.First = FirstAfter(samples, lap.Start);
+        lap.Last = std::max(lap.First, FirstNotBefore(samples, lap.End));
+        double top = std::max(SampleAt(samples, lap.Start).Speed, SampleAt(samples, lap.End).Speed);
+        for (std::size_t i = lap.First; i < lap.Last; ++i) top = std::max(top, samples[i].Speed);
+        lap.MaxSpeed = top;
+        split.Laps.push_back(lap);
+        if (split.Best < 0 || lap.Seconds() < split.Laps[split.Best].Seconds())
+            split.Best = static_cast<int>(split.Laps.size() - 1);
+    }
+}
+
+// Crossings where the file's lap number changes, placed on a gate across the track where it
+// first changes.
+TLapSplit SplitByLapNumbers(const TSession& session) {
+    const std::vector<TSessionSample>& samples = session.Samples;
+    TLapSplit split;
+    split.Source = TGateSource::FileLapNumbers;
+    std::vector<int> numbers;
+    bool haveGate = false;
+    std::optional<TGateFrame> frame;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i].Lap < 0 || samples[i].Lap == samples[i - 1].Lap) continue;
+        if (!haveGate) {
+            split.Gate = GateAcross(samples[i].Lat, samples[i].Lon, samples[i].Course);
+            frame.emplace(split.Gate);
+            haveGate = true;
+        }
+        long double f = 1;  // on the sample that has the new number, unless the gate says better
+        if (frame->Valid) {
+            const TPoint p = frame->Plane.At(samples[i - 1].Lat, samples[i - 1].Lon);
+            const TPoint q = frame->Plane.At(samples[i].Lat, samples[i].Lon);
+            const double sp = Dot(p, frame->Normal), sq = Dot(q, frame->Normal);
+            if (sp < 0 && sq >= 0) f = sp / (sp - sq);
+        }
+        split.Crossings.push_back(samples[i - 1].Time +
+                                  f * (samples[i].Time - samples[i - 1].Time));
+        numbers.push_back(samples[i].Lap);
+    }
+    MakeLaps(session, split, &numbers);
+    return split;
+}
+
+TLapSplit SplitAtGate(const TSession& session, const TGate& gate, TGateSource source) {
+    TLapSplit split;
+    split.Source = source;
+    split.Gate = gate;
+    split.Crossings = GateCrossings(session.Samples, gate);
+    MakeLaps(session, split, nullptr);
+    return split;
+}
+
+TLapDtSample ToRunSample(const TSessionSample& s, long double start) {
+    TLapDtSample out;
+    out.ElapsedSec = s.Time - start;
+    out.ElapsedDays = static_cast<double>(out.ElapsedSec / 86400.0L);
+    out.Lat = s.Lat;
+    out.Lon = s.Lon;
+    out.Alt = std::isnan(s.Alt) ? 0 : s.Alt;
+    out.Speed = std::isnan(s.Speed) ? 0 : s.Speed;
+    const double course = std::isnan(s.Course) ? 0 : s.Course;
+    out.Heading = std::fmod(course + 180.0, 360.0);
+    out.SatCount = s.Sats < 0 ? AssumedSatellites : s.Sats;
+    return out;
+}
+
+// Distance along the samples, in km from the first.
+void AddDistances(std::vector<TLapDtSample>& samples) {
+    long double km = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        km += sessiongeo::Metres(
+                  static_cast<double>(samples[i - 1].Lat), static_cast<double>(samples[i - 1].Lon),
+                  static_cast<double>(samples[i].Lat), static_cast<double>(samples[i].Lon)) /
+              1000.0L;
+        samples[i].Distance = km;
+    }
+}
+
+}  // namespace
+
+std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate) {
+    std::vector<long double> crossings;
+    const TGateFrame frame(gate);
+    if (!frame.Valid || samples.size() < 2) return crossings;
+    double direction = 1;  // for a gate without a bearing: fixed by its first crossing
+    bool directed = frame.Directed;
+    bool armed = true;
+    TPoint p = frame.Plane.At(samples[0].Lat, samples[0].Lon);
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const TPoint q = frame.Plane.At(samples[i].Lat, samples[i].Lon);
+        if (armed) {
+            double sp = Dot(p, frame.Normal), sq = Dot(q, frame.Normal);
+            if (!directed && sp > 0 && sq <= 0) {
+                sp = -sp;
+                sq = -sq;
+                direction = -1;
+            } else {
+                sp *= direction;
+                sq *= direction;
+            }
+            if (sp < 0 && sq >= 0) {
+                const double f = sp / (sp - sq);
+                const double along =
+                    Dot(p, frame.Along) + f * (Dot(q, frame.Along) - Dot(p, frame.Along));
+                if (std::fabs(along) <= frame.HalfLength) {
+                    crossings.push_back(samples[i - 1].Time +
+                                        static_cast<long double>(f) *
+                                            (samples[i].Time - samples[i - 1].Time));
+                    armed = false;
+                    directed = true;
+                } else if (!directed) {
+                    direction = 1;  // not a crossing of the segment: no direction taken
+                }
+            } else if (!directed) {
+                direction = 1;
+            }
+        }
+        if (!armed && frame.Distance(q) > GateRearmMetres) armed = true;
+        p = q;
+    }
+    return crossings;
+}
+
+TLapSplit SplitLaps(const TSession& session, const TGate* fallback, TGateSource fallbackSource) {
+    std::vector<TLapSplit> tried;
+    if (session.HasLapNumbers) tried.push_back(SplitByLapNumbers(session));
+    if (tried.empty() || tried.back().Laps.empty()) {
+        if (session.FileGate)
+            tried.push_back(SplitAtGate(session, *session.FileGate, TGateSource::FileGate));
+    }
+    if ((tried.empty() || tried.back().Laps.empty()) && fallback)
+        tried.push_back(SplitAtGate(session, *fallback, fallbackSource));
+    for (TLapSplit& split : tried)
+        if (!split.Laps.empty()) return std::move(split);
+    // No source gives a lap: the first one tried, with its crossings, or no gate at all.
+    return tried.empty() ? TLapSplit{} : std::move(tried.front());
+}
+
+bool StartLineOfRun(const TLapDtRec& run, TGate& gate) {
+    if (run.Samples.empty()) return false;
+    const TLapDtSample& s = run.Samples.front();
+    const double lat = static_cast<double>(s.Lat), lon = static_cast<double>(s.Lon);
+    const double heading = static_cast<double>(s.Heading);
+    if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(heading)) return false;
+    gate = GateAcross(lat, lon, std::fmod(heading + 180.0, 360.0));
+    return true;
+}
+
+bool GateAtNearestSample(const TLapDtRec& run, double lat, double lon, TGate& gate) {
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return false;
+    const sessiongeo::TPlane plane(lat, lon);
+    double best = INFINITY;
+    const TLapDtSample* nearest = nullptr;
+    for (const TLapDtSample& s : run.Samples) {
+        const TPoint p = plane.At(static_cast<double>(s.Lat), static_cast<double>(s.Lon));
+        const double d = std::hypot(p.X, p.Y);
+        if (d < best) {  // NaN never wins
+            best = d;
+            nearest = &s;
+        }
+    }
+    if (!nearest || !std::isfinite(static_cast<double>(nearest->Heading))) return false;
+    gate = GateAcross(static_cast<double>(nearest->Lat), static_cast<double>(nearest->Lon),
+                      std::fmod(static_cast<double>(nearest->Heading) + 180.0, 360.0));
+    return true;
+}
+
+std::vector<TLapDtSample> LapSamples(const TSession& session, const TLap& lap) {
+    std::vector<TLapDtSample> out;
+    if (session.Samples.empty()) return out;
+    out.reserve(lap.Last - lap.First + 2);
+    out.push_back(ToRunSample(SampleAt(session.Samples, lap.Start), lap.Start));
+    for (std::size_t i = lap.First; i < lap.Last && i < session.Samples.size(); ++i)
+        out.push_back(ToRunSample(session.Samples[i], lap.Start));
+    out.push_back(ToRunSample(SampleAt(session.Samples, lap.End), lap.Start));
+    AddDistances(out);
+    return out;
+}
+
+std::vector<TLapDtSample> WholeSessionSamples(const TSession& session) {
+    std::vector<TLapDtSample> out;
+    if (session.Samples.empty()) return out;
+    out.reserve(session.Samples.size());
+    const long double start = session.Samples.front().Time;
+    for (const TSessionSample& s : session.Samples) out.push_back(ToRunSample(s, start));
+    AddDistances(out);
+    return out;
+}
+
+std::string FormatLapTime(long double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e9L) return "-";
+    const long long ms = std::llround(seconds * 1000.0L);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%03lld", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return buf;
+}
+
+namespace {
+
+std::string SourceText(TGateSource source) {
+    switch (source) {
+        case TGateSource::FileLapNumbers:
+            return "the file's lap numbers";
+        case TGateSource::FileGate:
+            return "the file's start line";
+        case TGateSource::User:
+            return "the given gate";
+        case TGateSource::Slot0:
+            return "the start line of the first run";
+        case TGateSource::None:
+            break;
+    }
+    return "no gate";
+}
+
+void AddCount(std::string& text, std::size_t n, const char* what) {
+    if (n == 0) return;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(n) + " " + what;
+}
+
+}  // namespace
+
+std::string SessionReport(const std::string& fileName, const TSession& session,
+                          const TLapSplit& split) {
+    std::string text = fileName + ": " + std::string(FormatName(session.Format)) + ", " +
+                       std::to_string(session.Samples.size()) + " points";
+    char rate[32];
+    std::snprintf(rate, sizeof rate, " at %.1f Hz", session.SampleRateHz);
+    text += rate;
+    if (split.Laps.empty()) {
+        text += split.Source == TGateSource::None
+                    ? ", no start/finish line: loaded whole"
+                    : ", no lap at " + SourceText(split.Source) + ": loaded whole";
+    } else {
+        const TLap& best = split.Laps[split.Best];
+        text += ", " + std::to_string(split.Laps.size()) +
+                (split.Laps.size() == 1 ? " lap" : " laps") + " by " + SourceText(split.Source) +
+                ", best L" + std::to_string(best.Number) + " " + FormatLapTime(best.Seconds());
+    }
+    const TSessionRepairs& r = session.Repairs;
+    std::string repaired;
+    AddCount(repaired, r.DuplicateTimesSpread, "duplicate times spread");
+    AddCount(repaired, r.BadSentencesDropped, "bad sentences dropped");
+    AddCount(repaired, r.DuplicateRowsDropped, "duplicate rows dropped");
+    AddCount(repaired, r.VoidFixesDropped, "void fixes dropped");
+    AddCount(repaired, r.BadRowsDropped, "unreadable points dropped");
+    AddCount(repaired, r.OutOfOrderDropped, "points out of time order dropped");
+    AddCount(repaired, r.BeyondLimitDropped, "points beyond the limit dropped");
+    if (!r.Truncation.empty()) {
+        if (!repaired.empty()) repaired += ", ";
+        repaired += "read up to a fault (" + r.Truncation + ")";
+    }
+    text += "; repaired: " + (repaired.empty() ? std::string("nothing") : repaired);
+    return text;
+}

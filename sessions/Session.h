@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A session recorded by another logger (a phone app, a GPS receiver, a VBOX): timed samples of a
+// whole outing, the start/finish gate or lap numbers the file carries, and what the reader had to
+// repair. Readers of each format fill it (SessionReaders.h); lap splitting cuts it (Laps.h).
+
+inline constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct TSessionSample {
+    long double Time = 0;     // UTC, seconds since 1970-01-01
+    double Lat = 0;           // degrees, north positive
+    double Lon = 0;           // degrees, east positive
+    double Speed = NoValue;   // km/h; NaN where the file has none (derived when the session closes)
+    double Course = NoValue;  // compass degrees of travel; NaN where none (derived likewise)
+    double Alt = NoValue;     // metres; NaN where unknown
+    int Sats = -1;            // satellites used; -1 where the file does not say
+    int Lap = -1;             // the file's lap number; -1 where it has none (before the first line)
+};
+
+// A start/finish line: a segment across the track. Crossing it in the direction of travel
+// `Bearing` (compass degrees) starts a lap; with no bearing, the first crossing's direction counts.
+struct TGate {
+    double Lat1 = 0, Lon1 = 0, Lat2 = 0, Lon2 = 0;
+    double Bearing = NoValue;
+};
+
+inline constexpr double DefaultGateWidth = 30.0;  // metres
+
+// The gate across the track at a point, at right angles to the direction of travel.
+TGate GateAcross(double lat, double lon, double bearing, double width = DefaultGateWidth);
+
+enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox };
+
+std::string_view FormatName(TSessionFormat format);
+
+// What a reader dropped or mended, for the load report.
+struct TSessionRepairs {
+    std::size_t DuplicateTimesSpread = 0;  // samples that shared a time, spread to the next one
+    std::size_t BadSentencesDropped = 0;   // NMEA: wrong or missing checksum, garbled fields
+    std::size_t VoidFixesDropped = 0;      // no fix, or a fix flagged invalid
+    std::size_t DuplicateRowsDropped = 0;  // exact copies of the row before
+    std::size_t BadRowsDropped = 0;        // rows or points without a usable time or position
+    std::size_t OutOfOrderDropped = 0;     // samples earlier than the one before
+    std::size_t BeyondLimitDropped = 0;    // samples past the most one session may hold
+    std::string Truncation;                // where a damaged file stopped being read, if it did
+};
+
+struct TSession {
+    TSessionFormat Format = TSessionFormat::Unknown;
+    std::vector<TSessionSample> Samples;  // times strictly increasing once the session is closed
+    std::optional<TGate> FileGate;        // a start/finish line the file gives
+    bool HasLapNumbers = false;           // the file numbers its laps
+    TSessionRepairs Repairs;
+    double SampleRateHz = 0;  // from the median step between samples
+};
+
+// Far beyond a day's recording at 25 Hz; samples past it are dropped and counted.
+inline constexpr std::size_t MaxSessionSamples = 4'000'000;

@@ -1,0 +1,344 @@
+#include "sessions/SessionReaders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "rundata/SystemFiles.h"
+#include "sessions/SessionGeo.h"
+#include "sessions/SessionText.h"
+
+using namespace sessiontext;
+
+std::string_view FormatName(TSessionFormat format) {
+    switch (format) {
+        case TSessionFormat::Gpx:
+            return "GPX";
+        case TSessionFormat::Nmea:
+            return "NMEA";
+        case TSessionFormat::RaceChrono:
+            return "RaceChrono CSV";
+        case TSessionFormat::Vbox:
+            return "VBOX";
+        case TSessionFormat::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+TGate GateAcross(double lat, double lon, double bearing, double width) {
+    const sessiongeo::TPlane plane(lat, lon);
+    const double b = bearing * sessiongeo::DegToRad;
+    // The gate runs from the left of the travel to its right.
+    const sessiongeo::TPoint right{std::cos(b) * width / 2, -std::sin(b) * width / 2};
+    TGate gate;
+    plane.ToLatLon({-right.X, -right.Y}, gate.Lat1, gate.Lon1);
+    plane.ToLatLon(right, gate.Lat2, gate.Lon2);
+    gate.Bearing = bearing;
+    return gate;
+}
+
+namespace {
+
+constexpr std::size_t DetectBytes = 64 * 1024;
+constexpr std::size_t DetectLines = 200;
+
+bool IsUpperAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool LooksLikeSentence(std::string_view line) {
+    if (line.size() < 7 || line[0] != '$') return false;
+    for (std::size_t i = 1; i < 6; ++i)
+        if (!IsUpperAlnum(line[i])) return false;
+    return line[6] == ',' && line.find('*') != std::string_view::npos;
+}
+
+}  // namespace
+
+TSessionFormat DetectSessionFormat(std::string_view head) {
+    head = head.substr(0, DetectBytes);
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return TSessionFormat::Unknown;
+    head.remove_prefix(first);
+    if (head[0] == '<') {
+        // The root element by its local name: "<gpx" or "<prefix:gpx".
+        for (std::size_t at = head.find("gpx"); at != std::string_view::npos;
+             at = head.find("gpx", at + 1)) {
+            if (at == 0 || (head[at - 1] != '<' && head[at - 1] != ':')) continue;
+            const std::size_t after = at + 3;
+            if (after < head.size() && head[after] != ' ' && head[after] != '>' &&
+                head[after] != '\t' && head[after] != '\r' && head[after] != '\n')
+                continue;
+            std::size_t open = at - 1;
+            while (open > 0 && head[open] != '<' && head[open] != ' ') --open;
+            if (head[open] == '<') return TSessionFormat::Gpx;
+        }
+        return TSessionFormat::Unknown;
+    }
+    if (StartsWithNoCase(head, "File created on")) return TSessionFormat::Vbox;
+    TLines lines(head);
+    std::string_view line;
+    std::vector<std::string_view> fields;
+    while (lines.Next(line) && lines.Number() <= DetectLines) {
+        const std::string_view t = Trim(line);
+        if (t == "[header]" || t == "[column names]" || t == "[data]") return TSessionFormat::Vbox;
+        if (t == "Format,3") return TSessionFormat::RaceChrono;
+        SplitFields(t, ',', fields);
+        if (fields.size() >= 3 && StartsWithNoCase(Trim(fields[0]), "timestamp"))
+            return TSessionFormat::RaceChrono;
+        if (LooksLikeSentence(t.substr(std::min(t.size(), t.find('$')))))
+            return TSessionFormat::Nmea;
+    }
+    return TSessionFormat::Unknown;
+}
+
+TSessionRead ReadSession(std::string_view bytes) {
+    switch (DetectSessionFormat(bytes)) {
+        case TSessionFormat::Gpx:
+            return ReadGpx(bytes);
+        case TSessionFormat::Nmea:
+            return ReadNmea(bytes);
+        case TSessionFormat::RaceChrono:
+            return ReadRaceChrono(bytes);
+        case TSessionFormat::Vbox:
+            return ReadVbox(bytes);
+        case TSessionFormat::Unknown:
+            break;
+    }
+    TSessionRead r;
+    r.Message = "not a GPX, NMEA, RaceChrono CSV or VBOX file";
+    return r;
+}
+
+namespace {
+
+// Opens a regular file without blocking on anything else; `size` is its length.
+bool OpenRegular(const std::string& path, TFileHandle& file, std::int64_t& size,
+                 std::string& error) {
+    file = TFileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen()) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a file";
+        return false;
+    }
+    size = info.st_size;
+    return true;
+}
+
+// Reads up to `size` bytes from the start; fewer when the file is shorter by now.
+bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error) {
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = SystemErrorText(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace
+
+bool IsSessionFile(const std::string& path) {
+    TFileHandle file;
+    std::int64_t size = 0;
+    std::string error, head;
+    if (!OpenRegular(path, file, size, error)) return false;
+    if (!ReadUpTo(file.Get(), head,
+                  static_cast<std::size_t>(
+                      std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
+                  error))
+        return false;
+    return DetectSessionFormat(head) != TSessionFormat::Unknown;
+}
+
+TSessionRead ReadSessionFile(const std::string& path) {
+    TSessionRead r;
+    TFileHandle file;
+    std::int64_t size = 0;
+    std::string error;
+    if (!OpenRegular(path, file, size, error)) {
+        r.Message = path + ": " + error;
+        return r;
+    }
+    if (size > MaxSessionFileBytes) {
+        r.Message = path + ": too large for a session file (" + std::to_string(size >> 20) +
+                    " MB, at most " + std::to_string(MaxSessionFileBytes >> 20) + " MB)";
+        return r;
+    }
+    try {
+        std::string bytes;
+        if (!ReadUpTo(file.Get(), bytes, static_cast<std::size_t>(size), error)) {
+            r.Message = path + ": " + error;
+            return r;
+        }
+        r = ReadSession(bytes);
+    } catch (const std::bad_alloc&) {
+        r = TSessionRead{};
+        r.Message = "not enough memory";
+    }
+    if (!r.Ok) r.Message = path + ": " + r.Message;
+    return r;
+}
+
+namespace {
+
+constexpr double MaxSpeedKmh = 2000;        // beyond any vehicle a lap is timed in
+constexpr double MaxAltitude = 100'000;     // metres
+constexpr double DerivedSpeedWindow = 0.5;  // seconds over which a derived speed is smoothed
+constexpr double LoneStep = 1.0;  // seconds, to spread a last time shared by several samples
+
+bool UsablePosition(const TSessionSample& s) {
+    return std::isfinite(static_cast<double>(s.Time)) && std::isfinite(s.Lat) &&
+           std::isfinite(s.Lon) && std::fabs(s.Lat) <= 90 && std::fabs(s.Lon) <= 180 &&
+           !(s.Lat == 0 && s.Lon == 0);  // what some loggers write while they have no fix
+}
+
+void CleanValues(TSessionSample& s) {
+    if (!std::isfinite(s.Speed) || s.Speed < 0 || s.Speed > MaxSpeedKmh) s.Speed = NoValue;
+    if (std::isfinite(s.Course)) {
+        s.Course = std::fmod(s.Course, 360.0);
+        if (s.Course < 0) s.Course += 360;
+        if (s.Course >= 360) s.Course = 0;
+    } else {
+        s.Course = NoValue;
+    }
+    if (!std::isfinite(s.Alt) || std::fabs(s.Alt) > MaxAltitude) s.Alt = NoValue;
+    if (s.Sats < -1) s.Sats = -1;
+}
+
+void SpreadSharedTimes(std::vector<TSessionSample>& samples, std::size_t& spread) {
+    const std::size_t n = samples.size();
+    for (std::size_t a = 0; a < n;) {
+        std::size_t b = a + 1;
+        while (b < n && samples[b].Time == samples[a].Time) ++b;
+        if (b - a > 1) {
+            const long double t = samples[a].Time;
+            long double step;
+            if (b < n)
+                step = samples[b].Time - t;
+            else if (a > 0)
+                step = t - samples[a - 1].Time;
+            else
+                step = LoneStep;
+            const long double each = step / static_cast<long double>(b - a);
+            for (std::size_t j = 1; j < b - a; ++j)
+                samples[a + j].Time = t + each * static_cast<long double>(j);
+            spread += b - a - 1;
+        }
+        a = b;
+    }
+}
+
+// Speed over the neighbours' step, smoothed over about half a second, where the file has none.
+void DeriveSpeeds(std::vector<TSessionSample>& samples) {
+    const std::size_t n = samples.size();
+    if (std::none_of(samples.begin(), samples.end(),
+                     [](const TSessionSample& s) { return std::isnan(s.Speed); }))
+        return;
+    std::vector<double> raw(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t a = i > 0 ? i - 1 : i, b = i + 1 < n ? i + 1 : i;
+        const double dt = static_cast<double>(samples[b].Time - samples[a].Time);
+        if (dt > 0)
+            raw[i] =
+                sessiongeo::Metres(samples[a].Lat, samples[a].Lon, samples[b].Lat, samples[b].Lon) /
+                dt * 3.6;
+    }
+    // A window of +-0.25 s slides over the samples.
+    std::size_t lo = 0, hi = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const long double t = samples[i].Time;
+        while (hi < n && samples[hi].Time - t <= DerivedSpeedWindow / 2) sum += raw[hi++];
+        while (t - samples[lo].Time > DerivedSpeedWindow / 2) sum -= raw[lo++];
+        if (std::isnan(samples[i].Speed))
+            samples[i].Speed =
+                std::min(MaxSpeedKmh, std::max(0.0, sum / static_cast<double>(hi - lo)));
+    }
+}
+
+// Course of the step between the neighbours where the file has none; standing still keeps the
+// course before.
+void DeriveCourses(std::vector<TSessionSample>& samples) {
+    const std::size_t n = samples.size();
+    double last = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isnan(samples[i].Course)) {
+            last = samples[i].Course;
+            continue;
+        }
+        const std::size_t a = i > 0 ? i - 1 : i, b = i + 1 < n ? i + 1 : i;
+        double bearing = 0;
+        if (sessiongeo::Bearing(samples[a].Lat, samples[a].Lon, samples[b].Lat, samples[b].Lon,
+                                bearing))
+            last = bearing;
+        samples[i].Course = last;
+    }
+}
+
+double MedianRate(const std::vector<TSessionSample>& samples) {
+    if (samples.size() < 2) return 0;
+    std::vector<double> steps(samples.size() - 1);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        steps[i - 1] = static_cast<double>(samples[i].Time - samples[i - 1].Time);
+    auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), mid, steps.end());
+    return *mid > 0 ? 1.0 / *mid : 0;
+}
+
+}  // namespace
+
+bool CloseSession(TSession& session, std::string& message) {
+    std::vector<TSessionSample>& samples = session.Samples;
+    TSessionRepairs& repairs = session.Repairs;
+    if (samples.size() > MaxSessionSamples) {
+        repairs.BeyondLimitDropped += samples.size() - MaxSessionSamples;
+        samples.resize(MaxSessionSamples);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        TSessionSample s = samples[i];
+        if (!UsablePosition(s)) {
+            ++repairs.BadRowsDropped;
+            continue;
+        }
+        if (kept > 0 && s.Time < samples[kept - 1].Time) {
+            ++repairs.OutOfOrderDropped;
+            continue;
+        }
+        CleanValues(s);
+        samples[kept++] = s;
+    }
+    samples.resize(kept);
+    if (samples.empty()) {
+        message = "no sample with a usable time and position";
+        return false;
+    }
+    SpreadSharedTimes(samples, repairs.DuplicateTimesSpread);
+    DeriveSpeeds(samples);
+    DeriveCourses(samples);
+    session.SampleRateHz = MedianRate(samples);
+    return true;
+}

@@ -1,0 +1,127 @@
+// Session files of other loggers on the command line: laps chosen with --laps, the gate with
+// --gate, laps kept as .dtb files with --write-dtb, and the load report on the error output.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sessions/Session.h"
+#include "support/TestSupport.h"
+#include "tools/SessionWriters.h"
+#include "tools/StadiumSession.h"
+
+namespace {
+
+using testsupport::ProgramPath;
+using testsupport::RunCommand;
+namespace fs = std::filesystem;
+
+const stadium::TTrack Track;
+
+// Three laps at 10 Hz, the second the fastest, as GPX (no start line of its own) and VBOX (with
+// one).
+struct TSessionFiles {
+    testsupport::TempDir dir;
+    fs::path Gpx = dir / "morning.gpx";
+    fs::path Vbox = dir / "evening.vbo";
+    std::string Gate;  // --gate at the known start line
+    TSessionFiles() {
+        const stadium::TSession s = stadium::Make(Track, {25, 28, 26, 27}, 10, 1777770728.3L);
+        testsupport::WriteFile(Gpx, sessionwriters::GpxText(s.Points));
+        const TGate g = GateAcross(Track.GateLat(), Track.GateLon(), 90, 24);
+        testsupport::WriteFile(
+            Vbox, sessionwriters::VboxText(s.Points, {.Gate = sessionwriters::TVboxGate{
+                                                          g.Lat1, g.Lon1, g.Lat2, g.Lon2}}));
+        Gate = sessionwriters::Fixed(Track.GateLat(), 9) + "," +
+               sessionwriters::Fixed(Track.GateLon(), 9) + ",90";
+    }
+};
+
+QImage Frame(const fs::path& png) {
+    return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(SessionCommandLine, ALapAndTheDtbWrittenOfItDrawTheSameFrame) {
+    const TSessionFiles f;
+    const std::string program = ProgramPath("kestr2aviHD2");
+    const fs::path out = f.dir / "laps";
+    const auto written = RunCommand(
+        program, {"--write-dtb", out.string(), "--laps", "2", "--gate", f.Gate, f.Gpx.string()});
+    ASSERT_EQ(written.ExitCode, 0) << written.Errors;
+    ASSERT_TRUE(fs::is_regular_file(out / "morning-L2.dtb")) << written.Output;
+    EXPECT_EQ(fs::file_size(out / "morning-L2.dtb") % 128, 0u);
+    EXPECT_NE(written.Errors.find("morning.gpx: GPX, "), std::string::npos) << written.Errors;
+    EXPECT_NE(written.Errors.find(" at 10.0 Hz, 3 laps by the given gate, best L2 "),
+              std::string::npos)
+        << written.Errors;
+    EXPECT_NE(written.Errors.find("repaired: nothing"), std::string::npos) << written.Errors;
+
+    const std::vector<std::string> view = {"--time", "12.5", "--zoom", "2"};
+    auto frame = [&](const std::string& name, std::vector<std::string> runs) {
+        std::vector<std::string> args = {"--frame", (f.dir / name).string()};
+        args.insert(args.end(), view.begin(), view.end());
+        args.insert(args.end(), runs.begin(), runs.end());
+        const auto r = RunCommand(program, args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+        return Frame(f.dir / name);
+    };
+    const QImage imported =
+        frame("imported.png", {"--laps", "2", "--gate", f.Gate, f.Gpx.string()});
+    const QImage kept = frame("kept.png", {(out / "morning-L2.dtb").string()});
+    ASSERT_FALSE(imported.isNull());
+    EXPECT_TRUE(imported == kept);
+
+    // Every lap of the file's own start line, in three slots, and the same laps kept as files.
+    const auto all =
+        RunCommand(program, {"--write-dtb", out.string(), "--laps", "all", f.Vbox.string()});
+    ASSERT_EQ(all.ExitCode, 0) << all.Errors;
+    EXPECT_NE(all.Errors.find("3 laps by the file's start line"), std::string::npos) << all.Errors;
+    const QImage three = frame("three.png", {"--laps", "all", f.Vbox.string()});
+    const QImage threeKept = frame(
+        "three-kept.png", {(out / "evening-L1.dtb").string(), (out / "evening-L2.dtb").string(),
+                           (out / "evening-L3.dtb").string()});
+    EXPECT_TRUE(three == threeKept);
+    EXPECT_FALSE(three == kept);
+}
+
+TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {
+    const TSessionFiles f;
+    testsupport::WriteFile(f.dir / "empty.gpx", "<?xml version=\"1.0\"?><gpx></gpx>");
+    testsupport::WriteFile(f.dir / "void.nmea",
+                           sessionwriters::Sentence("GPRMC,011208.30,V,,,,,,,030526,,,N"));
+    const std::string png = (f.dir / "x.png").string();
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Says;
+    };
+    const std::vector<TCase> cases = {
+        {{"--frame", png, "--laps", "fastest", f.Gpx.string()}, 2, "--laps must be"},
+        {{"--frame", png, "--gate", "35.3,139", f.Gpx.string()}, 2, "--gate must be"},
+        {{"--frame", png, "--gate", "95,139,90", f.Gpx.string()}, 2, "--gate must be"},
+        {{"--frame", png, "--write-dtb", "d", f.Gpx.string()}, 2, "choose one"},
+        {{"--write-dtb", (f.dir / "d").string()}, 2, "at least one session file"},
+        {{"--frame", png, "--laps", "7", "--gate", f.Gate, f.Gpx.string()},
+         3,
+         "morning.gpx: no lap 7 (laps 1 to 3)"},
+        {{"--frame", png, (f.dir / "empty.gpx").string()}, 3, "empty.gpx: no track points"},
+        {{"--frame", png, (f.dir / "void.nmea").string()}, 3, "void.nmea: no valid fix"},
+        {{"--frame", png, "--laps", "all", f.Vbox.string(), f.Vbox.string(), f.Vbox.string()},
+         2,
+         "at most 4 runs"},
+        {{"--write-dtb", "/proc/no-such-place", f.Vbox.string()}, 4, "/proc/no-such-place"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[c.Args.size() - 1]);
+        const auto r = RunCommand(ProgramPath("kestr2aviHD"), c.Args);
+        EXPECT_EQ(r.ExitCode, c.Status);
+        EXPECT_NE(r.Errors.find(c.Says), std::string::npos) << r.Errors;
+    }
+    // Nothing was left behind under the folder that could not be made.
+    EXPECT_FALSE(fs::exists(f.dir / "d"));
+}
+
+}  // namespace

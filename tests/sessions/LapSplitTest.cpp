@@ -1,0 +1,139 @@
+// Crossings of the gate (direction, the 50 m re-arm), and a lap becoming a run exactly as the
+// same lap read from a .dtb file.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "editions/Edition.h"
+#include "rundata/DtbFormat.h"
+#include "rundata/RunLoader.h"
+#include "sessions/Laps.h"
+#include "sessions/SessionGeo.h"
+#include "sessions/SessionReaders.h"
+#include "support/TestSupport.h"
+#include "tools/SessionWriters.h"
+#include "tools/StadiumSession.h"
+
+namespace {
+
+constexpr double Lat = 35.37, Lon = 138.93;
+
+// A session along the parallel through the gate, at the given metres east of it, one a second.
+TSession Along(const std::vector<double>& east) {
+    const sessiongeo::TPlane plane(Lat, Lon);
+    TSession s;
+    for (std::size_t i = 0; i < east.size(); ++i) {
+        TSessionSample x;
+        x.Time = 1000 + static_cast<long double>(i);
+        plane.ToLatLon({east[i], 0}, x.Lat, x.Lon);
+        x.Speed = 50;
+        x.Course = 90;
+        s.Samples.push_back(x);
+    }
+    return s;
+}
+
+TEST(GateCrossings, NoiseAtTheLineCountsOnceUntilThePathWasFiftyMetresAway) {
+    // Across at 1 + 10/12 s, back over the line and across again within 50 m (no crossing), out
+    // to 60 m, a jump back behind the line (the wrong way: no crossing), and across at 9.8 s.
+    const TSession s = Along({-30, -10, 2, -3, 4, 20, 60, -20, -10, 2.5, 10});
+    const std::vector<long double> c = GateCrossings(s.Samples, GateAcross(Lat, Lon, 90));
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(c[0]), 1001 + 10.0 / 12, 1e-6);
+    EXPECT_NEAR(static_cast<double>(c[1]), 1008 + 10.0 / 12.5, 1e-6);
+    // Just under 50 m away does not re-arm.
+    EXPECT_EQ(
+        GateCrossings(Along({-30, -10, 2, 49, -20, 5}).Samples, GateAcross(Lat, Lon, 90)).size(),
+        1u);
+}
+
+TEST(GateCrossings, DirectionWidthAndUndirectedGates) {
+    const TSession westward = Along({100, 60, 10, -10, -60, -100});
+    EXPECT_TRUE(GateCrossings(westward.Samples, GateAcross(Lat, Lon, 90)).empty());
+    EXPECT_EQ(GateCrossings(westward.Samples, GateAcross(Lat, Lon, 270)).size(), 1u);
+    // A gate without a bearing takes the first crossing's direction.
+    TGate undirected = GateAcross(Lat, Lon, 90);
+    undirected.Bearing = NoValue;
+    EXPECT_EQ(GateCrossings(westward.Samples, undirected).size(), 1u);
+    const TSession there = Along({-100, -10, 10, 100, 10, -10, -100, -10, 10});
+    EXPECT_EQ(GateCrossings(there.Samples, undirected).size(), 2u);  // eastward only
+    // Passing beside the gate is no crossing: 20 m north of a 30 m gate.
+    TGate north = GateAcross(Lat + 20 / sessiongeo::MetresPerDegree, Lon, 90);
+    EXPECT_TRUE(GateCrossings(Along({-10, 10}).Samples, north).empty());
+    north = GateAcross(Lat + 20 / sessiongeo::MetresPerDegree, Lon, 90, 50);
+    EXPECT_EQ(GateCrossings(Along({-10, 10}).Samples, north).size(), 1u);
+}
+
+TEST(SplitLaps, WithoutACrossingTheSessionLoadsWhole) {
+    const TSession s = Along({-30, -10, 2, 20});
+    const TGate far = GateAcross(Lat + 1, Lon, 90);
+    const TLapSplit none = SplitLaps(s, &far, TGateSource::Slot0);
+    EXPECT_TRUE(none.Laps.empty());
+    EXPECT_EQ(none.Best, -1);
+    const std::vector<TLapDtSample> whole = WholeSessionSamples(s);
+    ASSERT_EQ(whole.size(), 4u);
+    EXPECT_EQ(whole[3].ElapsedSec, 3);
+    EXPECT_NEAR(static_cast<double>(whole[3].Distance), 0.050, 1e-9);
+    EXPECT_NE(SessionReport("s.gpx", s, none).find("no lap at the start line of the first run"),
+              std::string::npos);
+}
+
+TEST(SplitLaps, SlotZerosStartLineLiesAcrossItsFirstHeading) {
+    TLapDtRec run;
+    run.Samples.resize(2);
+    run.Samples[0].Lat = Lat;
+    run.Samples[0].Lon = Lon;
+    run.Samples[0].Heading = 270;  // travelling east
+    TGate gate;
+    ASSERT_TRUE(StartLineOfRun(run, gate));
+    EXPECT_DOUBLE_EQ(gate.Bearing, 90);
+    EXPECT_NEAR(sessiongeo::Metres(gate.Lat1, gate.Lon1, gate.Lat2, gate.Lon2), 30, 1e-6);
+    EXPECT_NEAR(gate.Lon1, Lon, 1e-12);  // a north-south line
+    EXPECT_GT(gate.Lat1, gate.Lat2);     // from the left of the travel to its right
+    EXPECT_FALSE(StartLineOfRun(TLapDtRec{}, gate));
+}
+
+TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
+    const stadium::TTrack track;
+    const stadium::TSession truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
+    const TSessionRead read = ReadGpx(sessionwriters::GpxText(truth.Points));
+    ASSERT_TRUE(read.Ok) << read.Message;
+    const TGate gate = GateAcross(track.GateLat(), track.GateLon(), 90);
+    const TLapSplit split = SplitLaps(read.Session, &gate);
+    ASSERT_EQ(split.Laps.size(), 2u);
+    const testsupport::TempDir dir;
+    for (const TEdition* edition : AllEditions) {
+        for (const TLap& lap : split.Laps) {
+            const std::vector<TLapDtSample> samples = LapSamples(read.Session, lap);
+            const std::string path = (dir / "lap.dtb").string();
+            ASSERT_TRUE(WriteDtbFile(path, samples));
+            TLapDtRec fromFile, fromLap;
+            ASSERT_EQ(ReadDtbRun(path, *edition, fromFile).Status, TLoadStatus::Added);
+            ASSERT_EQ(MakeRunFromSamples(samples, *edition, "lap", fromLap).Status,
+                      TLoadStatus::Added);
+            EXPECT_EQ(fromLap.Count, fromFile.Count);
+            EXPECT_EQ(fromLap.Duration, fromFile.Duration);
+            EXPECT_EQ(fromLap.MaxSpeed, fromFile.MaxSpeed);
+            EXPECT_EQ(fromLap.MinSpeed, fromFile.MinSpeed);
+            EXPECT_EQ(fromLap.TurnFlag, fromFile.TurnFlag);
+            EXPECT_EQ(fromLap.TimesNonDecreasing, fromFile.TimesNonDecreasing);
+            ASSERT_EQ(fromLap.Samples.size(), fromFile.Samples.size());
+            ASSERT_EQ(fromLap.Motion.size(), fromFile.Motion.size());
+            for (std::size_t i = 0; i < fromLap.Samples.size(); ++i) {
+                std::array<std::uint8_t, DtbRecordSize> a{}, b{};
+                EncodeSample(fromLap.Samples[i], a.data());
+                EncodeSample(fromFile.Samples[i], b.data());
+                ASSERT_EQ(a, b) << edition->ProgramName << " sample " << i;
+            }
+            for (std::size_t i = 0; i < fromLap.Motion.size(); ++i) {
+                ASSERT_EQ(fromLap.Motion[i].TrackHeading, fromFile.Motion[i].TrackHeading);
+                ASSERT_EQ(fromLap.Motion[i].HeadingDiff, fromFile.Motion[i].HeadingDiff);
+            }
+        }
+    }
+}
+
+}  // namespace
