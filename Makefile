@@ -56,7 +56,7 @@ pictures: programs
 
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target k2a_benchmarks
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
 
 $(ASAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK2A_SANITIZE=ON -DK2A_BENCH=OFF \

@@ -18,6 +18,7 @@
 #include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
 #include "rundata/StatesAtTime.h"
+#include "rundata/SystemFiles.h"
 #include "sessions/SessionRuns.h"
 
 namespace {
@@ -222,7 +223,7 @@ bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLa
     const std::filesystem::path part = path.string() + ".part";
     errno = 0;
     if (!WriteDtbFile(part.string(), samples)) {
-        error = errno ? std::strerror(errno) : "the file could not be written";
+        error = errno ? SystemErrorText(errno) : "the file could not be written";
         std::error_code ec;
         std::filesystem::remove(part, ec);
         return false;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "rundata/SystemFiles.h"
 #include "sessions/SessionGeo.h"
 #include "sessions/SessionText.h"
 
@@ -118,25 +119,17 @@ TSessionRead ReadSession(std::string_view bytes) {
 
 namespace {
 
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-};
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 // Opens a regular file without blocking on anything else; `size` is its length.
-bool OpenRegular(const std::string& path, TFd& file, std::int64_t& size, std::string& error) {
-    file.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.Fd < 0) {
-        error = ErrnoText(errno);
+bool OpenRegular(const std::string& path, TFileHandle& file, std::int64_t& size,
+                 std::string& error) {
+    file = TFileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen()) {
+        error = SystemErrorText(errno);
         return false;
     }
     struct stat info {};
-    if (::fstat(file.Fd, &info) != 0) {
-        error = ErrnoText(errno);
+    if (::fstat(file.Get(), &info) != 0) {
+        error = SystemErrorText(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -155,7 +148,7 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error) 
         const ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = ErrnoText(errno);
+            error = SystemErrorText(errno);
             return false;
         }
         if (n == 0) break;
@@ -168,11 +161,11 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error) 
 }  // namespace
 
 bool IsSessionFile(const std::string& path) {
-    TFd file;
+    TFileHandle file;
     std::int64_t size = 0;
     std::string error, head;
     if (!OpenRegular(path, file, size, error)) return false;
-    if (!ReadUpTo(file.Fd, head,
+    if (!ReadUpTo(file.Get(), head,
                   static_cast<std::size_t>(
                       std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
                   error))
@@ -182,7 +175,7 @@ bool IsSessionFile(const std::string& path) {
 
 TSessionRead ReadSessionFile(const std::string& path) {
     TSessionRead r;
-    TFd file;
+    TFileHandle file;
     std::int64_t size = 0;
     std::string error;
     if (!OpenRegular(path, file, size, error)) {
@@ -196,7 +189,7 @@ TSessionRead ReadSessionFile(const std::string& path) {
     }
     try {
         std::string bytes;
-        if (!ReadUpTo(file.Fd, bytes, static_cast<std::size_t>(size), error)) {
+        if (!ReadUpTo(file.Get(), bytes, static_cast<std::size_t>(size), error)) {
             r.Message = path + ": " + error;
             return r;
         }
