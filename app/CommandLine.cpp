@@ -1,10 +1,13 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "coursemap/ViewControls.h"
+#include "export/MediaWriter.h"
 
 namespace {
 // A limit as the usage text shows it ("1", "16", "0.25"), the same in every locale.
@@ -35,8 +38,45 @@ const TOptionDef OptionDefs[] = {
     {{"speed"}, "S"},       {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
     {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
     {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
-    {{"write-dtb"}, "DIR"},
+    {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},      {{"codec"}, "NAME"},
+    {{"fps"}, "RATE"},      {{"transparent"}, {}},
 };
+
+// An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or
+// .webm for the media writer with a codec that fits; anything else is refused.
+bool CheckExportFormat(const TCommandLine& cl, std::string& error) {
+    const std::filesystem::path path(cl.Output);
+    const auto container = MediaContainerFor(cl.Output);
+    if (!container) {
+        std::string extension = path.extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!extension.empty() && extension != ".avi") {
+            error = UnknownFormatMessage(cl.Output);
+            return false;
+        }
+        if (!cl.Codec.empty()) {
+            error = "--codec goes with .mp4, .mov and .webm files; an AVI takes --compressor";
+            return false;
+        }
+        if (cl.Fps) {
+            error = "--fps goes with .mp4, .mov and .webm files; an AVI keeps 66 ms a frame";
+            return false;
+        }
+        return true;
+    }
+    if (!cl.Compressor.empty()) {
+        error =
+            "--compressor goes with .avi files; choose the codec of " + cl.Output + " with --codec";
+        return false;
+    }
+    if (!cl.Codec.empty() && !CodecFits(*MediaCodecByName(cl.Codec), *container)) {
+        error = "--codec " + cl.Codec + " cannot be written into " + cl.Output + " (" +
+                CodecNamesFor(*container) + ")";
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -127,6 +167,14 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Decel = v == "on";
     }
+    if (parser.isSet("delta")) {
+        const QString v = last("delta");
+        if (v != "on" && v != "off") {
+            error = "--delta must be on or off";
+            return std::nullopt;
+        }
+        cl.Delta = v == "on";
+    }
     if (parser.isSet("time")) {
         long double t = 0;
         if (!ParseNumber(last("time"), t) || t < 0) {
@@ -135,6 +183,21 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
         cl.Time = t;
     }
+    if (parser.isSet("codec")) {
+        cl.Codec = last("codec").toLower().toStdString();
+        if (!MediaCodecByName(cl.Codec)) {
+            error = "--codec must be h264, hevc, qtrle, prores, png or vp9";
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet("fps")) {
+        cl.Fps = ParseFrameRate(last("fps").toStdString());
+        if (!cl.Fps) {
+            error = "--fps must be 1 to 240 frames a second, as 25, 29.97 or 30000/1001";
+            return std::nullopt;
+        }
+    }
+    cl.Transparent = parser.isSet("transparent");
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
     if (cl.Mode == TCommandLine::TMode::Export && cl.Runs.empty()) {
@@ -149,6 +212,16 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         error = "--time goes with --frame";
         return std::nullopt;
     }
+    if (cl.Transparent && cl.Mode != TCommandLine::TMode::Frame) {
+        error = "--transparent goes with --frame (a transparent video is a .mov or .webm export)";
+        return std::nullopt;
+    }
+    if ((!cl.Codec.empty() || cl.Fps) && cl.Mode != TCommandLine::TMode::Export) {
+        error = "--codec and --fps go with --export";
+        return std::nullopt;
+    }
+    if (cl.Mode == TCommandLine::TMode::Export && !CheckExportFormat(cl, error))
+        return std::nullopt;
     return cl;
 }
 
@@ -173,10 +246,12 @@ std::string UsageText(const std::string& p) {
            " [RUN.dtb ...] [--course MAP.pth]          open the window with these runs\n"
            "  " +
            p +
-           " --export OUT.avi [options] RUN.dtb ...     write the video without a window\n"
+           " --export OUT.avi|.mp4|.mov|.webm [options] RUN.dtb ...   write the video without a "
+           "window\n"
            "  " +
            p +
-           " --frame OUT.png [--time S] [options] RUN.dtb ...   write one view frame\n"
+           " --frame OUT.png [--time S] [--transparent] [options] RUN.dtb ...   write one view "
+           "frame\n"
            "  " +
            p +
            " --list-compressors                          list the compressors\n"
@@ -201,6 +276,8 @@ std::string UsageText(const std::string& p) {
            LimitText(TCommandLine().Zoom) +
            ")\n"
            "  --decel on|off       dotted deceleration segments (default on)\n"
+           "  --delta on|off       each run's gap to the first run after its lap line (default "
+           "off)\n"
            "  --time S             the moment the frame shows, in seconds (default 0)\n"
            "  --progress           show a progress bar on the terminal\n"
            "  --laps best|all|N[,N...]   which laps of each session file (default best)\n"
@@ -208,6 +285,12 @@ std::string UsageText(const std::string& p) {
            "                       BEARING the direction of travel in compass degrees, WIDTH in\n"
            "                       metres (default 30); used where the file gives no laps\n"
            "  --write-dtb DIR      write each chosen lap as DIR/<file>-L<n>.dtb and exit\n"
+           "  --codec NAME         .mp4: h264 (default) or hevc; .mov (transparent): qtrle\n"
+           "                       (QuickTime Animation, default), prores (ProRes 4444) or png;\n"
+           "                       .webm (transparent): vp9\n"
+           "  --fps RATE           frames a second of an .mp4, .mov or .webm, as 25, 29.97 or\n"
+           "                       30000/1001 (default: 66 ms a frame, as the AVI)\n"
+           "  --transparent        the frame's background left transparent (with --frame)\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Exit status: 0 done; 2 bad usage; 3 an input could not be read; 4 the output could not "

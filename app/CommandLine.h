@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/FrameClock.h"
 #include "sessions/SessionRuns.h"
 
 // What the program was asked to do on its command line.
@@ -18,8 +19,12 @@ struct TCommandLine {
     int Quality = 10000;              // --quality 0..10000
     long double Zoom = 1;             // --zoom 1..16 in steps of 0.25
     bool Decel = true;                // --decel on|off
+    bool Delta = false;               // --delta on|off
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
+    std::string Codec;                // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
+    std::optional<TFrameRate> Fps;    // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
+    bool Transparent = false;         // --transparent (with --frame)
     // Session files of other loggers among the runs.
     TLapChoice Laps;            // --laps best|all|N[,N...]
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "app/LapListDialog.h"
+#include "app/OutputChoice.h"
 #include "export/CompressorSettings.h"
 
 class QFileDialog;
 class QWidget;
-
-// The file dialogs' filters as the window names them: caption, then pattern.
-inline constexpr const char* FilterDtb = "走行データ|*.dtb";
-inline constexpr const char* FilterPth = "コース図|*.pth";
-inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
-// "caption|pattern" as a Qt file-dialog filter.
-QString QtFilter(const char* filter);
 
 // The folder a file dialog starts in: `folder` itself, or the nearest folder above it that exists
 // (the dialog would otherwise open one level up with the missing folder's name as the file name).
@@ -26,6 +20,12 @@ QString NearestExistingFolder(const QString& folder);
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder,
                                             const QString& filter);
 std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder);
+// The file dialogs' filters as the window names them: caption, then pattern.
+inline constexpr const char* FilterDtb = "走行データ|*.dtb";
+inline constexpr const char* FilterPth = "コース図|*.pth";
+inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
+// "caption|pattern" as a Qt file-dialog filter.
+QString QtFilter(const char* filter);
 
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
 // them. The default implementation shows the real Qt dialogs.
@@ -48,6 +48,10 @@ class TDialogs {
     virtual void ShowInfo(QWidget* parent, const QString& message);
     // A yes-or-no question; true for yes.
     virtual bool Confirm(QWidget* parent, const QString& question);
+    // The save dialog of an MP4 or a transparent overlay (filter as MediaSaveFilter gives it).
+    virtual std::optional<QString> SaveMedia(QWidget* parent, const QString& folder, bool overlay);
+    // The small dialog of its codec, quality and frame rate; false when cancelled.
+    virtual bool MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContainer container);
     // The configuration dialog the writer shows for a compressor.
     virtual TCompressorConfigure CompressorDialog(QWidget* parent);
 };

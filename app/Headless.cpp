@@ -83,6 +83,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     }
     model.ViewScale = cl.Zoom;
     model.DecelDisplay = cl.Decel;
+    model.LapDeltaDisplay = cl.Delta;
     model.PlaySpeed = cl.Speed;
     return ExitDone;
 }
@@ -98,7 +99,9 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
         model.CurTime.Store(*cl.Time);
         BringStatesToTime(model, *cl.Time);
     }
-    const QImage frame = RenderViewFrame(model, edition.FrameWidth, edition.FrameHeight);
+    const QImage frame =
+        cl.Transparent ? RenderTransparentViewFrame(model, edition.FrameWidth, edition.FrameHeight)
+                       : RenderViewFrame(model, edition.FrameWidth, edition.FrameHeight);
     // Written aside and renamed, so a failed write leaves no broken picture behind.
     QSaveFile file(QString::fromStdString(cl.Output));
     if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit()) {
@@ -159,15 +162,24 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
+    // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
+    const auto container = MediaContainerFor(cl.Output);
+    const TFrameRate rate = container && cl.Fps ? *cl.Fps : Rate66ms;
     const int totalFrames =
-        static_cast<int>(ClockFrameTimes(model.EndTime, model.PlaySpeed).size());
+        static_cast<int>(TFrameClock(model.EndTime, model.PlaySpeed, rate).FrameCount());
     TTerminalProgress progress(totalFrames);
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
     QObject::connect(&run, &TExportRun::Finished, [] { QCoreApplication::quit(); });
-    const std::string output = TExportRun::AviFileName(cl.Output);
+    const std::string output = container ? cl.Output : TExportRun::AviFileName(cl.Output);
     try {
-        run.Start(output, cl.Quality);
+        if (container) {
+            const TMediaCodec codec =
+                cl.Codec.empty() ? DefaultCodecFor(*container) : *MediaCodecByName(cl.Codec);
+            run.StartMedia(output, {codec, 0, 0, rate, cl.Quality});
+        } else {
+            run.Start(output, cl.Quality);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", NamingTheOutput(output, e.what()).c_str());
         return ExitOutput;

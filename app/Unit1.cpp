@@ -78,6 +78,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
     CreateControls();
+    CreateOutputMenu();
     CreateSessionMenu();
     FormCreate();
 }
@@ -270,6 +271,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
+    CreatePlayback();
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -332,7 +334,10 @@ void TFormMain::SetProgressText(const QString& text) {
     LabelProgress->move(model_.Edition.ProgressRight - LabelProgress->width(), ProgressTop);
 }
 
-void TFormMain::PaintBoxViewPaint() { PaintBoxView->repaint(); }
+void TFormMain::PaintBoxViewPaint() {
+    ShowPlaybackTime();
+    PaintBoxView->repaint();
+}
 
 void TFormMain::PaintView(QPainter& painter) {
     // Drawn off screen and copied in one step.
@@ -366,6 +371,7 @@ bool TFormMain::LoadRun(const QString& path) {
 }
 
 void TFormMain::ShowRunAdded(int slot) {
+    StopPlayback();
     if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
         SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
@@ -381,6 +387,7 @@ void TFormMain::SpeedButtonLoadClick() {
 }
 
 void TFormMain::RemoveSlotClick(int slot) {
+    StopPlayback();
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

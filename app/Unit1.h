@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/Playback.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
@@ -22,6 +23,8 @@ class QMenuBar;
 class QStatusBar;
 class QPushButton;
 class QScrollArea;
+class QSlider;
+class QTimer;
 class QToolButton;
 
 // The map view: paints through the form and reports clicks to it.
@@ -76,6 +79,8 @@ class TFormMain : public QWidget {
     QMenu* MenuView = nullptr;    // "表示"
     QMenu* MenuOutput = nullptr;  // "出力"
     QStatusBar* StatusBar = nullptr;
+    QAction* ActionExportMp4 = nullptr;      // 出力 > "MP4 で出力…"
+    QAction* ActionExportOverlay = nullptr;  // 出力 > "透過オーバーレイを出力…"
     // The client area: the original controls at their places, its size the edition's.
     QWidget* Client = nullptr;
 
@@ -138,6 +143,10 @@ class TFormMain : public QWidget {
     void ComboBox1Change();
     void ButtonSetupClick();
     void ComboBox3Change();
+    // The 出力 menu's exports: a save dialog, the codec, quality and frame-rate dialog, then the
+    // export run as the AVI button starts it (Unit1Output.cpp).
+    void ExportMp4Click();
+    void ExportOverlayClick();
     // The controls an export disables at its start and enables at its end, in that order.
     std::vector<QWidget*> ExportLockedControls() const;
     bool ExportRunning() const { return exportRun_.Running(); }
@@ -170,6 +179,33 @@ class TFormMain : public QWidget {
     void ShowError(const QString& message);
     void SetProgressText(const QString& text);
 
+    // Playback in the window and the gaps to slot 0 (Unit1Playback.cpp): the status bar's play
+    // button, time slider and time, and their actions in the "表示" menu.
+    QToolButton* ButtonPlay = nullptr;
+    QSlider* SliderTime = nullptr;
+    QLabel* LabelTime = nullptr;
+    QAction* ActionPlay = nullptr;         // Space
+    QAction* ActionStepBack = nullptr;     // Left
+    QAction* ActionStepForward = nullptr;  // Right
+    QAction* ActionToStart = nullptr;      // Home
+    QAction* ActionToEnd = nullptr;        // End
+    QAction* ActionLapDelta = nullptr;     // "区間差を表示", kept in the user's settings
+    void PlayPauseClick();
+    void StepFrameClick(int direction);
+    void ToStartClick();
+    void ToEndClick();
+    void SliderTimeChange(int position);
+    void LapDeltaClick(bool shown);
+    // One frame of the playback at the clock's time; the playback timer calls it.
+    void PlaybackTick();
+    // Another speed button while playing: the time goes on from here at the new factor.
+    void PlaybackFactorChanged();
+    bool Playing() const { return playback_.Playing(); }
+    void StopPlayback();
+    const TPlayback& Playback() const { return playback_; }
+    // The clock the playback follows (tests give their own).
+    void SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -187,7 +223,15 @@ class TFormMain : public QWidget {
     // The writer's compressor from ComboBox1's selection; false (shown) when none is found.
     bool ApplyCompressorChoice();
     void SetExportLocked(bool locked);
+    void CreateOutputMenu();
+    void ExportMedia(bool overlay);
     void ExportFinished();
+    void CreatePlayback();
+    void SetPlaybackLocked(bool locked);
+    // The slider and the time in the status bar, from CurTime and EndTime.
+    void ShowPlaybackTime();
+    // CurTime moved to `time` as a click leaves it: every state at the time, view centred.
+    void ShowMoment(long double time);
 
     TModel model_;
     std::shared_ptr<TDialogs> dialogs_;
@@ -196,4 +240,7 @@ class TFormMain : public QWidget {
     bool closeAfterExport_ = false;
     std::optional<TGate> userGate_;
     bool pickingGate_ = false;
+    TPlayback playback_;
+    std::shared_ptr<TPlaybackClock> playbackClock_;
+    QTimer* playbackTimer_ = nullptr;
 };

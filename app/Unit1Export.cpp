@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -20,6 +21,8 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
+    SetPlaybackLocked(locked);
+    MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
 }
 
 void TFormMain::ButtonGoClick() {
@@ -38,6 +41,7 @@ void TFormMain::ButtonGoClick() {
                 .arg(names);
         if (!dialogs_->Confirm(this, question)) return;
     }
+    StopPlayback();
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));

@@ -16,6 +16,7 @@ void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (ExportRunning()) return;
+    StopPlayback();  // a click while playing pauses first
     if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height()))
         PaintBoxViewPaint();
     ButtonGo->setFocus();
@@ -87,5 +88,6 @@ long double TFormMain::SelectedPlaySpeed() const {
 
 void TFormMain::SpeedButtonx1Click() {
     model_.PlaySpeed = SelectedPlaySpeed();
+    PlaybackFactorChanged();
     PaintBoxViewPaint();
 }

@@ -4,7 +4,10 @@
 //    not what is measured (target: at least 150 fps);
 //  - with H.264 (x264 at the writer's settings for quality 10000), side by side with the ffmpeg
 //    program encoding the same frames, pre-rendered into a raw file, with the same settings
-//    (target: our time at most 1.25 times ffmpeg's).
+//    (target: our time at most 1.15 times ffmpeg's, drawing and encoding overlapping);
+//  - an MP4 (H.264, CRF 18, preset medium, BT.709 4:2:0, index first) the same way beside the
+//    ffmpeg program writing the same MP4 (target: at most 1.15 times ffmpeg's);
+//  - a transparent QuickTime Animation overlay into tmpfs (target: at least 60 frames a second).
 // Wall and CPU seconds are reported for both; on a shared machine compare repeated runs.
 
 #include <benchmark/benchmark.h>
@@ -39,6 +42,12 @@ constexpr int WriterFrameTimeAtSetUp = 1000;
 // full-range 4:2:0, one key frame a second (15 frames at 66 ms), threads chosen by x264.
 constexpr const char* FfmpegX264Options =
     "-c:v libx264 -preset medium -crf 18 -g 15 -pix_fmt yuvj420p -threads 0";
+// What the media writer gives an MP4 at quality 10000: CRF 18, preset medium, x264's own key-frame
+// interval, BT.709 limited-range 4:2:0, the index moved to the front.
+constexpr const char* FfmpegMp4Options =
+    "-vf scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd -c:v libx264 "
+    "-preset medium -crf 18 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc "
+    "bt709 -color_range tv -threads 0 -movflags +faststart";
 // x264 writes its settings into the stream; the two files are compared on this line.
 constexpr const char* X264SettingsMark = "options: ";
 
@@ -91,7 +100,8 @@ struct TTimed {
 // The program's --export from loading the inputs to the completed file: the model loaded as the
 // command line loads it, the writer set up as the headless export sets it up, the export run
 // started and its event loop run until it has finished.
-TTimed TimeExport(const TCommandLine& cl) {
+// `media`: through the media writer with these settings instead of the AVI writer.
+TTimed TimeExport(const TCommandLine& cl, const TMediaSettings* media = nullptr) {
     TTimed t;
     const auto start = Clock::now();
     const double cpu = CpuSeconds(RUSAGE_SELF);
@@ -107,8 +117,12 @@ TTimed TimeExport(const TCommandLine& cl) {
     QEventLoop loop;
     QObject::connect(&run, &TExportRun::Finished, &loop, &QEventLoop::quit);
     try {
-        writer.SelectCompressor(cl.Compressor);
-        run.Start(TExportRun::AviFileName(cl.Output), cl.Quality);
+        if (media) {
+            run.StartMedia(cl.Output, *media);
+        } else {
+            writer.SelectCompressor(cl.Compressor);
+            run.Start(TExportRun::AviFileName(cl.Output), cl.Quality);
+        }
     } catch (const std::exception& e) {
         t.Error = e.what();
         return t;
@@ -126,13 +140,13 @@ void RemoveFiles(const std::vector<std::string>& files) {
     for (const auto& f : files) std::filesystem::remove(f, ec);
 }
 
-void BM_ExportUncompressed(benchmark::State& state) {
-    const auto dir = WorkDir();
-    const TCommandLine cl = SampleExport((dir / "raw.avi").string(), "");
+// Frames per second of an export end to end into its tmpfs folder, emptied after each run.
+void EndToEndFps(benchmark::State& state, const TCommandLine& cl, const TMediaSettings* media) {
+    const auto dir = std::filesystem::path(cl.Output).parent_path();
     double wall = 0, cpu = 0;
     int frames = 0;
     for (auto _ : state) {
-        const TTimed t = TimeExport(cl);
+        const TTimed t = TimeExport(cl, media);
         if (!t.Error.empty()) {
             state.SkipWithError(t.Error.c_str());
             break;
@@ -151,6 +165,10 @@ void BM_ExportUncompressed(benchmark::State& state) {
         state.counters["fps"] = frames / wall;
         state.counters["cpu_ms_per_frame"] = 1000 * cpu / frames;
     }
+}
+
+void BM_ExportUncompressed(benchmark::State& state) {
+    EndToEndFps(state, SampleExport((WorkDir() / "raw.avi").string(), ""), nullptr);
 }
 BENCHMARK(BM_ExportUncompressed)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
@@ -185,7 +203,10 @@ std::string X264Settings(const std::string& path) {
     return head.substr(at, head.find('\0', at) - at);
 }
 
-void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
+// Our export of `file` beside the ffmpeg program encoding the same frames into the same kind of
+// file with `ffmpegOptions`; both must have run x264 with the same settings.
+void BesideFfmpeg(benchmark::State& state, const std::string& file, const std::string& compressor,
+                  const TMediaSettings* media, const std::string& ffmpegOptions) {
     const auto dir = WorkDir();
     const std::string raw = (dir / "frames.bgra").string();
     const int frames = PreRenderFrames(raw);
@@ -193,16 +214,16 @@ void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
         state.SkipWithError("cannot pre-render the frames");
         return;
     }
-    const TCommandLine cl = SampleExport((dir / "ours.avi").string(), "H264");
-    const std::string theirs = (dir / "ffmpeg.avi").string();
+    const TCommandLine cl = SampleExport((dir / ("ours-" + file)).string(), compressor);
+    const std::string theirs = (dir / ("ffmpeg-" + file)).string();
     const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " +
                                 std::to_string(BenchEdition().FrameWidth) + "x" +
                                 std::to_string(BenchEdition().FrameHeight) +
-                                " -framerate 1000/66 -i '" + raw + "' " + FfmpegX264Options + " '" +
+                                " -framerate 1000/66 -i '" + raw + "' " + ffmpegOptions + " '" +
                                 theirs + "'";
     double ours = 0, ffmpeg = 0, oursCpu = 0, ffmpegCpu = 0;
     for (auto _ : state) {
-        const TTimed t = TimeExport(cl);
+        const TTimed t = TimeExport(cl, media);
         if (!t.Error.empty() || t.Frames != frames) {
             state.SkipWithError(t.Error.empty() ? "frame counts differ" : t.Error.c_str());
             break;
@@ -237,6 +258,22 @@ void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
         state.counters["ratio"] = ours / ffmpeg;
     }
 }
+
+void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
+    BesideFfmpeg(state, "clip.avi", "H264", nullptr, FfmpegX264Options);
+}
 BENCHMARK(BM_ExportH264BesideFfmpeg)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+void BM_ExportMp4BesideFfmpeg(benchmark::State& state) {
+    const TMediaSettings mp4{TMediaCodec::H264, 0, 0, Rate66ms, FullQuality};
+    BesideFfmpeg(state, "clip.mp4", "", &mp4, FfmpegMp4Options);
+}
+BENCHMARK(BM_ExportMp4BesideFfmpeg)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+void BM_ExportOverlayQtRle(benchmark::State& state) {
+    const TMediaSettings overlay{TMediaCodec::QtRle, 0, 0, Rate66ms, FullQuality};
+    EndToEndFps(state, SampleExport((WorkDir() / "overlay.mov").string(), ""), &overlay);
+}
+BENCHMARK(BM_ExportOverlayQtRle)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
 }  // namespace

@@ -13,12 +13,14 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/Playback.h"
 #include "editions/Edition.h"
 #include "export/AviWriter_2.h"
 #include "export/ExportRun.h"
@@ -226,5 +228,55 @@ BENCHMARK(BM_ViewRepaintLongRuns)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Playback in the window with the six hour-long runs at zoom 1: for three seconds of wall clock at
+// x8, each 60 Hz tick draws the view at the clock's time (states, view centred, the frame), as the
+// window's playback timer does; a tick that finds the last frame still being drawn is skipped.
+// The run time is the wall clock's whatever the drawing costs; reports the frames drawn and skipped
+// and the wall time a drawn frame took.
+void BM_PlaybackLongRuns(benchmark::State& state) {
+    TModel model(EditionHD2);
+    if (!LongRuns().Load(model)) {
+        state.SkipWithError("the runs could not be loaded");
+        return;
+    }
+    model.LapDeltaDisplay = state.range(0) != 0;
+    constexpr double PlaySeconds = 3;
+    const long double from = RunSeconds / 2.0L;
+    TSteadyPlaybackClock clock;
+    TPlayback playback;
+    std::int64_t drawingNs = 0;
+    for (auto _ : state) {
+        playback.Play(from, ExportSpeed, model.EndTime, clock.NowNs());
+        const std::int64_t start = clock.NowNs();
+        const std::int64_t end = start + static_cast<std::int64_t>(PlaySeconds * 1e9);
+        for (std::int64_t tick = 1;; ++tick) {
+            const std::int64_t due = start + tick * PlaybackFrameNs;
+            if (due > end) break;
+            while (clock.NowNs() < due) QThread::usleep(200);
+            const std::int64_t now = clock.NowNs();
+            if (now >= due + PlaybackFrameNs) continue;  // this tick's moment has passed
+            const long double time = playback.TimeAt(now);
+            model.CurTime.Store(time);
+            BringStatesToTime(model, time);
+            const QImage view =
+                RenderViewFrame(model, EditionHD2.FrameWidth, EditionHD2.FrameHeight);
+            benchmark::DoNotOptimize(view.constBits());
+            playback.FrameDrawn(now);
+            drawingNs += clock.NowNs() - now;
+        }
+    }
+    state.counters["frames_drawn"] = static_cast<double>(playback.FramesDrawn());
+    state.counters["frames_skipped"] = static_cast<double>(playback.FramesSkipped());
+    state.counters["ms_per_frame_drawn"] =
+        playback.FramesDrawn() > 0 ? drawingNs / 1e6 / playback.FramesDrawn() : 0;
+}
+BENCHMARK(BM_PlaybackLongRuns)
+    ->ArgName("delta")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

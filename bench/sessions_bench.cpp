@@ -27,7 +27,7 @@ const stadium::TTrack Track;
 
 // The session's files, written once per process into the temporary folder, removed at exit.
 struct TSessionFiles {
-    std::vector<std::string> Paths;  // GPX, NMEA, RaceChrono, VBOX
+    std::vector<std::string> Paths;  // GPX 1.1 (Garmin extensions), NMEA, RaceChrono, VBOX, GPX 1.0
     TSessionFiles() {
         // Laps of about 39 s at a few speeds, as many as two hours hold.
         std::vector<double> speeds;
@@ -46,6 +46,7 @@ struct TSessionFiles {
         Write(base + ".vbo",
               sessionwriters::VboxText(
                   s.Points, {.Gate = sessionwriters::TVboxGate{g.Lat1, g.Lon1, g.Lat2, g.Lon2}}));
+        Write(base + "-10.gpx", sessionwriters::GpxText(s.Points, {.Version = 10}));
     }
     ~TSessionFiles() {
         std::error_code ec;
@@ -85,7 +86,8 @@ void BM_LoadAndSplitSession(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSplitSession)
     ->ArgName("format")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()  // the GPX reader's parts run on several threads
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

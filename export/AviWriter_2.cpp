@@ -109,6 +109,7 @@ TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSiz
 
 TAviWriter_2::~TAviWriter_2() {
     // An open video is completed with the frames written so far.
+    queue_.Finish();
     if (video_.Open()) {
         if (!video_.Prepared()) {
             video_.Discard();
@@ -358,10 +359,18 @@ void TAviWriter_2::PrepareStreamFormat() {
     }
 }
 
+std::string TAviWriter_2::AddFrameError(int error) const {
+    return "Failed to add Frame. Err: " + Hex8(error) + " (" + FfmpegErrorText(error) + ")";
+}
+
 void TAviWriter_2::WriteStreamFrame(const QImage& frame) {
     if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
-    const int r = video_.WriteFrame(frame);
-    if (r < 0) Raise("Failed to add Frame. Err: " + Hex8(r) + " (" + FfmpegErrorText(r) + ")");
+    if (!queue_.Running()) {
+        queue_.Start([this](const QImage& f) { return video_.WriteFrame(f); });
+    }
+    // The error of an earlier frame, if the encoding thread met one.
+    const int r = queue_.Push(frame);
+    if (r < 0) Raise(AddFrameError(r));
     ++frameCounter_;
     if (onProgress_ && frameCounter_ % ProgressInterval == 0) {
         onProgress_(*this, frameCounter_, aborted_);
@@ -373,6 +382,8 @@ void TAviWriter_2::CompleteCompressed() {
     addingFrames_ = false;
     readyToComplete_ = false;
     std::string error;
+    // The frames still on their way are written first; an error of one of them is raised here.
+    if (const int r = queue_.Finish(); r < 0) error = AddFrameError(r);
     if (video_.Open()) {
         if (!video_.Prepared() && !video_.Broken()) {
             // A video of no frames still gets its header.
@@ -380,7 +391,7 @@ void TAviWriter_2::CompleteCompressed() {
                 compressor_ ? video_.Prepare(*compressor_, services_.Settings(*compressor_), width_,
                                              height_, frameTime_, quality_)
                             : TPrepareResult{TPrepareFailure::Encoder, 0};
-            if (result.Failure != TPrepareFailure::None) {
+            if (result.Failure != TPrepareFailure::None && error.empty()) {
                 error =
                     "Failed to create compressed stream (" + FfmpegErrorText(result.Error) + ")";
             }
@@ -390,8 +401,9 @@ void TAviWriter_2::CompleteCompressed() {
             parts_.clear();  // no file was written
         } else if (const int r = video_.Finish(); r < 0) {
             parts_.clear();
-            error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) + " (" +
-                    FfmpegErrorText(r) + ")";
+            if (error.empty())
+                error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) +
+                        " (" + FfmpegErrorText(r) + ")";
         }
     }
     if (!ready) throw TAviWriterError("Video must be finalized");

@@ -10,6 +10,7 @@
 
 #include "export/BMP2AVI.h"
 #include "export/CompressorSettings.h"
+#include "export/EncodeQueue.h"
 #include "export/VideoServices.h"
 
 enum class TPixelFormat {
@@ -37,6 +38,9 @@ using TProgressEvent = std::function<void(TAviWriter_2& sender, int frameCount, 
 // Writes frames into an AVI file: compressed by the selected compressor when a compressor code is
 // set, else uncompressed through TAVICreator. The order of a video is BeginVideo, AppendFrame any
 // number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
+//
+// A compressed video's frames are encoded on the encoding thread (TEncodeQueue) while the next
+// one is drawn; an encoder error is raised by the next AppendFrame or by CompleteVideo.
 //
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
@@ -121,6 +125,7 @@ class TAviWriter_2 {
     void WriteStreamFrame(const QImage& frame);
     void PrepareStreamFormat();
     void CompleteCompressed();
+    std::string AddFrameError(int error) const;
     [[noreturn]] void Raise(const std::string& message);
 
     int width_ =
@@ -145,6 +150,7 @@ class TAviWriter_2 {
 
     TVideoServices services_;
     TCompressedVideo video_;
+    TEncodeQueue queue_;  // the frames on their way to video_; only its thread writes meanwhile
     TAVICreator creator_;
     std::uint64_t partSizeLimit_ = PartSizeLimit;
     bool nextPartDue_ = false;

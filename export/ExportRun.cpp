@@ -75,16 +75,55 @@ void TExportRun::Start(const std::string& fileName, int quality) {
     error_.clear();
     framesMade_ = 0;
     stopRequested_ = false;
+    media_.reset();
+    transparent_ = false;
+    mediaFiles_.clear();
     try {
         writer_.BeginVideo(exportBitmap_->Image());
     } catch (...) {
         exportBitmap_.reset();
         throw;
     }
+    StartClock(Rate66ms);
+}
+
+void TExportRun::StartMedia(const std::string& fileName, TMediaSettings settings) {
+    const TEdition& e = model_.Edition;
+    settings.Width = e.FrameWidth;
+    settings.Height = e.FrameHeight;
+    transparent_ = IsTransparentCodec(settings.Codec);
+    if (transparent_) {
+        exportBitmap_ = std::make_unique<TCanvas>(e.FrameWidth, e.FrameHeight,
+                                                  TCanvas::TBackground::Transparent);
+        PrepareOverlayCanvas(*exportBitmap_);
+    } else {
+        exportBitmap_ = std::make_unique<TCanvas>(e.FrameWidth, e.FrameHeight);
+        PrepareFrameCanvas(*exportBitmap_);
+    }
+    error_.clear();
+    framesMade_ = 0;
+    stopRequested_ = false;
+    mediaFiles_.clear();
+    media_ = std::make_unique<TMediaWriter>();
+    try {
+        media_->Open(fileName, settings);
+    } catch (...) {
+        media_.reset();
+        exportBitmap_.reset();
+        throw;
+    }
+    StartClock(settings.Rate);
+}
+
+void TExportRun::StartClock(TFrameRate rate) {
     thread_ = new TThreadMkAvi(
-        model_, [this](std::string& error) { return MakeAviFrame(error); }, this);
+        model_, [this](std::string& error) { return MakeAviFrame(error); }, this, rate);
     connect(thread_, &QThread::finished, this, &TExportRun::ExportFinished, Qt::QueuedConnection);
     thread_->start();
+}
+
+std::vector<std::string> TExportRun::Files() const {
+    return media_ ? mediaFiles_ : writer_.PartFileNames();
 }
 
 void TExportRun::RequestStop() {
@@ -98,8 +137,16 @@ QThread* TExportRun::ClockThread() const { return thread_; }
 bool TExportRun::MakeAviFrame(std::string& error) {
     try {
         BringStatesToTime(model_, model_.CurTime.Load());
-        RenderExportFrame(*exportBitmap_, model_);
-        writer_.AppendFrame(exportBitmap_->Image());
+        if (transparent_) {
+            RenderOverlayFrame(*exportBitmap_, model_);
+            media_->Write(StraightOverlay(exportBitmap_->Image()));
+        } else {
+            RenderExportFrame(*exportBitmap_, model_);
+            if (media_)
+                media_->Write(exportBitmap_->Image());
+            else
+                writer_.AppendFrame(exportBitmap_->Image());
+        }
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -115,14 +162,22 @@ void TExportRun::ExportFinished() {
     delete thread_;  // the finished clock is released here
     thread_ = nullptr;
     try {
-        writer_.EndFrameInput();
-        writer_.CompleteVideo();
+        if (media_) {
+            const std::string name = media_->FileName();
+            const bool open = media_->IsOpen();  // a writer that failed has removed its file
+            media_->Finish();
+            if (open) mediaFiles_.push_back(name);
+        } else {
+            writer_.EndFrameInput();
+            writer_.CompleteVideo();
+        }
     } catch (const std::exception& e) {
         if (error_.empty()) error_ = e.what();
     }
     // The new video owns its name's part files: those left by a longer one go. A run that failed
-    // or was stopped leaves them.
-    const std::vector<std::string> files = writer_.PartFileNames();
+    // or was stopped leaves them (a media file has no parts).
+    const std::vector<std::string> files =
+        media_ ? std::vector<std::string>() : writer_.PartFileNames();
     if (error_.empty() && !stopRequested_ && !files.empty()) {
         std::string removeError;
         if (!RemovePartsBeyond(files.front(), static_cast<int>(files.size()), removeError))

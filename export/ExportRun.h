@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/AviWriter_2.h"
+#include "export/MediaWriter.h"
 #include "render/Canvas.h"
 #include "rundata/Model.h"
 
@@ -37,7 +38,14 @@ class TExportRun : public QObject {
     // quality, file name and frame time 66; begins the video and starts the clock. Throws
     // TAviWriterError when the video cannot begin (nothing is then running and the bitmap is gone).
     void Start(const std::string& fileName, int quality);
+    // The same run into an MP4, MOV or WebM file through a media writer instead of the AVI writer:
+    // frames at the settings' rate (TFrameClock), drawn with a transparent background for the
+    // transparent codecs. The settings' frame size is the edition's whatever it holds. Throws
+    // TMediaWriterError when the video cannot begin.
+    void StartMedia(const std::string& fileName, TMediaSettings settings);
     bool Running() const { return thread_ != nullptr; }
+    // The run (or the last one) writes through the media writer.
+    bool MediaExport() const { return media_ != nullptr; }
     // Ends the run after the current frame; the file is completed with the frames made so far,
     // and part files of an earlier video of that name stay where they are.
     void RequestStop();
@@ -52,7 +60,7 @@ class TExportRun : public QObject {
     // files written. A run that went to its end also removes the earlier video's part files beyond
     // the last one it wrote.
     const std::string& Error() const { return error_; }
-    std::vector<std::string> Files() const { return writer_.PartFileNames(); }
+    std::vector<std::string> Files() const;
     int FramesMade() const { return framesMade_; }
 
   signals:
@@ -63,6 +71,7 @@ class TExportRun : public QObject {
 
   private:
     void ExportFinished();
+    void StartClock(TFrameRate rate);
 
     TModel& model_;
     TAviWriter_2& writer_;
@@ -71,4 +80,7 @@ class TExportRun : public QObject {
     bool stopRequested_ = false;
     std::string error_;
     int framesMade_ = 0;
+    std::unique_ptr<TMediaWriter> media_;  // a media export's writer, from its start to its end
+    bool transparent_ = false;             // frames drawn with a transparent background
+    std::vector<std::string> mediaFiles_;  // the file a media export completed
 };

@@ -3,8 +3,11 @@
 #include <QMetaObject>
 
 TThreadMkAvi::TThreadMkAvi(TModel& model, std::function<bool(std::string&)> makeFrame,
-                           QObject* mainThreadObject)
-    : model_(model), makeFrame_(std::move(makeFrame)), mainThreadObject_(mainThreadObject) {}
+                           QObject* mainThreadObject, TFrameRate rate)
+    : model_(model),
+      makeFrame_(std::move(makeFrame)),
+      mainThreadObject_(mainThreadObject),
+      rate_(rate) {}
 
 TThreadMkAvi::~TThreadMkAvi() {
     RequestStop();
@@ -20,13 +23,13 @@ bool TThreadMkAvi::Synchronize() {
 
 void TThreadMkAvi::run() {
     const long double endTime = model_.EndTime;
-    const long double playSpeed = model_.PlaySpeed;
+    const TFrameClock clock(endTime, model_.PlaySpeed, rate_);
     long double t = 0;
     model_.CurTime.Store(t);
-    while (t <= endTime) {
+    for (std::int64_t k = 0; t <= endTime; ++k) {
         if (!Synchronize()) break;
         if (t == endTime || stop_) break;
-        t = NextFrameTime(t, endTime, playSpeed);
+        t = clock.After(t, k);
         model_.CurTime.Store(t);
         msleep(1);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/FrameClock.h"
 #include "rundata/Model.h"
 
 // Run time between two frames at speed factor 1, in seconds.
@@ -19,8 +20,9 @@ class TThreadMkAvi : public QThread {
   public:
     // `makeFrame` runs on the thread that owns `mainThreadObject`; it returns false with a message
     // when the frame could not be made or written, which ends the run.
+    // `rate`: the frames' pace (TFrameClock); the AVI export keeps its 66 ms.
     TThreadMkAvi(TModel& model, std::function<bool(std::string& error)> makeFrame,
-                 QObject* mainThreadObject);
+                 QObject* mainThreadObject, TFrameRate rate = Rate66ms);
     ~TThreadMkAvi() override;
 
     // Ends the run after the frame being made (closing the window during an export).
@@ -37,6 +39,7 @@ class TThreadMkAvi : public QThread {
     TModel& model_;
     std::function<bool(std::string&)> makeFrame_;
     QObject* mainThreadObject_;
+    TFrameRate rate_;
     std::atomic<bool> stop_{false};
     std::string error_;  // written by the clock before it ends, read after it has finished
 };

@@ -151,8 +151,13 @@ class TShortLines {
 
 }  // namespace
 
-TCanvas::TCanvas(int width, int height) {
-    if (width > 0 && height > 0) image_ = QImage(width, height, QImage::Format_RGB32);
+TCanvas::TCanvas(int width, int height) : TCanvas(width, height, TBackground::Opaque) {}
+
+TCanvas::TCanvas(int width, int height, TBackground background) {
+    const QImage::Format format = background == TBackground::Transparent
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32;
+    if (width > 0 && height > 0) image_ = QImage(width, height, format);
     width_ = image_.width();
     height_ = image_.height();
     stride_ = image_.bytesPerLine();
@@ -548,6 +553,11 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     ApplyPenKey(CurrentPen(0));
     painter.drawEllipse(box);
     painter.setBrush(Qt::NoBrush);
+}
+
+void TCanvas::ClearTransparent() {
+    Image();  // what waits for the painter is drawn first, and the painter ends
+    if (!image_.isNull()) image_.fill(Qt::transparent);
 }
 
 void TCanvas::FillRect(const TBox& box) {

@@ -48,6 +48,10 @@ struct TBox {
 class TCanvas {
   public:
     TCanvas(int width, int height);
+    // A canvas whose bitmap has an alpha channel (premultiplied ARGB32), for frames whose
+    // background stays transparent: every drawing is opaque, so what is drawn has alpha 255.
+    enum class TBackground { Opaque, Transparent };
+    TCanvas(int width, int height, TBackground background);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -91,6 +95,9 @@ class TCanvas {
     // A line from the current position to (x, y), which becomes the current position.
     void LineTo(int x, int y);
     QPoint PenPos() const { return {penX_, penY_}; }
+
+    // Every pixel transparent (on an opaque canvas: black). Pen, brush and font stay as they are.
+    void ClearTransparent();
 
     // Ellipse inside the box, outlined with the pen and filled with the brush.
     void Ellipse(int left, int top, int right, int bottom);

@@ -87,3 +87,48 @@ void RenderExportFrame(TCanvas& exportCanvas, const TModel& model) {
     FillWhite(exportCanvas);
     DrawOverlay(exportCanvas, model, true);
 }
+
+namespace {
+// Layer 1 of a transparent frame: nothing drawn, and the brush left white as the white fill
+// leaves it, so that the text boxes are white as in the export frame.
+void ClearToTransparent(TCanvas& canvas) {
+    canvas.ClearTransparent();
+    canvas.SetBrushColor(Qt::white);
+}
+}  // namespace
+
+void PrepareOverlayCanvas(TCanvas& overlayCanvas) {
+    overlayCanvas.SetFont(MakeViewFont());
+    overlayCanvas.SetFontColor(ViewFontColor());
+    ClearToTransparent(overlayCanvas);
+}
+
+void RenderOverlayFrame(TCanvas& overlayCanvas, const TModel& model) {
+    ClearToTransparent(overlayCanvas);
+    DrawOverlay(overlayCanvas, model, true);
+}
+
+QImage StraightOverlay(const QImage& overlay) {
+    QImage straight(overlay.size(), QImage::Format_ARGB32);
+    const QImage source = overlay.format() == QImage::Format_ARGB32_Premultiplied
+                              ? overlay
+                              : overlay.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    constexpr QRgb TransparentWhite = 0x00FFFFFF;
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb p = in[x];
+            const int alpha = qAlpha(p);
+            out[x] = alpha == 255 ? p : alpha == 0 ? TransparentWhite : qUnpremultiply(p);
+        }
+    }
+    return straight;
+}
+
+QImage RenderTransparentViewFrame(const TModel& model, int width, int height) {
+    TCanvas canvas(width, height, TCanvas::TBackground::Transparent);
+    PrepareOverlayCanvas(canvas);
+    DrawOverlay(canvas, model, false);
+    return StraightOverlay(canvas.Image());
+}

@@ -35,3 +35,18 @@ QImage RenderViewFrame(const TModel& model, int width, int height);
 // whole export): white fill of the whole bitmap, then the overlay. The canvas keeps its settings
 // from frame to frame.
 void RenderExportFrame(TCanvas& exportCanvas, const TModel& model);
+
+// The transparent overlay: the export frame with its background left transparent instead of
+// white. The course map, traces, markers, bars, texts and their white text boxes are drawn as in
+// the export frame, onto a canvas made with TCanvas::TBackground::Transparent (given the view font
+// with PrepareOverlayCanvas, kept for the whole export like the export canvas).
+void PrepareOverlayCanvas(TCanvas& overlayCanvas);
+void RenderOverlayFrame(TCanvas& overlayCanvas, const TModel& model);
+
+// A drawn overlay as straight (not premultiplied) ARGB32: opaque where anything was drawn, and
+// where nothing was, transparent with the white of the export frame's background, so that its
+// colours are those of the export frame everywhere and scaling in an editor brings no dark fringe.
+QImage StraightOverlay(const QImage& overlay);
+
+// What the window's view shows, with the background transparent (a transparent snapshot).
+QImage RenderTransparentViewFrame(const TModel& model, int width, int height);

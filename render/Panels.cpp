@@ -10,6 +10,7 @@
 #include "render/Traces.h"
 #include "rundata/Numbers.h"
 #include "rundata/Slots.h"
+#include "rundata/StatesAtTime.h"
 
 namespace {
 
@@ -119,6 +120,22 @@ void DrawSpeedBars(TCanvas& canvas, const TModel& model) {
     canvas.SetFontBold(false);
 }
 
+QString FormatLapDelta(long double gap) {
+    if (!std::isfinite(gap) || std::fabs(gap) >= ClockLimitSeconds) return {};
+    long long ms = std::llround(gap * MsPerSecond);
+    const char sign = ms < 0 ? '-' : '+';
+    if (ms < 0) ms = -ms;
+    return QString::asprintf("%c%lld.%03lld", sign, ms / 1000, ms % 1000);
+}
+
+void DrawLapDelta(TCanvas& canvas, const TModel& model, int slot, const TLapDtRec& run,
+                  int lineHeight) {
+    const QString gap = FormatLapDelta(SlotLapDelta(model, slot, model.CurTime.Load()));
+    if (gap.isEmpty()) return;
+    const int x = TextMargin + canvas.TextWidth(FormatLapLine(run.Duration, run.MaxSpeed));
+    canvas.TextOut(x, Step(TextMargin, slot, lineHeight + LapLineGap), gap);
+}
+
 void DrawTimeTexts(TCanvas& canvas, const TModel& model) {
     const int w = canvas.Width();
     const QString time = FormatTimeText(model.CurTime.Load(), model.PlaySpeed);
@@ -136,6 +153,7 @@ void DrawTimeTexts(TCanvas& canvas, const TModel& model) {
         canvas.SetFontColor(ToQColor(SlotColors[k]));
         canvas.TextOut(TextMargin, Step(TextMargin, k, th + LapLineGap),
                        FormatLapLine(run->Duration, run->MaxSpeed));
+        if (model.LapDeltaDisplay && k > 0) DrawLapDelta(canvas, model, k, *run, th);
     }
     canvas.SetFontPixelSize(savedSize);
     canvas.SetFontColor(Qt::black);

@@ -39,5 +39,13 @@ QString FormatLapLine(double durationDays, long double maxSpeed);
 // Pixels of a speed bar: 0 at SpeedMin, 360 at SpeedMax, clamped between; 0 for NaN.
 int SpeedBarHeight(long double speed, long double speedMin, long double speedMax);
 
+// A gap to slot 0 in seconds, always signed, three decimals: "+0.423", "-0.118"; empty when there
+// is none.
+QString FormatLapDelta(long double gap);
+
 void DrawSpeedBars(TCanvas& canvas, const TModel& model);
 void DrawTimeTexts(TCanvas& canvas, const TModel& model);
+// With the gaps switched on: slot `slot`'s gap to slot 0 at CurTime right after its lap line (of
+// `lineHeight`), in the lap line's font and colour.
+void DrawLapDelta(TCanvas& canvas, const TModel& model, int slot, const TLapDtRec& run,
+                  int lineHeight);

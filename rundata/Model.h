@@ -8,6 +8,7 @@
 
 #include "editions/Edition.h"
 #include "rundata/LapData.h"
+#include "rundata/LapDelta.h"
 
 inline constexpr long double EarthRadius = 6367444.5L;  // metres, radius of the view projection
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
@@ -68,6 +69,10 @@ struct TModel {
 
     long double PlaySpeed = 1.0L;  // export speed factor: 0.5, 1, 2, 4 or 8
     bool DecelDisplay = true;      // dotted deceleration segments on the traces
+    bool LapDeltaDisplay = false;  // each run's gap to slot 0 after its lap line
+    // Where the gaps' searches got to, kept between frames so that a replay costs little; the gaps
+    // themselves depend on the time alone, so drawing may update this on a const model.
+    mutable TLapDeltas LapDeltas;
 
     std::int32_t SavedCodecIndex = 0;  // compressor list position read from the settings file
     std::string DocumentsDir;          // the user's documents folder, no trailing separator

@@ -6,3 +6,7 @@
 // (the view follows slot 0's marker), then every further active slot in slot order. Used by a click
 // on the view and by every export frame. Does nothing without a run in slot 0.
 void BringStatesToTime(TModel& model, long double time);
+
+// The gap of slot `slot`'s run to slot 0's run at `time` (LapDelta.h); NaN for slot 0, an inactive
+// slot or no gap.
+long double SlotLapDelta(const TModel& model, int slot, long double time);

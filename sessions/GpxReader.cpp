@@ -82,26 +82,36 @@ struct TPart {
     qint64 ErrorLine = 0, ErrorOffset = 0;
     std::string ErrorText;
     std::vector<QString> Open;  // elements around the track points open where the text ended
+    bool InPoint = false;       // the text ended inside a track point
+    qint64 LastTokenEnd = 0;    // offset after the last whole token read
 };
 
-// Reads the track points of `text`; line numbers count from `firstLine`.
+// Reads the track points of `text`; line numbers count from `firstLine`. Everything inside a
+// track point, a nested one included, belongs to that point.
 void ReadPart(const QByteArray& text, qint64 firstLine, TPart& part) {
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
-    bool inPoint = false, pointOk = false, hasTime = false;
+    int depth = 0;  // within the current track point; 0 outside one
+    bool pointOk = false, hasTime = false;
     int fixSats = -1;
     TSessionSample s;
     TField field = TField::None;
     QString value;  // of the field being read
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) break;
+        part.LastTokenEnd = xml.characterOffset();
         if (token == QXmlStreamReader::Characters) {
             if (field != TField::None && value.size() + xml.text().size() <= MaxValueChars)
                 value.append(xml.text());
         } else if (token == QXmlStreamReader::StartElement) {
             const QStringView name = LocalName(xml.qualifiedName());
-            if (name == u"trkpt") {
-                inPoint = true;
+            if (depth > 0) {
+                ++depth;
+                field = FieldOf(name);
+                value.resize(0);
+            } else if (name == u"trkpt") {
+                depth = 1;
                 s = TSessionSample{};
                 fixSats = -1;
                 hasTime = false;
@@ -119,18 +129,15 @@ void ReadPart(const QByteArray& text, qint64 firstLine, TPart& part) {
                 pointOk = latOk && lonOk;
                 ++part.Points;
                 field = TField::None;
-            } else if (inPoint) {
-                field = FieldOf(name);
-                value.resize(0);
             } else {
                 part.Open.emplace_back(xml.qualifiedName().toString());
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (!inPoint) {
+            if (depth == 0) {
                 if (!part.Open.empty()) part.Open.pop_back();
                 continue;
             }
-            if (field != TField::None) {
+            if (--depth > 0) {
                 switch (field) {
                     case TField::Ele:
                         s.Alt = Number(value);
@@ -160,8 +167,6 @@ void ReadPart(const QByteArray& text, qint64 firstLine, TPart& part) {
                 field = TField::None;
                 continue;
             }
-            if (LocalName(xml.qualifiedName()) != u"trkpt") continue;
-            inPoint = false;
             if (!pointOk || !hasTime) {
                 ++part.BadPoints;
                 if (part.FirstBadLine == 0)
@@ -173,6 +178,7 @@ void ReadPart(const QByteArray& text, qint64 firstLine, TPart& part) {
             part.Samples.push_back(s);
         }
     }
+    part.InPoint = depth > 0;
     if (xml.hasError()) {
         part.Error = true;
         part.ErrorCode = xml.error();
@@ -180,6 +186,17 @@ void ReadPart(const QByteArray& text, qint64 firstLine, TPart& part) {
         part.ErrorOffset = xml.characterOffset();
         part.ErrorText = xml.errorString().toStdString();
     }
+}
+
+// The length of UTF-8 text in UTF-16 units, as the stream reader counts its offsets.
+qint64 Utf16Length(std::string_view s) {
+    qint64 n = 0;
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++n;
+        if (b >= 0xF0) ++n;  // a surrogate pair
+    }
+    return n;
 }
 
 QByteArray Raw(std::string_view s) {
@@ -239,9 +256,15 @@ bool ReadInParts(std::string_view bytes, unsigned threads, TPart& whole) {
         for (std::thread& t : helpers) t.join();
     }
     // The header part ends where the document is unfinished, and nothing else may go wrong.
+    // The header part ends unfinished, between two tokens (not inside a comment, a section or a
+    // point), and nothing else may go wrong.
     const TPart& head = parts[0];
+    const std::string_view headText = bytes.substr(0, cuts[1]);
+    const std::size_t lastMark = headText.find_last_not_of(" \t\r\n");
     if (!head.Error || head.ErrorCode != QXmlStreamReader::PrematureEndOfDocumentError ||
-        head.ErrorOffset != static_cast<qint64>(cuts[1]) || head.Open.empty())
+        head.ErrorOffset != Utf16Length(headText) || head.Open.empty() || head.InPoint ||
+        lastMark == std::string_view::npos || headText[lastMark] != '>' ||
+        head.LastTokenEnd != Utf16Length(headText.substr(0, lastMark + 1)))
         return false;
     for (std::size_t k = 1; k < count; ++k)
         if (parts[k].Error) return false;

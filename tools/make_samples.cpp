@@ -1,4 +1,6 @@
-// Writes the bundled sample data: a club circuit's course map and four recorded laps of it.
+// Writes the bundled sample data: a club circuit's course map, four recorded laps of it, and a
+// session of several laps in the formats of other loggers (GPX, NMEA, RaceChrono CSV, VBOX), at
+// 10 Hz and at 1 Hz.
 //
 //   make_samples OUTDIR
 //
@@ -23,6 +25,7 @@
 #include "rundata/DtbFormat.h"
 #include "rundata/LapData.h"
 #include "rundata/Model.h"
+#include "tools/SessionWriters.h"
 
 namespace {
 
@@ -541,6 +544,83 @@ std::string CourseMapText(const std::vector<TStation>& centre) {
     return text;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A session as other loggers record it: the tail of a lap (the out lap), the four drivers' laps
+// one after the other, and the start of a lap (the in lap), with UTC times.
+
+constexpr long double SessionStart = 1777770728.0L;  // 2026-05-03 01:12:08 UTC
+constexpr double OutLapShare = 0.4;                  // of a lap before the first crossing
+constexpr double InLapShare = 0.3;                   // after the last
+constexpr int SessionSlowRate = 10;                  // every tenth sample for the 1 Hz files
+
+sessionwriters::TPoint SessionPoint(const TLapDtSample& s, long double start, int lap) {
+    sessionwriters::TPoint p;
+    p.Time = start + s.ElapsedSec;
+    p.Lat = static_cast<double>(s.Lat);
+    p.Lon = static_cast<double>(s.Lon);
+    p.SpeedKmh = static_cast<double>(s.Speed);
+    p.Course = std::fmod(static_cast<double>(s.Heading) + 180.0, 360.0);
+    p.Alt = static_cast<double>(s.Alt);
+    p.Sats = s.SatCount;
+    p.Lap = lap;
+    return p;
+}
+
+std::vector<sessionwriters::TPoint> SessionPoints(
+    const std::vector<std::vector<TLapDtSample>>& laps) {
+    std::vector<sessionwriters::TPoint> points;
+    long double at = SessionStart;
+    // The out lap: the end of the slow driver's lap.
+    const std::vector<TLapDtSample>& out = laps[2];
+    const std::size_t outFirst = static_cast<std::size_t>(out.size() * (1 - OutLapShare));
+    const long double outStart = out[outFirst].ElapsedSec;
+    for (std::size_t i = outFirst; i + 1 < out.size(); ++i)
+        points.push_back(SessionPoint(out[i], at - outStart, -1));
+    at += out.back().ElapsedSec - outStart;
+    // The laps, each from the start line; the lap counter moves on as each begins.
+    for (std::size_t k = 0; k < laps.size(); ++k) {
+        const std::vector<TLapDtSample>& lap = laps[k];
+        for (std::size_t i = 0; i + 1 < lap.size(); ++i)
+            points.push_back(SessionPoint(lap[i], at, static_cast<int>(k) + 1));
+        at += lap.back().ElapsedSec;
+    }
+    // The in lap: the start of the medium driver's lap.
+    const std::vector<TLapDtSample>& in = laps[1];
+    const std::size_t inLast = static_cast<std::size_t>(in.size() * InLapShare);
+    for (std::size_t i = 0; i < inLast; ++i)
+        points.push_back(SessionPoint(in[i], at, static_cast<int>(laps.size()) + 1));
+    return points;
+}
+
+// The start/finish line across the track at the start line, wider than the track.
+sessionwriters::TVboxGate StartGate(const std::vector<TStation>& centre) {
+    const int start = static_cast<int>(std::lround(StartLineAt / StationStep));
+    const TStation& s = centre[start];
+    constexpr double Reach = TrackHalfWidth + 4;
+    const TGeo a = ToGeo(Offset(s, -Reach)), b = ToGeo(Offset(s, Reach));
+    return {a.Lat, a.Lon, b.Lat, b.Lon};
+}
+
+// The session files: name, then text.
+std::vector<std::pair<std::string, std::string>> SessionFiles(
+    const std::vector<TStation>& centre, const std::vector<std::vector<TLapDtSample>>& laps) {
+    const std::vector<sessionwriters::TPoint> fast = SessionPoints(laps);
+    std::vector<sessionwriters::TPoint> slow;
+    for (std::size_t i = 0; i < fast.size(); i += SessionSlowRate) slow.push_back(fast[i]);
+    std::vector<std::pair<std::string, std::string>> files;
+    using TRate = std::pair<const char*, const std::vector<sessionwriters::TPoint>*>;
+    for (const auto& [rate, points] : {TRate{"10hz", &fast}, TRate{"1hz", &slow}}) {
+        const std::string base = std::string("session_") + rate;
+        files.emplace_back(base + ".gpx",
+                           sessionwriters::GpxText(*points, {.ZoneMinutes = 9 * 60}));
+        files.emplace_back(base + ".nmea", sessionwriters::NmeaText(*points));
+        files.emplace_back(base + ".csv", sessionwriters::RaceChronoText(*points));
+        files.emplace_back(base + ".vbo",
+                           sessionwriters::VboxText(*points, {.Gate = StartGate(centre)}));
+    }
+    return files;
+}
+
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -572,8 +652,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: circuit of %.0f m\n", map.c_str(), centre.size() * StationStep);
 
+    std::vector<std::vector<TLapDtSample>> laps;
     for (const TDriver& driver : Drivers) {
         const std::vector<TLapDtSample> samples = RecordLap(centre, driver);
+        laps.push_back(samples);
         const std::filesystem::path path = dir / driver.FileName;
         if (!WriteDtbFile(path.string(), samples)) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
@@ -586,6 +668,14 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %zu samples, %.1f s, %.0f to %.0f km/h\n", path.c_str(), samples.size(),
                     static_cast<double>(samples.back().ElapsedSec), lo, hi);
+    }
+    for (const auto& [name, text] : SessionFiles(centre, laps)) {
+        const std::filesystem::path path = dir / name;
+        if (!WriteText(path, text)) {
+            std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s: a session of %zu laps\n", path.c_str(), laps.size());
     }
     return 0;
 }

@@ -31,6 +31,14 @@ class ScriptedDialogs : public TDialogs {
     std::optional<QString> OpenDtb(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> OpenPth(QWidget*, const QString&) override { return Next(); }
     std::optional<QString> SaveAvi(QWidget*, const QString&) override { return Next(); }
+    std::optional<QString> SaveMedia(QWidget*, const QString&, bool) override { return Next(); }
+    // Takes MediaAnswer when one is set (else the choice as offered); records what was offered.
+    bool MediaOptions(QWidget*, TMediaChoice& choice, TMediaContainer) override {
+        ++MediaAsked;
+        MediaOffered = choice;
+        if (MediaAnswer) choice = *MediaAnswer;
+        return MediaAccept;
+    }
     std::optional<QString> OpenSession(QWidget*, const QString&) override { return Next(); }
     // The lap list: records what it shows and answers from LapAnswers (none left: cancel).
     std::optional<std::vector<int>> ChooseLaps(QWidget*, const QString&, const QString& report,
@@ -53,6 +61,10 @@ class ScriptedDialogs : public TDialogs {
     int Asked = 0;
     QStringList Errors;
     QStringList Infos;
+    int MediaAsked = 0;
+    TMediaChoice MediaOffered;
+    std::optional<TMediaChoice> MediaAnswer;
+    bool MediaAccept = true;
     std::vector<std::optional<std::vector<int>>> LapAnswers;
     std::vector<std::vector<TLapListRow>> LapLists;
     QStringList LapReports;

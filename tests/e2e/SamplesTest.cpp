@@ -12,6 +12,7 @@
 #include "rundata/Model.h"
 #include "rundata/Motion.h"
 #include "rundata/RunLoader.h"
+#include "sessions/SessionRuns.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,6 +26,10 @@ constexpr const char* CourseMapFile = "circuit.pth";
 const std::vector<std::string> LapFiles = {"lap_fast.dtb", "lap_medium.dtb", "lap_slow.dtb",
                                            "lap_drift.dtb"};
 constexpr int DriftLap = 3;
+// A session of the four laps in other loggers' formats, at 10 Hz and at 1 Hz.
+const std::vector<std::string> SessionFiles = {
+    "session_10hz.gpx", "session_10hz.nmea", "session_10hz.csv", "session_10hz.vbo",
+    "session_1hz.gpx",  "session_1hz.nmea",  "session_1hz.csv",  "session_1hz.vbo"};
 
 constexpr double MinLapSeconds = 65.0;
 constexpr double MaxLapSeconds = 80.0;
@@ -90,6 +95,7 @@ TEST(Samples, GeneratorWritesTheCommittedFilesByteForByte) {
 
     std::vector<std::string> names = LapFiles;
     names.push_back(CourseMapFile);
+    names.insert(names.end(), SessionFiles.begin(), SessionFiles.end());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string committed = ReadFile(SamplesDir / name);
@@ -274,3 +280,32 @@ TEST(Samples, CourseMapHoldsTheTrackAndPitLaneAlongTheLaps) {
 }
 
 }  // namespace
+
+TEST(Samples, SessionsOfEveryFormatCutIntoTheFourLaps) {
+    TModel model(EditionHD2);
+    ASSERT_EQ(LoadDtb(model, (SamplesDir / LapFiles[0]).string()).Status, TLoadStatus::Added);
+    for (const std::string& name : SessionFiles) {
+        SCOPED_TRACE(name);
+        // The start line of the first run where the file has no laps of its own.
+        TSessionLaps laps;
+        std::string error;
+        ASSERT_TRUE(ReadSessionLaps((SamplesDir / name).string(), nullptr, &model.LapDtRecs[0],
+                                    laps, error))
+            << error;
+        const bool tenHertz = name.find("10hz") != std::string::npos;
+        EXPECT_NEAR(laps.Session.SampleRateHz, tenHertz ? 10 : 1, 1e-6);
+        ASSERT_EQ(laps.Split.Laps.size(), LapFiles.size());
+        EXPECT_EQ(laps.Split.Best, 0);  // the fast lap comes first
+        for (std::size_t k = 0; k < LapFiles.size(); ++k) {
+            TModel one(EditionHD2);
+            ASSERT_EQ(LoadDtb(one, (SamplesDir / LapFiles[k]).string()).Status, TLoadStatus::Added);
+            // Within a sample step of the recorded lap (the lap numbers of the 1 Hz CSV change
+            // only at whole seconds).
+            EXPECT_NEAR(static_cast<double>(laps.Split.Laps[k].Seconds()),
+                        one.LapDtRecs[0].Duration * 86400, tenHertz ? 0.1 : 1.0)
+                << "lap " << k + 1;
+        }
+        EXPECT_EQ(laps.Session.Repairs.DuplicateTimesSpread + laps.Session.Repairs.BadRowsDropped,
+                  0u);
+    }
+}

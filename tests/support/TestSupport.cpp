@@ -87,6 +87,23 @@ int FfprobeFrames(const std::filesystem::path& file) {
     return std::atoi(r.Output.c_str());
 }
 
+std::map<std::string, std::string> FfprobeVideo(const std::filesystem::path& file) {
+    const auto r = RunCommand(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=codec_name,codec_tag_string,pix_fmt,width,height,avg_frame_rate,"
+                    "r_frame_rate,nb_read_frames,color_space,color_primaries,color_transfer,"
+                    "color_range:stream_tags:format=format_name",
+                    "-of", "default=noprint_wrappers=1", file.string()});
+    std::map<std::string, std::string> values;
+    if (r.ExitCode != 0) return values;
+    std::istringstream lines(r.Output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
 std::string RunWithFileSizeLimit(unsigned long limit, const std::function<std::string()>& body) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "pipe failed";

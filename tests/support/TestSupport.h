@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // The number of video frames ffprobe decodes from a file, or -1 when it cannot read it.
 int FfprobeFrames(const std::filesystem::path& file);
+
+// What ffprobe reads of a file's first video stream, with its frames counted: codec_name,
+// codec_tag_string, pix_fmt, width, height, avg_frame_rate, r_frame_rate, nb_read_frames, the
+// colour fields, its tags as "TAG:name" and the container's format_name. Empty when ffprobe cannot
+// read it.
+std::map<std::string, std::string> FfprobeVideo(const std::filesystem::path& file);
 
 // Runs `body` in a forked child whose files may not grow beyond `limit` bytes (writes past it fail
 // with EFBIG rather than killing the child): a full disk made for real. Returns what the child's
