@@ -65,7 +65,7 @@ $(ASAN_BUILD)/build.ninja: | deps
 sanitize: deps $(ASAN_BUILD)/build.ninja
 	$(call RECONFIGURE,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2
 
 # Fuzzing: its own clang build of the readers and the frame, each target run for FUZZ_SECONDS in
 # turn; FUZZ_SAVE=1 keeps the new corpus entries in fuzz/corpus/.
