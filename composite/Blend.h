@@ -3,8 +3,8 @@
 #include <QImage>
 #include <memory>
 
-#include "composite/FfmpegPtr.h"
 #include "composite/Layout.h"
+#include "export/FfmpegPtr.h"
 #include "render/Canvas.h"
 #include "rundata/Model.h"
 

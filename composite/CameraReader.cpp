@@ -6,20 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "export/VideoServices.h"
+
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
-
-namespace ff {
-std::string ErrorText(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-}  // namespace ff
 
 namespace {
 
@@ -185,14 +179,14 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     AVFormatContext* raw = nullptr;
     int r = avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr);
     if (r < 0) {
-        error = fileName + ": not a video file this program can read (" + ff::ErrorText(r) + ")";
+        error = fileName + ": not a video file this program can read (" + FfmpegErrorText(r) + ")";
         return false;
     }
     state_->Input.reset(raw);
     AVFormatContext* in = raw;
     r = avformat_find_stream_info(in, nullptr);
     if (r < 0) {
-        error = fileName + ": cannot read the streams (" + ff::ErrorText(r) + ")";
+        error = fileName + ": cannot read the streams (" + FfmpegErrorText(r) + ")";
         return false;
     }
     const AVCodec* decoder = nullptr;
@@ -223,7 +217,7 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     dec->pkt_timebase = vs->time_base;
     r = avcodec_open2(dec, decoder, nullptr);
     if (r < 0) {
-        error = fileName + ": cannot open the video decoder (" + ff::ErrorText(r) + ")";
+        error = fileName + ": cannot open the video decoder (" + FfmpegErrorText(r) + ")";
         return false;
     }
     for (unsigned i = 0; i < in->nb_streams; ++i)
@@ -290,7 +284,7 @@ bool TCameraReader::Seek(double cameraTime, std::string& error) {
     int r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, AVSEEK_FLAG_BACKWARD);
     if (r < 0) r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, 0);
     if (r < 0) {
-        error = info_.FileName + ": cannot seek (" + ff::ErrorText(r) + ")";
+        error = info_.FileName + ": cannot seek (" + FfmpegErrorText(r) + ")";
         return false;
     }
     avcodec_flush_buffers(state_->Decoder.get());
@@ -397,7 +391,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
         }
         if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out, as on send
         if (r != AVERROR(EAGAIN)) {
-            error = info_.FileName + ": cannot decode the video (" + ff::ErrorText(r) + ")";
+            error = info_.FileName + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
             return TReadStatus::Error;
         }
         if (s.Draining) {  // a flushed decoder never asks for more
@@ -411,7 +405,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             continue;
         }
         if (r < 0) {
-            error = info_.FileName + ": cannot be read any further (" + ff::ErrorText(r) + ")";
+            error = info_.FileName + ": cannot be read any further (" + FfmpegErrorText(r) + ")";
             return TReadStatus::Error;
         }
         if (s.Packet->stream_index == s.VideoIndex) {
@@ -419,7 +413,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             av_packet_unref(s.Packet.get());
             // A damaged packet costs its picture, not the video.
             if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) {
-                error = info_.FileName + ": cannot decode the video (" + ff::ErrorText(r) + ")";
+                error = info_.FileName + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
                 return TReadStatus::Error;
             }
             continue;

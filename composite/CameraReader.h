@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "composite/FfmpegPtr.h"
+#include "export/FfmpegPtr.h"
 
 // What a camera file holds, as far as compositing needs it.
 struct TCameraInfo {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "export/BMP2AVI.h"
+#include "export/VideoServices.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -74,21 +75,21 @@ bool TCompositeOutput::AudioCopied() const { return state_ && state_->CopyAudio;
 
 bool TCompositeOutput::Fail(const std::string& message, int code) {
     if (!failed_) {
-        error_ = code < 0 ? message + " (" + ff::ErrorText(code) + ")" : message;
+        error_ = code < 0 ? message + " (" + FfmpegErrorText(code) + ")" : message;
         failed_ = true;
     }
     return false;
 }
 
-bool TCompositeOutput::Open(const TCompositeOutputSpec& spec, std::string& error) {
+bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::string& error) {
     Discard();
     failed_ = false;
     error_.clear();
     picturesWritten_ = 0;
-    fileName_ = spec.FileName;
+    fileName_ = settings.FileName;
     auto state = std::make_unique<TState>();
     const auto fail = [&](const std::string& what, int code) {
-        error = fileName_ + ": " + what + (code < 0 ? " (" + ff::ErrorText(code) + ")" : "");
+        error = fileName_ + ": " + what + (code < 0 ? " (" + FfmpegErrorText(code) + ")" : "");
         if (!writePath_.empty()) {
             state.reset();
             std::error_code ec;
@@ -103,25 +104,25 @@ bool TCompositeOutput::Open(const TCompositeOutputSpec& spec, std::string& error
     state->Output.reset(raw);
     AVFormatContext* oc = raw;
 
-    const char* encoderName = spec.Codec == TVideoCodec::Hevc ? "libx265" : "libx264";
+    const char* encoderName = settings.Codec == TVideoCodec::Hevc ? "libx265" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (codec == nullptr) return fail(std::string("the encoder ") + encoderName + " is missing", 0);
     state->Video.reset(avcodec_alloc_context3(codec));
     AVCodecContext* v = state->Video.get();
-    v->width = spec.Width;
-    v->height = spec.Height;
+    v->width = settings.Width;
+    v->height = settings.Height;
     v->pix_fmt = AV_PIX_FMT_YUV420P;
-    v->time_base = spec.TimeBase;
-    if (spec.FrameRate.num > 0) v->framerate = spec.FrameRate;
+    v->time_base = settings.TimeBase;
+    if (settings.FrameRate.num > 0) v->framerate = settings.FrameRate;
     v->color_range = AVCOL_RANGE_MPEG;
-    v->colorspace = spec.ColorSpace;
-    v->color_primaries = spec.Primaries;
-    v->color_trc = spec.Transfer;
+    v->colorspace = settings.ColorSpace;
+    v->color_primaries = settings.Primaries;
+    v->color_trc = settings.Transfer;
     v->thread_count = 0;
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(v->priv_data, "preset", spec.Preset.c_str(), 0);
-    av_opt_set_int(v->priv_data, "crf", spec.Crf, 0);
-    if (spec.Codec == TVideoCodec::Hevc) {
+    av_opt_set(v->priv_data, "preset", settings.Preset.c_str(), 0);
+    av_opt_set_int(v->priv_data, "crf", settings.Crf, 0);
+    if (settings.Codec == TVideoCodec::Hevc) {
         v->codec_tag = MKTAG('h', 'v', 'c', '1');  // the tag Apple's players open
         av_opt_set(v->priv_data, "x265-params", "log-level=error", 0);
     }
@@ -131,20 +132,20 @@ bool TCompositeOutput::Open(const TCompositeOutputSpec& spec, std::string& error
     if (state->VideoStream == nullptr) return fail("cannot add the video stream", AVERROR(ENOMEM));
     avcodec_parameters_from_context(state->VideoStream->codecpar, v);
     state->VideoStream->time_base = v->time_base;
-    if (spec.FrameRate.num > 0) state->VideoStream->avg_frame_rate = spec.FrameRate;
+    if (settings.FrameRate.num > 0) state->VideoStream->avg_frame_rate = settings.FrameRate;
 
-    if (spec.Audio != nullptr) {
-        const AVCodecParameters* in = spec.Audio->codecpar;
-        state->AudioInTimeBase = spec.Audio->time_base;
+    if (settings.Audio != nullptr) {
+        const AVCodecParameters* in = settings.Audio->codecpar;
+        state->AudioInTimeBase = settings.Audio->time_base;
         state->AudioOrigin = static_cast<std::int64_t>(
-            std::llround(spec.OriginSeconds / av_q2d(spec.Audio->time_base)));
+            std::llround(settings.OriginSeconds / av_q2d(settings.Audio->time_base)));
         state->CopyAudio = Mp4CarriesAudio(in->codec_id);
         state->AudioStream = avformat_new_stream(oc, nullptr);
         if (state->AudioStream == nullptr) return fail("cannot add the audio stream", 0);
         if (state->CopyAudio) {
             avcodec_parameters_copy(state->AudioStream->codecpar, in);
             state->AudioStream->codecpar->codec_tag = 0;
-            state->AudioStream->time_base = spec.Audio->time_base;
+            state->AudioStream->time_base = settings.Audio->time_base;
         } else {
             const AVCodec* dc = avcodec_find_decoder(in->codec_id);
             const AVCodec* ec = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -154,7 +155,7 @@ bool TCompositeOutput::Open(const TCompositeOutputSpec& spec, std::string& error
                             0);
             state->AudioDecoder.reset(avcodec_alloc_context3(dc));
             avcodec_parameters_to_context(state->AudioDecoder.get(), in);
-            state->AudioDecoder->pkt_timebase = spec.Audio->time_base;
+            state->AudioDecoder->pkt_timebase = settings.Audio->time_base;
             r = avcodec_open2(state->AudioDecoder.get(), dc, nullptr);
             if (r < 0) return fail("cannot open the sound's decoder", r);
             state->AudioEncoder.reset(avcodec_alloc_context3(ec));

@@ -12,7 +12,7 @@
 enum class TVideoCodec { H264, Hevc };
 
 // What the output file is made of.
-struct TCompositeOutputSpec {
+struct TCompositeOutputSettings {
     std::string FileName;
     TVideoCodec Codec = TVideoCodec::H264;
     int Crf = 18;
@@ -44,8 +44,8 @@ class TCompositeOutput {
     TCompositeOutput& operator=(const TCompositeOutput&) = delete;
 
     // Opens the encoders and the file; false with a message.
-    bool Open(const TCompositeOutputSpec& spec, std::string& error);
-    // A picture (pts from 0 in the spec's time base) or an audio packet (the camera's stamps).
+    bool Open(const TCompositeOutputSettings& settings, std::string& error);
+    // A picture (pts from 0 in the settings' time base) or an audio packet (the camera's stamps).
     bool Write(TCameraItem item, std::string& error);
     // Flushes, completes and renames the file; false with a message (the file is then gone).
     bool Finish(std::string& error);

@@ -136,21 +136,21 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         if (!opened) {
             originTime = item->Time;
             originPts = picture.pts;
-            TCompositeOutputSpec spec;
-            spec.FileName = job.Output;
-            spec.Codec = job.Codec;
-            spec.Crf = job.Crf;
-            spec.Preset = job.Preset;
-            spec.Width = info.Width;
-            spec.Height = info.Height;
-            spec.TimeBase = info.TimeBase;
-            spec.FrameRate = info.FrameRate;
-            spec.ColorSpace = info.ColorSpace;
-            spec.Primaries = info.Primaries;
-            spec.Transfer = info.Transfer;
-            spec.Audio = reader.AudioStream();
-            spec.OriginSeconds = info.StreamStart + originTime;
-            if (!output.Open(spec, error)) return failOutput(error);
+            TCompositeOutputSettings settings;
+            settings.FileName = job.Output;
+            settings.Codec = job.Codec;
+            settings.Crf = job.Crf;
+            settings.Preset = job.Preset;
+            settings.Width = info.Width;
+            settings.Height = info.Height;
+            settings.TimeBase = info.TimeBase;
+            settings.FrameRate = info.FrameRate;
+            settings.ColorSpace = info.ColorSpace;
+            settings.Primaries = info.Primaries;
+            settings.Transfer = info.Transfer;
+            settings.Audio = reader.AudioStream();
+            settings.OriginSeconds = info.StreamStart + originTime;
+            if (!output.Open(settings, error)) return failOutput(error);
             opened = true;
             for (TCameraItem& held : heldAudio)
                 if (held.Time >= originTime - StampTolerance &&

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "export/BMP2AVI.h"
+#include "export/FfmpegPtr.h"
 #include "export/VideoServices.h"
 
 extern "C" {
@@ -18,25 +19,6 @@ extern "C" {
 }
 
 namespace {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct FormatContextFree {
-    void operator()(AVFormatContext* f) const {
-        if (f->pb) avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
 
 struct TCodecInfo {
     TMediaCodec Codec;
@@ -161,12 +143,12 @@ int CrfForQuality(TMediaCodec codec, int quality) {
 }
 
 struct TMediaWriter::TState {
-    std::unique_ptr<AVFormatContext, FormatContextFree> Format;
+    ff::OutputPtr Format;
     AVStream* Stream = nullptr;  // owned by Format
-    std::unique_ptr<AVCodecContext, CodecContextFree> Codec;
-    std::unique_ptr<SwsContext, SwsFree> Scaler;
-    std::unique_ptr<AVFrame, FrameFree> Frame;
-    std::unique_ptr<AVPacket, PacketFree> Packet;
+    ff::CodecContextPtr Codec;
+    ff::SwsPtr Scaler;
+    ff::FramePtr Frame;
+    ff::PacketPtr Packet;
     int Width = 0;  // of the encoded picture
     int Height = 0;
     std::int64_t Encoded = 0;  // frames sent to the encoder (on the encoding thread)

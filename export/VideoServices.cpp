@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "export/FfmpegPtr.h"
 #include "export/OutputFiles.h"
 
 extern "C" {
@@ -25,30 +26,11 @@ constexpr int ShortNameLength = 16;
 constexpr int QscaleMin = 1;
 constexpr int QscaleMax = 31;
 
-// Deleters for every FFmpeg object, so that each is owned by a unique_ptr.
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct FormatContextFree {
-    void operator()(AVFormatContext* f) const {
-        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
+using ff::CodecContextPtr;
+using ff::FramePtr;
+using ff::PacketPtr;
+using ff::SwsPtr;
+using FormatContextPtr = ff::OutputPtr;
 
 // An options dictionary for opening an encoder, freed however the opening ends. The encoder
 // takes the options it knows out of it; any left over were not taken.

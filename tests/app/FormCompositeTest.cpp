@@ -63,9 +63,9 @@ TEST(FormComposite, MenuSyncButtonAndExport) {
     TFormMain& f = w.form;
     f.show();
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));  // 2 s long
-    cliptest::TClipSpec spec;
-    spec.Seconds = 3;
-    cliptest::MakeClip(w.dir / "camera.mp4", spec);
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 3;
+    cliptest::MakeClip(w.dir / "camera.mp4", recipe);
     const auto cameraTimes = cliptest::FrameTimes(w.dir / "camera.mp4");
     ASSERT_GT(cameraTimes.size(), 40u);
 
@@ -128,9 +128,9 @@ TEST(FormComposite, ClosingMidRunCompletesTheFile) {
     TFormMain& f = w.form;
     f.show();
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
-    cliptest::TClipSpec spec;
-    spec.Seconds = 8;
-    cliptest::MakeClip(w.dir / "camera.mp4", spec);
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 8;
+    cliptest::MakeClip(w.dir / "camera.mp4", recipe);
     auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
     dialogs->Camera = Q(w.dir / "camera.mp4");
     dialogs->Output = Q(w.dir / "onboard.mp4");
@@ -175,10 +175,10 @@ TEST(FormComposite, NotAVideoIsReportedOnce) {
 TEST(FormComposite, ClocksGiveTheStartingSync) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
-    cliptest::TClipSpec spec;
-    spec.Seconds = 1;
-    spec.CreationTime = "2024-05-01T19:00:00Z";  // the camera's local 19:00 written as UTC
-    cliptest::MakeClip(dir / "camera.mp4", spec);
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 1;
+    recipe.CreationTime = "2024-05-01T19:00:00Z";  // the camera's local 19:00 written as UTC
+    cliptest::MakeClip(dir / "camera.mp4", recipe);
     const std::int64_t runStart =
         QDateTime::fromString("2024-05-01T10:00:42Z", Qt::ISODate).toMSecsSinceEpoch();
     TCompositeChoices choices;

@@ -32,10 +32,10 @@ TEST(CameraReader, TimestampsFollowTheFileAtConstantAndVariableRates) {
     } cases[] = {{"constant.mp4", false}, {"variable.mp4", true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TClipSpec spec;
-        spec.VariableRate = c.Variable;
-        spec.CreationTime = "2024-05-01T10:20:30Z";
-        MakeClip(dir / c.Name, spec);
+        TClipRecipe recipe;
+        recipe.VariableRate = c.Variable;
+        recipe.CreationTime = "2024-05-01T10:20:30Z";
+        MakeClip(dir / c.Name, recipe);
         const std::vector<double> expected = FrameTimes(dir / c.Name);
         ASSERT_GT(expected.size(), 20u);
 
@@ -75,10 +75,10 @@ TEST(CameraReader, RotatedVideoIsTurnedUprightAsPlayersShowIt) {
     for (int rotation : {90, 180, 270}) {
         SCOPED_TRACE(rotation);
         const auto file = dir / ("turned" + std::to_string(rotation) + ".mp4");
-        TClipSpec spec;
-        spec.Rotation = rotation;
-        spec.Audio.clear();
-        MakeClip(file, spec);
+        TClipRecipe recipe;
+        recipe.Rotation = rotation;
+        recipe.Audio.clear();
+        MakeClip(file, recipe);
         TCameraReader reader;
         std::string error;
         ASSERT_TRUE(reader.Open(file.string(), error)) << error;
@@ -112,14 +112,14 @@ TEST(CameraReader, FullRangeAndTenBitPicturesKeepTheirLevels) {
                  {"limited.mp4", "libx264", "yuv420p"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
-        TClipSpec spec;
-        spec.Grey = "0xD8D8D8";
-        spec.Counter = false;
-        spec.Audio.clear();
-        spec.Seconds = 0.5;
-        spec.VideoCodec = c.Codec;
-        spec.PixelFormat = c.Format;
-        MakeClip(dir / c.File, spec);
+        TClipRecipe recipe;
+        recipe.Grey = "0xD8D8D8";
+        recipe.Counter = false;
+        recipe.Audio.clear();
+        recipe.Seconds = 0.5;
+        recipe.VideoCodec = c.Codec;
+        recipe.PixelFormat = c.Format;
+        MakeClip(dir / c.File, recipe);
         TCameraReader reader;
         std::string error;
         ASSERT_TRUE(reader.Open((dir / c.File).string(), error)) << error;

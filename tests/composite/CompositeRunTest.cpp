@@ -77,13 +77,13 @@ TEST(CompositeRun, BoxHoldsTheOverlayOfEachPicturesRunTime) {
                  {"held", false, 1.5, {3, 50}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TClipSpec spec;
-        spec.Width = 640;
-        spec.Height = 360;
-        spec.VariableRate = c.Variable;
+        TClipRecipe recipe;
+        recipe.Width = 640;
+        recipe.Height = 360;
+        recipe.VariableRate = c.Variable;
         const auto camera = dir / (std::string(c.Name) + ".mp4");
         const auto output = dir / (std::string(c.Name) + "-out.mp4");
-        MakeClip(camera, spec);
+        MakeClip(camera, recipe);
         TCompositeJob job = FastJob(camera, output, c.Sync);
         job.Span = TSpanMode::Video;
         job.Layout = TPipLayout{.Corner = TCorner::TopLeft, .Share = 1.0, .Opacity = 1.0};
@@ -142,14 +142,14 @@ TEST(CompositeRun, OutputFollowsTheCameraWithinTheSpan) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TClipSpec spec;
-        spec.Width = c.Width;
-        spec.Height = c.Height;
-        spec.Seconds = c.Seconds;
-        spec.Rotation = 90;
+        TClipRecipe recipe;
+        recipe.Width = c.Width;
+        recipe.Height = c.Height;
+        recipe.Seconds = c.Seconds;
+        recipe.Rotation = 90;
         const auto camera = dir / (std::string(c.Name) + ".mp4");
         const auto output = dir / (std::string(c.Name) + "-out.mp4");
-        MakeClip(camera, spec);
+        MakeClip(camera, recipe);
         TCompositeJob job = FastJob(camera, output, c.Sync);
         job.Span = c.Span;
         job.Codec = c.Codec;
@@ -193,14 +193,14 @@ TEST(CompositeRun, GreyKeepsItsLevelOutsideTheBox) {
     LoadRuns(model, dir);
     for (const char* format : {"yuvj420p", "yuv420p10le"}) {
         SCOPED_TRACE(format);
-        TClipSpec spec;
-        spec.Grey = "0xD8D8D8";
-        spec.Counter = false;
-        spec.Seconds = 0.5;
-        spec.PixelFormat = format;
+        TClipRecipe recipe;
+        recipe.Grey = "0xD8D8D8";
+        recipe.Counter = false;
+        recipe.Seconds = 0.5;
+        recipe.PixelFormat = format;
         const auto camera = dir / (std::string(format) + ".mp4");
         const auto output = dir / (std::string(format) + "-out.mp4");
-        MakeClip(camera, spec);
+        MakeClip(camera, recipe);
         TCompositeJob job = FastJob(camera, output, -10);
         const TCompositeResult r = TCompositeRun::Run(model, job);
         ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
@@ -220,13 +220,13 @@ TEST(CompositeRun, SoundIsEncodedWhenMp4CannotCarryItAndDataIsDropped) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
     LoadRuns(model, dir);
-    TClipSpec spec;
-    spec.Audio = "pcm_s16le";
-    spec.Timecode = true;
-    spec.Seconds = 1.5;
+    TClipRecipe recipe;
+    recipe.Audio = "pcm_s16le";
+    recipe.Timecode = true;
+    recipe.Seconds = 1.5;
     const auto camera = dir / "camera.mov";
     const auto output = dir / "out.mp4";
-    MakeClip(camera, spec);
+    MakeClip(camera, recipe);
     ASSERT_EQ(Streams(camera).size(), 3u);
     const TCompositeResult r = TCompositeRun::Run(model, FastJob(camera, output, -5));
     ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
@@ -244,17 +244,17 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
     LoadRuns(model, dir, 15);
-    TClipSpec spec;
-    spec.Seconds = 2;
-    MakeClip(dir / "camera.mp4", spec);
+    TClipRecipe recipe;
+    recipe.Seconds = 2;
+    MakeClip(dir / "camera.mp4", recipe);
     testsupport::WriteFile(dir / "noise.mp4", std::string(20000, '\x17'));
     const std::string whole = testsupport::ReadFile(dir / "camera.mp4");
     // Cut in its pictures: the index (at the end) is lost, so nothing can be read.
     testsupport::WriteFile(dir / "cut.mp4", whole.substr(0, whole.size() / 2));
     // With the index in front, the pictures stop early (a file cut short or removed mid-read).
-    spec.FastStart = true;
-    spec.Seconds = 6;
-    MakeClip(dir / "front.mp4", spec);
+    recipe.FastStart = true;
+    recipe.Seconds = 6;
+    MakeClip(dir / "front.mp4", recipe);
     const std::string front = testsupport::ReadFile(dir / "front.mp4");
     testsupport::WriteFile(dir / "front-cut.mp4", front.substr(0, front.size() / 3));
     struct TCase {

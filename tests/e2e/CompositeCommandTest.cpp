@@ -15,9 +15,9 @@ TEST(CompositeCommand, ExitStatusesAndAComposite) {
     TempDir dir;
     const std::string run = (dir / "a.dtb").string();
     WriteDtbFile(run, formtest::StraightRun(35, 139, 3));  // 2 s long
-    cliptest::TClipSpec spec;
-    spec.Seconds = 2;
-    cliptest::MakeClip(dir / "camera.mp4", spec);
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 2;
+    cliptest::MakeClip(dir / "camera.mp4", recipe);
     testsupport::WriteFile(dir / "noise.mov", std::string(4096, 'x'));
     const std::string camera = (dir / "camera.mp4").string();
     const std::string out = (dir / "out.mp4").string();

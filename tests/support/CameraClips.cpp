@@ -14,48 +14,49 @@ namespace cliptest {
 
 using testsupport::RunCommand;
 
-void MakeClip(const std::filesystem::path& file, const TClipSpec& spec) {
-    const std::string size = std::to_string(spec.Width) + "x" + std::to_string(spec.Height);
-    const std::string seconds = std::to_string(spec.Seconds);
+void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
+    const std::string size = std::to_string(recipe.Width) + "x" + std::to_string(recipe.Height);
+    const std::string seconds = std::to_string(recipe.Seconds);
     std::vector<std::string> args = {"-v", "error", "-y", "-f", "lavfi", "-i"};
-    if (spec.Grey.empty())
-        args.push_back("testsrc2=size=" + size + ":rate=" + spec.Rate + ":duration=" + seconds);
+    if (recipe.Grey.empty())
+        args.push_back("testsrc2=size=" + size + ":rate=" + recipe.Rate + ":duration=" + seconds);
     else
-        args.push_back("color=c=" + spec.Grey + ":size=" + size + ":rate=" + spec.Rate +
+        args.push_back("color=c=" + recipe.Grey + ":size=" + size + ":rate=" + recipe.Rate +
                        ":duration=" + seconds);
-    if (!spec.Audio.empty()) {
+    if (!recipe.Audio.empty()) {
         args.insert(args.end(), {"-f", "lavfi", "-i",
                                  "sine=frequency=440:sample_rate=48000:duration=" + seconds});
     }
     std::string filters;
-    if (spec.Counter)
-        filters = "drawtext=text='%{frame_num}':fontsize=" + std::to_string(spec.Height / 3) +
+    if (recipe.Counter)
+        filters = "drawtext=text='%{frame_num}':fontsize=" + std::to_string(recipe.Height / 3) +
                   ":fontcolor=white:box=1:boxcolor=black:x=8:y=8";
-    if (spec.VariableRate) {
+    if (recipe.VariableRate) {
         if (!filters.empty()) filters += ",";
         filters += "select='lt(n,30)+eq(mod(n,2),0)',setpts='if(lt(N,30),N/30,1+(N-30)/15)/TB'";
     }
     if (!filters.empty()) args.insert(args.end(), {"-vf", filters});
-    if (spec.VariableRate) args.insert(args.end(), {"-fps_mode", "vfr"});
-    args.insert(args.end(), {"-c:v", spec.VideoCodec, "-pix_fmt", spec.PixelFormat});
-    if (spec.VideoCodec == "libx264") args.insert(args.end(), {"-preset", "ultrafast", "-g", "15"});
-    if (spec.VideoCodec == "libx265")
+    if (recipe.VariableRate) args.insert(args.end(), {"-fps_mode", "vfr"});
+    args.insert(args.end(), {"-c:v", recipe.VideoCodec, "-pix_fmt", recipe.PixelFormat});
+    if (recipe.VideoCodec == "libx264")
+        args.insert(args.end(), {"-preset", "ultrafast", "-g", "15"});
+    if (recipe.VideoCodec == "libx265")
         args.insert(args.end(), {"-preset", "ultrafast", "-x265-params", "log-level=error"});
-    if (!spec.Audio.empty()) args.insert(args.end(), {"-c:a", spec.Audio});
-    if (spec.FastStart) args.insert(args.end(), {"-movflags", "+faststart"});
-    if (spec.Timecode) args.insert(args.end(), {"-timecode", "01:00:00:00"});
-    if (!spec.CreationTime.empty())
-        args.insert(args.end(), {"-metadata", "creation_time=" + spec.CreationTime});
+    if (!recipe.Audio.empty()) args.insert(args.end(), {"-c:a", recipe.Audio});
+    if (recipe.FastStart) args.insert(args.end(), {"-movflags", "+faststart"});
+    if (recipe.Timecode) args.insert(args.end(), {"-timecode", "01:00:00:00"});
+    if (!recipe.CreationTime.empty())
+        args.insert(args.end(), {"-metadata", "creation_time=" + recipe.CreationTime});
     const std::filesystem::path straight =
-        spec.Rotation != 0 ? file.parent_path() / ("straight-" + file.filename().string()) : file;
+        recipe.Rotation != 0 ? file.parent_path() / ("straight-" + file.filename().string()) : file;
     args.push_back(straight.string());
     auto r = RunCommand("ffmpeg", args);
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    if (spec.Rotation != 0) {
+    if (recipe.Rotation != 0) {
         // The tag is taken when the stream is copied into a new file.
         r = RunCommand("ffmpeg", {"-v", "error", "-y", "-i", straight.string(), "-map", "0", "-c",
                                   "copy", "-metadata:s:v:0",
-                                  "rotate=" + std::to_string(spec.Rotation), file.string()});
+                                  "rotate=" + std::to_string(recipe.Rotation), file.string()});
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     }
 }

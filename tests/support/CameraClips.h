@@ -9,7 +9,7 @@
 // back from files: a reader nobody here wrote.
 namespace cliptest {
 
-struct TClipSpec {
+struct TClipRecipe {
     int Width = 320;
     int Height = 180;
     std::string Rate = "30000/1001";
@@ -27,7 +27,7 @@ struct TClipSpec {
 };
 
 // Writes the clip; the name's extension chooses the container. Fails the test when ffmpeg fails.
-void MakeClip(const std::filesystem::path& file, const TClipSpec& spec);
+void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe);
 
 // The presentation times of the video frames, in seconds, as ffprobe reads them.
 std::vector<double> FrameTimes(const std::filesystem::path& file);

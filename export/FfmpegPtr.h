@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-// Ownership of the FFmpeg objects the compositor uses: each freed by its own function.
+// Ownership of FFmpeg objects: each held by a unique_ptr and freed by its own function.
 namespace ff {
 
 struct CodecContextFree {
@@ -28,17 +27,22 @@ struct SwsFree {
 struct InputFree {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
+// An output file's context: its file closed (where the format has one), then the context freed.
+struct OutputFree {
+    void operator()(AVFormatContext* f) const {
+        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputFree>;
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 
 inline FramePtr NewFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr NewPacket() { return PacketPtr(av_packet_alloc()); }
-
-// av_strerror's text for an FFmpeg error code.
-std::string ErrorText(int error);
 
 }  // namespace ff
