@@ -23,8 +23,7 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     job.Span = cl.Span;
     job.Output = cl.Output;
     job.Codec = cl.Codec == "hevc" ? TVideoCodec::Hevc : TVideoCodec::H264;
-    job.Crf = CrfForQuality(job.Codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
-                            cl.Quality);
+    job.Crf = CrfForQuality(job.Codec, cl.Quality);
     int shown = -1;
     const auto progress = [&](double share) {
         const int percent = static_cast<int>(share * 100);

@@ -427,9 +427,7 @@ void TFormMain::CompositeClick() {
     job.Span = choices.Span;
     job.Codec = choices.Codec;
     job.Output = output.toStdString();
-    job.Crf =
-        CrfForQuality(choices.Codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
-                      TExportRun::QualityForIndex(ComboBox3->currentIndex()));
+    job.Crf = CrfForQuality(choices.Codec, TExportRun::QualityForIndex(ComboBox3->currentIndex()));
     SetExportLocked(true);
     ActionComposite->setEnabled(false);
     SetProgressText(QStringLiteral("."));

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "export/BMP2AVI.h"
+#include "export/MediaWriter.h"
 #include "export/VideoServices.h"
 
 extern "C" {
@@ -79,6 +80,11 @@ bool TCompositeOutput::Fail(const std::string& message, int code) {
         failed_ = true;
     }
     return false;
+}
+
+int CrfForQuality(TVideoCodec codec, int quality) {
+    return CrfForQuality(codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
+                         quality);
 }
 
 bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::string& error) {

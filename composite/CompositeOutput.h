@@ -11,6 +11,9 @@
 
 enum class TVideoCodec { H264, Hevc };
 
+// The constant-quality value of a quality from 0 to 10000, on the MP4 export's line for the codec.
+int CrfForQuality(TVideoCodec codec, int quality);
+
 // What the output file is made of.
 struct TCompositeOutputSettings {
     std::string FileName;

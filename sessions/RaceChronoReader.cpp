@@ -191,10 +191,7 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
     while (lines.Next(line)) row(line, lines.Number());
 
     if (session.Samples.empty()) {
-        r.Message = repairs.BadRowsDropped > 0
-                        ? "no readable data row (" + std::to_string(repairs.BadRowsDropped) +
-                              " dropped, the first at line " + std::to_string(firstBadLine) + ")"
-                        : "no data rows";
+        r.Message = NoDataRowsMessage(repairs.BadRowsDropped, firstBadLine);
         return r;
     }
     r.Ok = CloseSession(session, r.Message);

@@ -310,6 +310,12 @@ double MedianRate(const std::vector<TSessionSample>& samples) {
 
 }  // namespace
 
+std::string NoDataRowsMessage(std::size_t dropped, std::size_t firstBadLine) {
+    return dropped > 0 ? "no readable data row (" + std::to_string(dropped) +
+                             " dropped, the first at line " + std::to_string(firstBadLine) + ")"
+                       : "no data rows";
+}
+
 bool CloseSession(TSession& session, std::string& message) {
     std::vector<TSessionSample>& samples = session.Samples;
     TSessionRepairs& repairs = session.Repairs;

@@ -46,3 +46,6 @@ TSessionRead ReadSessionFile(const std::string& path);
 // the step to the next time, derives speed and course where the file has none, and measures the
 // sample rate. False (with a message) when no sample is left.
 bool CloseSession(TSession& session, std::string& message);
+
+// Why a table of rows gave no sample: none were there, or all were dropped (the first at a line).
+std::string NoDataRowsMessage(std::size_t dropped, std::size_t firstBadLine);

@@ -168,10 +168,7 @@ TSessionRead ReadVbox(std::string_view bytes) {
         return r;
     }
     if (session.Samples.empty()) {
-        r.Message = repairs.BadRowsDropped > 0
-                        ? "no readable data row (" + std::to_string(repairs.BadRowsDropped) +
-                              " dropped, the first at line " + std::to_string(firstBadLine) + ")"
-                        : "no data rows";
+        r.Message = NoDataRowsMessage(repairs.BadRowsDropped, firstBadLine);
         return r;
     }
     r.Ok = CloseSession(session, r.Message);
