@@ -3,7 +3,7 @@
 # With the argument "fuzz", also clang and its fuzzing runtime (for `make fuzz` only).
 set -e
 packages="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libegl-dev
- libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg fonts-ipafont-gothic
+ libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg fonts-ipafont-gothic
  libgtest-dev libgmock-dev libbenchmark-dev clang-format"
 [ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
 missing=""
