@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "export/BMP2AVI.h"
 #include "export/MediaWriter.h"
+#include "export/OutputFiles.h"
 #include "export/VideoServices.h"
 
 extern "C" {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "export/BMP2AVI.h"
 #include "export/FfmpegPtr.h"
+#include "export/OutputFiles.h"
 #include "export/VideoServices.h"
 
 extern "C" {
