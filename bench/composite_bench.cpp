@@ -58,7 +58,7 @@ TChildRun RunChild(const std::vector<std::string>& args) {
 }
 
 std::filesystem::path SourceDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path();
+    return std::filesystem::path(K2A_SOURCE_DIR);
 }
 
 std::string Program() {

@@ -39,9 +39,10 @@ namespace {
 constexpr int FullQuality = 10000;  // the command line's default quality
 constexpr int WriterFrameTimeAtSetUp = 1000;
 // The x264 settings that the writer's defaults give at quality 10000: CRF 18, preset medium,
-// full-range 4:2:0, one key frame a second (15 frames at 66 ms), threads chosen by x264.
+// full-range 4:2:0, one key frame a second (15 frames at 66 ms), no B-frames (as every AVI stream),
+// threads chosen by x264.
 constexpr const char* FfmpegX264Options =
-    "-c:v libx264 -preset medium -crf 18 -g 15 -pix_fmt yuvj420p -threads 0";
+    "-c:v libx264 -preset medium -crf 18 -g 15 -bf 0 -pix_fmt yuvj420p -threads 0";
 // What the media writer gives an MP4 at quality 10000: CRF 18, preset medium, x264's own key-frame
 // interval, BT.709 limited-range 4:2:0, the index moved to the front.
 constexpr const char* FfmpegMp4Options =
@@ -54,7 +55,7 @@ constexpr const char* X264SettingsMark = "options: ";
 const TEdition& BenchEdition() { return EditionHD2; }
 
 std::filesystem::path SamplesDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "samples";
+    return std::filesystem::path(K2A_SOURCE_DIR) / "samples";
 }
 
 TCommandLine SampleExport(const std::string& output, const std::string& compressor) {
