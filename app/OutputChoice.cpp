@@ -1,15 +1,10 @@
 #include "app/OutputChoice.h"
 
 #include <QFileInfo>
-#include <QSettings>
+
+#include "app/UserPreferences.h"
 
 namespace {
-
-// The user's preferences of the program, shared by its editions.
-QSettings Preferences() {
-    return QSettings(QSettings::UserScope, QStringLiteral("Kestr2Avi"),
-                     QStringLiteral("Kestr2Avi"));
-}
 
 QString Group(bool overlay) {
     return overlay ? QStringLiteral("Output/Overlay") : QStringLiteral("Output/Mp4");
@@ -23,7 +18,7 @@ TMediaChoice LoadMediaChoice(bool overlay) {
     TMediaChoice choice;
     choice.Overlay = overlay;
     choice.Codec = overlay ? TMediaCodec::QtRle : TMediaCodec::H264;
-    QSettings settings = Preferences();
+    QSettings settings = UserPreferences();
     settings.beginGroup(Group(overlay));
     // Whatever is stored is checked: a value from elsewhere falls back to the default.
     if (const auto codec = MediaCodecByName(settings.value("Codec").toString().toStdString());
@@ -39,7 +34,7 @@ TMediaChoice LoadMediaChoice(bool overlay) {
 }
 
 void SaveMediaChoice(const TMediaChoice& choice) {
-    QSettings settings = Preferences();
+    QSettings settings = UserPreferences();
     settings.beginGroup(Group(choice.Overlay));
     settings.setValue("Codec", QString::fromLatin1(MediaCodecName(choice.Codec)));
     settings.setValue("Quality", choice.QualityIndex);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
@@ -12,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "app/UserPreferences.h"
 #include "render/Panels.h"
 #include "rundata/StatesAtTime.h"
 
@@ -70,7 +70,7 @@ void TFormMain::CreatePlayback() {
     connect(ActionToStart, &QAction::triggered, this, &TFormMain::ToStartClick);
     connect(ActionToEnd, &QAction::triggered, this, &TFormMain::ToEndClick);
 
-    model_.LapDeltaDisplay = QSettings().value(LapDeltaSetting, false).toBool();
+    model_.LapDeltaDisplay = UserPreferences().value(LapDeltaSetting, false).toBool();
     ActionLapDelta->setChecked(model_.LapDeltaDisplay);
     connect(ActionLapDelta, &QAction::toggled, this, &TFormMain::LapDeltaClick);
     ShowPlaybackTime();
@@ -177,6 +177,6 @@ void TFormMain::SliderTimeChange(int position) {
 
 void TFormMain::LapDeltaClick(bool shown) {
     model_.LapDeltaDisplay = shown;
-    QSettings().setValue(LapDeltaSetting, shown);
+    UserPreferences().setValue(LapDeltaSetting, shown);
     PaintBoxViewPaint();
 }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "FormTestSupport.h"
+#include "app/UserPreferences.h"
 #include "render/Overlay.h"
 #include "rundata/StatesAtTime.h"
 
@@ -30,7 +31,7 @@ class TTestClock : public TPlaybackClock {
 struct TUserSettings {
     TUserSettings() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(dir / "settings"));
-        QSettings().clear();
+        UserPreferences().clear();
     }
     testsupport::TempDir dir;
 };
@@ -245,5 +246,5 @@ TEST(FormPlayback, LapDeltaSwitchIsRemembered) {
     EXPECT_TRUE(again.form.Model().LapDeltaDisplay);
     again.form.ActionLapDelta->trigger();
     EXPECT_FALSE(again.form.Model().LapDeltaDisplay);
-    EXPECT_FALSE(QSettings().value("View/LapDelta").toBool());
+    EXPECT_FALSE(UserPreferences().value("View/LapDelta").toBool());
 }
