@@ -19,20 +19,26 @@ bool Same(long double a, long double b) { return a == b || (std::isnan(a) && std
 // costs more than the rest of a search.
 double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
-// The number of leading samples whose time is not after t. Bisects over ordered times: reading
-// every sample's time would cost a cache line per sample.
-int SamplesUpTo(const TLapDtRec& run, long double t) {
+// The number of leading samples whose time is not after t, knowing that the first `known` are not.
+// Gallops forward from there over ordered times: a bisection of the whole run would read a cache
+// line per step, and a playback moves only a few samples a frame.
+int SamplesUpTo(const TLapDtRec& run, long double t, int known) {
     const std::vector<TLapDtSample>& samples = run.Samples;
+    const int size = static_cast<int>(samples.size());
+    int n = std::clamp(known, 0, size);
     if (run.TimesNonDecreasing) {
+        int hi = n;
+        for (int step = 1; hi < size && samples[static_cast<std::size_t>(hi)].ElapsedSec <= t;
+             step *= 2) {
+            n = hi + 1;
+            hi = n + step;
+        }
         const auto after = std::upper_bound(
-            samples.begin(), samples.end(), t,
+            samples.begin() + n, samples.begin() + std::min(hi, size), t,
             [](long double time, const TLapDtSample& s) { return time < s.ElapsedSec; });
         return static_cast<int>(after - samples.begin());
     }
-    int n = 0;
-    while (n < static_cast<int>(samples.size()) &&
-           samples[static_cast<std::size_t>(n)].ElapsedSec <= t)
-        ++n;
+    while (n < size && samples[static_cast<std::size_t>(n)].ElapsedSec <= t) ++n;
     return n;
 }
 
@@ -215,7 +221,7 @@ long double TLapDeltaMatch::Gap(const TLapDeltaTrace& trace, const TLapDtRec& re
     if (reference.Samples.size() == 1) return t - reference.Samples.front().ElapsedSec;
 
     // Carry the match forward along the run's path up to t.
-    const int end = SamplesUpTo(run, t);
+    const int end = SamplesUpTo(run, t, nextSample_);
     for (; nextSample_ < end; ++nextSample_) {
         const double x = runX_[static_cast<std::size_t>(nextSample_)];
         const double y = runY_[static_cast<std::size_t>(nextSample_)];
@@ -230,7 +236,7 @@ long double TLapDeltaMatch::Gap(const TLapDeltaTrace& trace, const TLapDtRec& re
     }
 
     TLapDtState state;
-    CalcLapDtState(run, t, state);
+    CalcLapDtStateNear(run, t, end - 1, state);
     double x = 0, y = 0;
     trace.Project(state.Lat, state.Lon, x, y);
     const double moved = Distance(x - matchX_, y - matchY_);

@@ -1,5 +1,6 @@
 #include "rundata/LapState.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool TimesNonDecreasing(const std::vector<TLapDtSample>& samples) {
@@ -22,6 +23,30 @@ int FirstSampleNotBefore(const TLapDtRec& run, long double time) {
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         if (time > run.Samples[mid].ElapsedSec)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int FirstSampleNotBeforeNear(const TLapDtRec& run, long double time, int guess) {
+    if (!run.TimesNonDecreasing) return FirstSampleNotBeforeByScan(run, time);
+    const std::vector<TLapDtSample>& s = run.Samples;
+    const int n = static_cast<int>(s.size());
+    if (guess <= 0 || guess > n) return FirstSampleNotBefore(run, time);
+    // The answer lies before the guess: bisect as without one.
+    if (!(time > s[guess - 1].ElapsedSec)) return FirstSampleNotBefore(run, time);
+    // Every sample before `lo` is earlier than `time`; steps double until one is not.
+    int lo = guess, hi = guess;
+    for (int step = 1; hi < n && time > s[hi].ElapsedSec; step *= 2) {
+        lo = hi + 1;
+        hi = lo + step;
+    }
+    hi = std::min(hi, n);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (time > s[mid].ElapsedSec)
             lo = mid + 1;
         else
             hi = mid;
@@ -73,17 +98,12 @@ void TakeSample(const TLapDtSample& s, TLapDtState& state) {
 }
 }  // namespace
 
-void CalcLapDtState(const TLapDtRec& run, long double time, TLapDtState& state) {
+namespace {
+// The state at `time` given i, the first sample not earlier than it.
+void StateFrom(const TLapDtRec& run, long double time, int i, TLapDtState& state) {
     const int n = static_cast<int>(run.Samples.size());
-    if (n == 0) return;
-    const TLapDtSample& last = run.Samples[n - 1];
-    if (time > last.ElapsedSec) {
-        TakeSample(last, state);
-        return;
-    }
-    const int i = FirstSampleNotBefore(run, time);
     if (i >= n) {  // only when times are unordered or NaN: no sample is at or after the time
-        TakeSample(last, state);
+        TakeSample(run.Samples[n - 1], state);
         return;
     }
     const TLapDtSample& b = run.Samples[i];
@@ -95,4 +115,25 @@ void CalcLapDtState(const TLapDtRec& run, long double time, TLapDtState& state) 
     InterpLin(time, a.ElapsedSec, b.ElapsedSec, a.Lat, a.Lon, b.Lat, b.Lon, state.Lat, state.Lon);
     state.Speed = InterpLin(time, a.ElapsedSec, b.ElapsedSec, a.Speed, b.Speed);
     state.Heading = InterpDeg(time, a.ElapsedSec, b.ElapsedSec, a.Heading, b.Heading);
+}
+}  // namespace
+
+void CalcLapDtState(const TLapDtRec& run, long double time, TLapDtState& state) {
+    if (run.Samples.empty()) return;
+    const TLapDtSample& last = run.Samples.back();
+    if (time > last.ElapsedSec) {
+        TakeSample(last, state);
+        return;
+    }
+    StateFrom(run, time, FirstSampleNotBefore(run, time), state);
+}
+
+void CalcLapDtStateNear(const TLapDtRec& run, long double time, int guess, TLapDtState& state) {
+    if (run.Samples.empty()) return;
+    const TLapDtSample& last = run.Samples.back();
+    if (time > last.ElapsedSec) {
+        TakeSample(last, state);
+        return;
+    }
+    StateFrom(run, time, FirstSampleNotBeforeNear(run, time, guess), state);
 }

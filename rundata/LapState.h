@@ -7,11 +7,16 @@
 // interpolated from the sample before it. After the last sample the last sample's values hold;
 // before the first sample the first sample's. A run without samples leaves `state` unchanged.
 void CalcLapDtState(const TLapDtRec& run, long double time, TLapDtState& state);
+// The same state, found from a guess of the sample index (a caller that walks forward in time
+// knows where it was): the result never depends on the guess, only the cost does.
+void CalcLapDtStateNear(const TLapDtRec& run, long double time, int guess, TLapDtState& state);
 
 // Index of the first sample whose ElapsedSec is not earlier than `time`, or Count when none is.
 // Bisects when the run's times never decrease, else scans from the first sample.
 int FirstSampleNotBefore(const TLapDtRec& run, long double time);
 int FirstSampleNotBeforeByScan(const TLapDtRec& run, long double time);
+// The same index, searched outward from `guess` (galloping) where the times never decrease.
+int FirstSampleNotBeforeNear(const TLapDtRec& run, long double time, int guess);
 
 // True when no sample's time is earlier than the one before it.
 bool TimesNonDecreasing(const std::vector<TLapDtSample>& samples);

@@ -100,8 +100,9 @@ TEST(LapState, EmptyRunLeavesTheStateAlone) {
     EXPECT_EQ(s.Heading, 4);
 }
 
-// The bisection over ordered times must find what the scan finds, repeated times included.
-TEST(LapState, BisectionAgreesWithTheScan) {
+// The bisection over ordered times must find what the scan finds, repeated times included; the
+// search from a guess finds the same whatever the guess (before, at, after the answer, outside).
+TEST(LapState, BisectionAndGuessedSearchAgreeWithTheScan) {
     std::mt19937_64 rng(4242);
     for (int r = 0; r < 300; ++r) {
         const int n = 1 + static_cast<int>(rng() % 60);
@@ -120,9 +121,17 @@ TEST(LapState, BisectionAgreesWithTheScan) {
             const long double time =
                 q % 2 == 0 ? samples[rng() % n].ElapsedSec
                            : static_cast<long double>(static_cast<int>(rng() % 100) - 10) / 4;
-            ASSERT_EQ(FirstSampleNotBefore(bisect, time), FirstSampleNotBeforeByScan(bisect, time));
+            const int expected = FirstSampleNotBeforeByScan(bisect, time);
+            ASSERT_EQ(FirstSampleNotBefore(bisect, time), expected);
             ASSERT_TRUE(SameState(StateAt(bisect, time), StateAt(scan, time)))
                 << "run " << r << " time " << static_cast<double>(time);
+            for (int guess = -1; guess <= n + 1; ++guess) {
+                ASSERT_EQ(FirstSampleNotBeforeNear(bisect, time, guess), expected)
+                    << "run " << r << " time " << static_cast<double>(time) << " guess " << guess;
+                TLapDtState near;
+                CalcLapDtStateNear(bisect, time, guess, near);
+                ASSERT_TRUE(SameState(near, StateAt(scan, time))) << "guess " << guess;
+            }
         }
     }
 }
