@@ -86,8 +86,10 @@ class TMediaWriter {
 
   private:
     struct TState;
+    void OpenOwnEncoder();
     int EncodeFrame(const QImage& frame);  // on the encoding thread
     int Drain(bool flushing);
+    int WritePacket();
     [[noreturn]] void Fail(const std::string& message);
 
     std::unique_ptr<TState> state_;
