@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "export/FfmpegPtr.h"
+#include "export/MediaWriter.h"
 #include "export/QtRleEncoder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -184,4 +186,38 @@ TEST(QtRleEncoder, OnePixelWideAndRgb32Frames) {
     std::fill(line, line + 3, 0x00123456u);  // an alpha byte of 0 in a format that has none
     EXPECT_TRUE(reader.Decode(encoder.Encode(rgb32), true) ==
                 (std::vector<std::uint32_t>(3, 0xFF123456u)));
+}
+
+TEST(QtRleEncoder, UnchangedFramesInAFileStayFrames) {
+    // A frame equal to the one before (the clock held at the end time) is a chunk of 7 bytes in
+    // the .mov; ffmpeg still reads every frame, each showing the picture it was given.
+    testsupport::TempDir dir;
+    const auto file = dir / "still.mov";
+    QImage a(40, 30, QImage::Format_ARGB32);
+    a.fill(qRgba(255, 255, 255, 0));
+    QImage b = a.copy();
+    Fill(b, 15, 5, 35, qRgba(200, 0, 0, 255));
+    const std::vector<QImage> frames = {a, a, b, b, b, a};
+    TMediaWriter writer;
+    writer.Open(file.string(), {TMediaCodec::QtRle, 40, 30, {25, 1}});
+    for (const QImage& frame : frames) writer.Write(frame);
+    writer.Finish();
+    auto probe = testsupport::FfprobeVideo(file);
+    EXPECT_EQ(probe["nb_read_frames"], "6");
+    const auto packets = testsupport::RunCommand(
+        "ffprobe",
+        {"-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", file.string()});
+    EXPECT_EQ(packets.Output.substr(packets.Output.find('\n') + 1, 2), "7\n");  // the second
+    EXPECT_EQ(std::count(packets.Output.begin(), packets.Output.end(), '\n'), 6);
+    const auto r = testsupport::RunCommand(
+        "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "argb", "-"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    std::string expected;
+    for (const QImage& frame : frames) {
+        for (const std::uint32_t word : Words(frame)) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                expected.push_back(static_cast<char>(word >> shift));
+        }
+    }
+    EXPECT_TRUE(r.Output == expected);
 }
