@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "export/FfmpegPtr.h"
 #include "export/OutputFiles.h"
+#include "export/QtRleEncoder.h"
 #include "export/VideoServices.h"
 
 extern "C" {
@@ -23,7 +25,7 @@ namespace {
 struct TCodecInfo {
     TMediaCodec Codec;
     const char* Name;     // on the command line
-    const char* Encoder;  // libavcodec's encoder
+    const char* Encoder;  // libavcodec's encoder, or none where the writer has its own
     TMediaContainer Container;
     AVPixelFormat PixelFormat;
     bool Transparent;
@@ -37,7 +39,8 @@ constexpr TCodecInfo Codecs[] = {
      18, 28},
     {TMediaCodec::Hevc, "hevc", "libx265", TMediaContainer::Mp4, AV_PIX_FMT_YUV420P, false, true,
      20, 30},
-    {TMediaCodec::QtRle, "qtrle", "qtrle", TMediaContainer::Mov, AV_PIX_FMT_ARGB, true, false},
+    // QuickTime Animation is encoded by TQtRleEncoder, not by libavcodec.
+    {TMediaCodec::QtRle, "qtrle", nullptr, TMediaContainer::Mov, AV_PIX_FMT_ARGB, true, false},
     {TMediaCodec::ProRes, "prores", "prores_ks", TMediaContainer::Mov, AV_PIX_FMT_YUVA444P10LE,
      true, true},
     {TMediaCodec::Png, "png", "png", TMediaContainer::Mov, AV_PIX_FMT_RGBA, true, false},
@@ -144,8 +147,10 @@ int CrfForQuality(TMediaCodec codec, int quality) {
 
 struct TMediaWriter::TState {
     ff::OutputPtr Format;
-    AVStream* Stream = nullptr;  // owned by Format
-    ff::CodecContextPtr Codec;
+    AVStream* Stream = nullptr;            // owned by Format
+    ff::CodecContextPtr Codec;             // libavcodec's encoder, or
+    std::unique_ptr<TQtRleEncoder> QtRle;  // our own
+    AVRational TimeBase{};                 // of the frames' pts
     ff::SwsPtr Scaler;
     ff::FramePtr Frame;
     ff::PacketPtr Packet;
@@ -186,8 +191,8 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     if (ReplaceableError(fileName) != 0) {
         throw TMediaWriterError("Could not replace " + fileName + ": it is in use or read-only");
     }
-    const AVCodec* codec = avcodec_find_encoder_by_name(info.Encoder);
-    if (!codec) {
+    const AVCodec* codec = info.Encoder ? avcodec_find_encoder_by_name(info.Encoder) : nullptr;
+    if (info.Encoder && !codec) {
         throw TMediaWriterError(std::string("The ") + info.Encoder +
                                 " encoder is not installed (FFmpeg's libavcodec)");
     }
@@ -212,6 +217,10 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     st.Stream = avformat_new_stream(st.Format.get(), nullptr);
     if (!st.Stream) Fail("Failed to create the video stream of " + fileName);
 
+    if (!info.Encoder) {
+        OpenOwnEncoder();
+        return;
+    }
     st.Codec.reset(avcodec_alloc_context3(codec));
     if (!st.Codec) Fail("Failed to open the " + std::string(info.Name) + " encoder: out of memory");
     AVCodecContext& c = *st.Codec;
@@ -266,6 +275,7 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     // Apple's players open HEVC only under this tag.
     if (settings.Codec == TMediaCodec::Hevc)
         st.Stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    st.TimeBase = c.time_base;
     st.Stream->time_base = c.time_base;
     st.Stream->avg_frame_rate = c.framerate;
     if (*container == TMediaContainer::Mp4) av_dict_set(&opts, "movflags", "+faststart", 0);
@@ -295,6 +305,29 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     queue_.Start([this](const QImage& frame) { return EncodeFrame(frame); });
 }
 
+// QuickTime Animation through TQtRleEncoder: the stream described as libavcodec's encoder
+// describes it (ARGB, 32 bits a pixel, so that players take the alpha), then the header.
+void TMediaWriter::OpenOwnEncoder() {
+    TState& st = *state_;
+    AVCodecParameters& par = *st.Stream->codecpar;
+    par.codec_type = AVMEDIA_TYPE_VIDEO;
+    par.codec_id = AV_CODEC_ID_QTRLE;
+    par.format = AV_PIX_FMT_ARGB;
+    par.width = st.Width;
+    par.height = st.Height;
+    par.bits_per_coded_sample = 32;
+    par.sample_aspect_ratio = {1, 1};
+    st.TimeBase = {settings_.Rate.Den, settings_.Rate.Num};
+    st.Stream->time_base = st.TimeBase;
+    st.Stream->avg_frame_rate = {settings_.Rate.Num, settings_.Rate.Den};
+    const int r = avformat_write_header(st.Format.get(), nullptr);
+    if (r < 0) Fail("Failed to write the header of " + fileName_ + ": " + FfmpegErrorText(r));
+    st.QtRle = std::make_unique<TQtRleEncoder>(st.Width, st.Height);
+    st.Packet.reset(av_packet_alloc());
+    if (!st.Packet) Fail("Out of memory for the frames of " + fileName_);
+    queue_.Start([this](const QImage& frame) { return EncodeFrame(frame); });
+}
+
 void TMediaWriter::Write(const QImage& frame) {
     if (!state_) throw TMediaWriterError("The video must be opened before frames are written");
     if (frame.width() != settings_.Width || frame.height() != settings_.Height) {
@@ -313,6 +346,17 @@ void TMediaWriter::Write(const QImage& frame) {
 
 int TMediaWriter::EncodeFrame(const QImage& frame) {
     TState& s = *state_;
+    if (s.QtRle) {
+        const auto chunk = s.QtRle->Encode(frame);
+        int r = av_new_packet(s.Packet.get(), static_cast<int>(chunk.size()));
+        if (r < 0) return r;
+        std::memcpy(s.Packet->data, chunk.data(), chunk.size());
+        s.Packet->pts = s.Packet->dts = s.Encoded;
+        s.Packet->duration = 1;
+        if (s.QtRle->KeyFrame()) s.Packet->flags |= AV_PKT_FLAG_KEY;
+        ++s.Encoded;
+        return WritePacket();
+    }
     // BGRA in memory: RGB32 (alpha 255) and straight ARGB32 as they are.
     const QImage source =
         frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32
@@ -340,13 +384,20 @@ int TMediaWriter::Drain(bool flushing) {
         if (r < 0) return r;
         if (s.Packet->duration == 0)
             s.Packet->duration = 1;  // one frame, in the encoder's time base
-        av_packet_rescale_ts(s.Packet.get(), s.Codec->time_base, s.Stream->time_base);
-        s.Packet->stream_index = s.Stream->index;
-        r = av_interleaved_write_frame(s.Format.get(), s.Packet.get());
-        av_packet_unref(s.Packet.get());
-        if (r >= 0 && s.Format->pb && s.Format->pb->error < 0) r = s.Format->pb->error;
+        r = WritePacket();
         if (r < 0) return r;
     }
+}
+
+// The packet in s.Packet, timed in frames (s.TimeBase), into the file.
+int TMediaWriter::WritePacket() {
+    TState& s = *state_;
+    av_packet_rescale_ts(s.Packet.get(), s.TimeBase, s.Stream->time_base);
+    s.Packet->stream_index = s.Stream->index;
+    int r = av_interleaved_write_frame(s.Format.get(), s.Packet.get());
+    av_packet_unref(s.Packet.get());
+    if (r >= 0 && s.Format->pb && s.Format->pb->error < 0) r = s.Format->pb->error;
+    return r;
 }
 
 void TMediaWriter::Finish() {
@@ -357,8 +408,10 @@ void TMediaWriter::Finish() {
              std::to_string(queue_.Encoded()) + ": " + FfmpegErrorText(r));
     }
     TState& s = *state_;
-    r = avcodec_send_frame(s.Codec.get(), nullptr);
-    if (r >= 0) r = Drain(true);
+    if (s.Codec) {  // what libavcodec's encoder still holds
+        r = avcodec_send_frame(s.Codec.get(), nullptr);
+        if (r >= 0) r = Drain(true);
+    }
     if (r < 0) Fail("Failed to complete " + fileName_ + ": " + FfmpegErrorText(r));
     r = av_write_trailer(s.Format.get());
     if (r >= 0 && s.Format->pb->error < 0) r = s.Format->pb->error;

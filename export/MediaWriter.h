@@ -13,7 +13,7 @@
 // Videos for today's editors and players, beside the AVI writer: MP4 (H.264 or HEVC), MOV
 // (QuickTime Animation, ProRes 4444 or PNG, with alpha) and WebM (VP9 with alpha), written through
 // libavformat. Frames are encoded on the encoding thread (TEncodeQueue) while the caller draws the
-// next one.
+// next one: by libavcodec's encoders, and QuickTime Animation by our own (TQtRleEncoder).
 
 enum class TMediaContainer { Mp4, Mov, Webm };
 enum class TMediaCodec { H264, Hevc, QtRle, ProRes, Png, Vp9 };
@@ -86,8 +86,10 @@ class TMediaWriter {
 
   private:
     struct TState;
+    void OpenOwnEncoder();
     int EncodeFrame(const QImage& frame);  // on the encoding thread
     int Drain(bool flushing);
+    int WritePacket();
     [[noreturn]] void Fail(const std::string& message);
 
     std::unique_ptr<TState> state_;

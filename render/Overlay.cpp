@@ -114,10 +114,11 @@ QImage StraightOverlay(const QImage& overlay) {
                               ? overlay
                               : overlay.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     constexpr QRgb TransparentWhite = 0x00FFFFFF;
-    for (int y = 0; y < source.height(); ++y) {
+    const int width = source.width(), height = source.height();
+    for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(straight.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb p = in[x];
             const int alpha = qAlpha(p);
             out[x] = alpha == 255 ? p : alpha == 0 ? TransparentWhite : qUnpremultiply(p);
