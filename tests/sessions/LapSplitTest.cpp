@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "sessions/Laps.h"
 #include "sessions/SessionGeo.h"
 #include "sessions/SessionReaders.h"
+#include "sessions/SessionRuns.h"
 #include "support/TestSupport.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
@@ -134,6 +137,44 @@ TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
             }
         }
     }
+}
+
+// A lap's run carries the UTC moment of its starting crossing (the whole session: its first
+// sample), to the millisecond; a file whose clock has no date (a time of day alone) gives none,
+// and neither does a .dtb run.
+TEST(LapRun, CarriesTheUtcMomentOfItsStartWhereTheFileHasADate) {
+    const stadium::TTrack track;
+    const stadium::TSession truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
+    const TSessionRead read = ReadGpx(sessionwriters::GpxText(truth.Points));
+    ASSERT_TRUE(read.Ok) << read.Message;
+    const TGate gate = GateAcross(track.GateLat(), track.GateLon(), 90);
+    TSessionLaps dated;
+    dated.Session = read.Session;
+    dated.Split = SplitLaps(dated.Session, &gate);
+    ASSERT_EQ(dated.Split.Laps.size(), 2u);
+    TSessionLaps undated = dated;  // the same laps, their times of day alone
+    for (TSessionSample& sample : undated.Session.Samples) sample.Time -= 1777766400.0L;
+    undated.Split = SplitLaps(undated.Session, &gate);
+    ASSERT_EQ(undated.Split.Laps.size(), 2u);
+
+    const auto ms = [](long double t) { return static_cast<std::int64_t>(std::llround(t * 1000)); };
+    for (int index : {0, 1, -1}) {
+        SCOPED_TRACE(index);
+        TLapDtRec run;
+        ASSERT_EQ(MakeLapRun(dated, index, EditionHD2, run).Status, TLoadStatus::Added);
+        ASSERT_TRUE(run.StartUtcMs.has_value());
+        const long double expected = index < 0 ? truth.Points.front().Time
+                                               : truth.Crossings[static_cast<std::size_t>(index)];
+        EXPECT_NEAR(static_cast<double>(*run.StartUtcMs), static_cast<double>(ms(expected)), 5);
+        ASSERT_EQ(MakeLapRun(undated, index, EditionHD2, run).Status, TLoadStatus::Added);
+        EXPECT_FALSE(run.StartUtcMs.has_value());
+    }
+    const testsupport::TempDir dir;
+    const std::string path = (dir / "lap.dtb").string();
+    ASSERT_TRUE(WriteDtbFile(path, LapSamples(dated.Session, dated.Split.Laps[0])));
+    TLapDtRec fromFile;
+    ASSERT_EQ(ReadDtbRun(path, EditionHD2, fromFile).Status, TLoadStatus::Added);
+    EXPECT_FALSE(fromFile.StartUtcMs.has_value());
 }
 
 }  // namespace
