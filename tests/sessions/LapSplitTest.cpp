@@ -99,18 +99,32 @@ TEST(SplitLaps, SlotZerosStartLineLiesAcrossItsFirstHeading) {
     EXPECT_FALSE(StartLineOfRun(TLapDtRec{}, gate));
 }
 
-TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
+// Two laps of the stadium on 2026-05-03, written as GPX, read back and split at its gate.
+struct TTwoLaps {
+    stadium::TSession Truth;
+    TGate Gate;
+    TSessionLaps Laps;
+};
+void ReadTwoLaps(TTwoLaps& out) {
     const stadium::TTrack track;
-    const stadium::TSession truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
-    const TSessionRead read = ReadGpx(sessionwriters::GpxText(truth.Points));
+    out.Truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
+    const TSessionRead read = ReadGpx(sessionwriters::GpxText(out.Truth.Points));
     ASSERT_TRUE(read.Ok) << read.Message;
-    const TGate gate = GateAcross(track.GateLat(), track.GateLon(), 90);
-    const TLapSplit split = SplitLaps(read.Session, &gate);
-    ASSERT_EQ(split.Laps.size(), 2u);
+    out.Gate = GateAcross(track.GateLat(), track.GateLon(), 90);
+    out.Laps.Session = read.Session;
+    out.Laps.Split = SplitLaps(out.Laps.Session, &out.Gate);
+    ASSERT_EQ(out.Laps.Split.Laps.size(), 2u);
+}
+
+TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
+    TTwoLaps two;
+    ASSERT_NO_FATAL_FAILURE(ReadTwoLaps(two));
+    const TSession& session = two.Laps.Session;
+    const TLapSplit& split = two.Laps.Split;
     const testsupport::TempDir dir;
     for (const TEdition* edition : AllEditions) {
         for (const TLap& lap : split.Laps) {
-            const std::vector<TLapDtSample> samples = LapSamples(read.Session, lap);
+            const std::vector<TLapDtSample> samples = LapSamples(session, lap);
             const std::string path = (dir / "lap.dtb").string();
             ASSERT_TRUE(WriteDtbFile(path, samples));
             TLapDtRec fromFile, fromLap;
@@ -143,18 +157,13 @@ TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
 // sample), to the millisecond; a file whose clock has no date (a time of day alone) gives none,
 // and neither does a .dtb run.
 TEST(LapRun, CarriesTheUtcMomentOfItsStartWhereTheFileHasADate) {
-    const stadium::TTrack track;
-    const stadium::TSession truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
-    const TSessionRead read = ReadGpx(sessionwriters::GpxText(truth.Points));
-    ASSERT_TRUE(read.Ok) << read.Message;
-    const TGate gate = GateAcross(track.GateLat(), track.GateLon(), 90);
-    TSessionLaps dated;
-    dated.Session = read.Session;
-    dated.Split = SplitLaps(dated.Session, &gate);
-    ASSERT_EQ(dated.Split.Laps.size(), 2u);
+    TTwoLaps two;
+    ASSERT_NO_FATAL_FAILURE(ReadTwoLaps(two));
+    const stadium::TSession& truth = two.Truth;
+    const TSessionLaps& dated = two.Laps;
     TSessionLaps undated = dated;  // the same laps, their times of day alone
     for (TSessionSample& sample : undated.Session.Samples) sample.Time -= 1777766400.0L;
-    undated.Split = SplitLaps(undated.Session, &gate);
+    undated.Split = SplitLaps(undated.Session, &two.Gate);
     ASSERT_EQ(undated.Split.Laps.size(), 2u);
 
     const auto ms = [](long double t) { return static_cast<std::int64_t>(std::llround(t * 1000)); };
