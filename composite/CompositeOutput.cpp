@@ -10,7 +10,6 @@
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
