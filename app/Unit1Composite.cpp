@@ -339,8 +339,7 @@ TCompositeExport::~TCompositeExport() {
 }
 
 void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
-    model_ = std::make_unique<TModel>(model.Edition);
-    CopyModel(model, *model_);
+    model_ = std::make_unique<TModel>(model);
     stop_ = false;
     result_ = {};
     thread_ = QThread::create([this, job] {
@@ -399,8 +398,10 @@ void TFormMain::CompositeClick() {
     if (!camera) return;
     settings.setValue(QStringLiteral("Composite/CameraFolder"), QFileInfo(*camera).absolutePath());
 
-    // Runs from the window carry no clock of their own yet: the sync starts from the last one.
-    TSyncDialog dialog(model_, *camera, LoadCompositeChoices(), std::nullopt, this);
+    // Slot 0's run sets the runs' time 0; a session lap knows its UTC moment, a .dtb run does not
+    // (the sync then starts from the last one).
+    TSyncDialog dialog(model_, *camera, LoadCompositeChoices(), model_.LapDtRecs[0].StartUtcMs,
+                       this);
     QString error;
     if (!dialog.Open(error)) {
         ShowError(error);

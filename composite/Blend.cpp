@@ -19,29 +19,10 @@ inline std::uint8_t Mix(int premultiplied, int alpha, int picture, int zero) {
 
 }  // namespace
 
-void CopyModel(const TModel& from, TModel& to) {
-    to.LapDtRecs = from.LapDtRecs;
-    to.LapDtCount = from.LapDtCount;
-    to.Slots = from.Slots;
-    to.SlotStates = from.SlotStates;
-    to.CurTime.Store(from.CurTime.Load());
-    to.EndTime = from.EndTime;
-    to.SpeedMin = from.SpeedMin;
-    to.SpeedMax = from.SpeedMax;
-    to.ViewLat = from.ViewLat;
-    to.ViewLon = from.ViewLon;
-    to.ViewScale = from.ViewScale;
-    to.PathRecs = from.PathRecs;
-    to.PathCount = from.PathCount;
-    to.PlaySpeed = from.PlaySpeed;
-    to.DecelDisplay = from.DecelDisplay;
-}
-
 TOverlayFrames::TOverlayFrames(const TModel& model, const TPipLayout& layout)
-    : model_(std::make_unique<TModel>(model.Edition)),
+    : model_(std::make_unique<TModel>(model)),
       width_(model.Edition.FrameWidth),
       height_(model.Edition.FrameHeight) {
-    CopyModel(model, *model_);
     model_->PlaySpeed = 1;  // the overlay plays at the camera's pace
     canvas_ = std::make_unique<TCanvas>(width_, height_, TCanvas::TBackground::Transparent);
     PrepareOverlayCanvas(*canvas_);

@@ -31,9 +31,6 @@ class TOverlayFrames {
     int backgroundAlpha_ = 0;
 };
 
-// Copies the runs, slots, states, times and view of one model into another of the same edition.
-void CopyModel(const TModel& from, TModel& to);
-
 // Lays a premultiplied ARGB overlay into a box of 8-bit 4:2:0 limited-range pictures. The overlay
 // is scaled once per SetOverlay into the box and converted with the pictures' colour matrix; each
 // Blend then mixes it into a picture.

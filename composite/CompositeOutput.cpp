@@ -6,10 +6,10 @@
 #include "export/MediaWriter.h"
 #include "export/OutputFiles.h"
 #include "export/VideoServices.h"
+#include "export/X26xSetup.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -30,6 +30,10 @@ struct OutputFree {
         avformat_free_context(f);
     }
 };
+
+TMediaCodec MediaCodecOf(TVideoCodec codec) {
+    return codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264;
+}
 
 }  // namespace
 
@@ -83,8 +87,7 @@ bool TCompositeOutput::Fail(const std::string& message, int code) {
 }
 
 int CrfForQuality(TVideoCodec codec, int quality) {
-    return CrfForQuality(codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264,
-                         quality);
+    return CrfForQuality(MediaCodecOf(codec), quality);
 }
 
 bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::string& error) {
@@ -110,7 +113,8 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     state->Output.reset(raw);
     AVFormatContext* oc = raw;
 
-    const char* encoderName = settings.Codec == TVideoCodec::Hevc ? "libx265" : "libx264";
+    const TMediaCodec mediaCodec = MediaCodecOf(settings.Codec);
+    const char* encoderName = MediaEncoderName(mediaCodec);
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (codec == nullptr) return fail(std::string("the encoder ") + encoderName + " is missing", 0);
     state->Video.reset(avcodec_alloc_context3(codec));
@@ -120,23 +124,18 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     v->pix_fmt = AV_PIX_FMT_YUV420P;
     v->time_base = settings.TimeBase;
     if (settings.FrameRate.num > 0) v->framerate = settings.FrameRate;
-    v->color_range = AVCOL_RANGE_MPEG;
-    v->colorspace = settings.ColorSpace;
-    v->color_primaries = settings.Primaries;
-    v->color_trc = settings.Transfer;
+    TagLimitedRange(*v, {settings.ColorSpace, settings.Primaries, settings.Transfer});
     v->thread_count = 0;
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(v->priv_data, "preset", settings.Preset.c_str(), 0);
-    av_opt_set_int(v->priv_data, "crf", settings.Crf, 0);
-    if (settings.Codec == TVideoCodec::Hevc) {
-        v->codec_tag = MKTAG('h', 'v', 'c', '1');  // the tag Apple's players open
-        av_opt_set(v->priv_data, "x265-params", "log-level=error", 0);
-    }
-    r = avcodec_open2(v, codec, nullptr);
+    AVDictionary* encoderOptions = nullptr;
+    SetX26xOptions(&encoderOptions, mediaCodec, settings.Crf, settings.Preset.c_str());
+    r = avcodec_open2(v, codec, &encoderOptions);
+    av_dict_free(&encoderOptions);
     if (r < 0) return fail(std::string("cannot open the encoder ") + encoderName, r);
     state->VideoStream = avformat_new_stream(oc, nullptr);
     if (state->VideoStream == nullptr) return fail("cannot add the video stream", AVERROR(ENOMEM));
     avcodec_parameters_from_context(state->VideoStream->codecpar, v);
+    TagForApplePlayers(*state->VideoStream->codecpar, mediaCodec);
     state->VideoStream->time_base = v->time_base;
     if (settings.FrameRate.num > 0) state->VideoStream->avg_frame_rate = settings.FrameRate;
 
@@ -198,7 +197,7 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     av_freep(&oc->url);
     oc->url = av_strdup(url.c_str());
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
+    SetMp4FastStart(&options);
     r = avformat_write_header(oc, &options);
     av_dict_free(&options);
     if (r < 0) return fail("cannot write the file's header", r);

@@ -6,8 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "composite/BoundedQueue.h"
 #include "composite/CameraReader.h"
+#include "export/BoundedQueue.h"
+#include "export/X26xSetup.h"
 
 enum class TVideoCodec { H264, Hevc };
 
@@ -19,7 +20,7 @@ struct TCompositeOutputSettings {
     std::string FileName;
     TVideoCodec Codec = TVideoCodec::H264;
     int Crf = 18;
-    std::string Preset = "medium";
+    std::string Preset = X26xPreset;
     int Width = 0, Height = 0;
     AVRational TimeBase{1, 30};  // of the pictures' pts
     AVRational FrameRate{0, 1};  // average, a hint for the encoder; 0/1 when unknown

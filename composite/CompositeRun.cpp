@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "composite/Blend.h"
-#include "composite/BoundedQueue.h"
 #include "composite/CameraReader.h"
+#include "export/BoundedQueue.h"
 
 namespace {
 

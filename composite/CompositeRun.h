@@ -19,7 +19,7 @@ struct TCompositeJob {
     std::string Output;
     TVideoCodec Codec = TVideoCodec::H264;
     int Crf = 18;
-    std::string Preset = "medium";
+    std::string Preset = X26xPreset;
 };
 
 enum class TCompositeFailure {

@@ -11,6 +11,7 @@
 #include "export/OutputFiles.h"
 #include "export/QtRleEncoder.h"
 #include "export/VideoServices.h"
+#include "export/X26xSetup.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -74,10 +75,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The x265 library prints its settings to the terminal unless told otherwise.
-constexpr const char* QuietX265 = "log-level=error";
-constexpr const char* EncoderPreset = "medium";  // x264 and x265: their own default
-constexpr const char* Vp9Speed = "4";            // libvpx: a usable speed for long overlays
+constexpr const char* Vp9Speed = "4";  // libvpx: a usable speed for long overlays
 constexpr const char* ProResProfile4444 = "4444";
 
 // swscale's coefficient tables count from 1 where the colour spaces count from 0 for BT.709.
@@ -126,6 +124,8 @@ std::optional<TMediaCodec> MediaCodecByName(const std::string& name) {
 }
 
 const char* MediaCodecName(TMediaCodec codec) { return InfoOf(codec).Name; }
+
+const char* MediaEncoderName(TMediaCodec codec) { return InfoOf(codec).Encoder; }
 
 std::string CodecNamesFor(TMediaContainer container) {
     std::string names;
@@ -231,24 +231,14 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     c.sample_aspect_ratio = {1, 1};
     c.pix_fmt = info.PixelFormat;
     c.thread_count = 0;  // as many as the encoder finds useful
-    if (info.Yuv) {
-        c.color_primaries = AVCOL_PRI_BT709;
-        c.color_trc = AVCOL_TRC_BT709;
-        c.colorspace = AVCOL_SPC_BT709;
-        c.color_range = AVCOL_RANGE_MPEG;
-    }
+    if (info.Yuv) TagLimitedRange(c, Bt709Colours);
     if (st.Format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     const int crf = CrfForQuality(settings.Codec, settings.Quality);
     switch (settings.Codec) {
         case TMediaCodec::H264:
-            av_dict_set(&opts, "preset", EncoderPreset, 0);
-            av_dict_set_int(&opts, "crf", crf, 0);
-            break;
         case TMediaCodec::Hevc:
-            av_dict_set(&opts, "preset", EncoderPreset, 0);
-            av_dict_set_int(&opts, "crf", crf, 0);
-            av_dict_set(&opts, "x265-params", QuietX265, 0);
+            SetX26xOptions(&opts, settings.Codec, crf);
             break;
         case TMediaCodec::Vp9:
             c.bit_rate = 0;  // constant quality alone
@@ -272,13 +262,11 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
 
     r = avcodec_parameters_from_context(st.Stream->codecpar, st.Codec.get());
     if (r < 0) Fail("Failed to set the video stream format: " + FfmpegErrorText(r));
-    // Apple's players open HEVC only under this tag.
-    if (settings.Codec == TMediaCodec::Hevc)
-        st.Stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    TagForApplePlayers(*st.Stream->codecpar, settings.Codec);
     st.TimeBase = c.time_base;
     st.Stream->time_base = c.time_base;
     st.Stream->avg_frame_rate = c.framerate;
-    if (*container == TMediaContainer::Mp4) av_dict_set(&opts, "movflags", "+faststart", 0);
+    if (*container == TMediaContainer::Mp4) SetMp4FastStart(&opts);
     r = avformat_write_header(st.Format.get(), &opts);
     av_dict_free(&opts);
     if (r < 0) Fail("Failed to write the header of " + fileName + ": " + FfmpegErrorText(r));

@@ -41,6 +41,8 @@ bool IsTransparentCodec(TMediaCodec codec);
 // "h264", "hevc", "qtrle", "prores", "png", "vp9".
 std::optional<TMediaCodec> MediaCodecByName(const std::string& name);
 const char* MediaCodecName(TMediaCodec codec);
+// libavcodec's encoder of the codec: "libx264", "libx265", "qtrle"...
+const char* MediaEncoderName(TMediaCodec codec);
 // The codecs a container takes, as "h264|hevc".
 std::string CodecNamesFor(TMediaContainer container);
 

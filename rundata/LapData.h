@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct TLapDtRec {
     bool TimesNonDecreasing = false;
     // Caption of the slot label: the file name without folder and last extension.
     std::string Name;
+    // The calendar moment of the run's time 0, in UTC milliseconds since 1970, where the logger
+    // kept calendar time (a session lap: its starting crossing); none for a .dtb run.
+    std::optional<std::int64_t> StartUtcMs;
 };
 
 // The state of one run at a time.

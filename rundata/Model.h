@@ -15,9 +15,16 @@ inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 // An extended value shared between the main thread and the export clock thread. The clock writes
 // it between frames while a repaint may read it; a 16-byte long double has no lock-free atomic, so
-// a small lock guards it.
+// a small lock guards it. A copy takes the value as it is at that moment (a model is copied
+// whole for a job on another thread).
 class TSharedTime {
   public:
+    TSharedTime() = default;
+    TSharedTime(const TSharedTime& other) : value_(other.Load()) {}
+    TSharedTime& operator=(const TSharedTime& other) {
+        if (this != &other) Store(other.Load());
+        return *this;
+    }
     long double Load() const {
         std::lock_guard lock(mutex_);
         return value_;
@@ -34,7 +41,8 @@ class TSharedTime {
 
 // The program-wide values: the loaded runs, the display slots and their states, the current and
 // end times, the speed range, the view values and the course map. One object per window or
-// headless export; nothing here is global.
+// headless export; nothing here is global. A job on another thread works on a copy (the copy
+// constructor copies every field; the edition is shared, so a model cannot be assigned).
 //
 // Invariants whenever no operation is running:
 //  1. LapDtCount == LapDtRecs.size() <= MaxSlots.

@@ -132,9 +132,28 @@ std::string LapFileName(const TSessionLaps& laps, int index) {
            std::to_string(laps.Split.Laps[static_cast<std::size_t>(index)].Number) + ".dtb";
 }
 
+std::optional<std::int64_t> LapStartUtcMs(const TSessionLaps& laps, int index) {
+    // 1980-01-06, where GPS time begins: no logger's dated fix is earlier.
+    constexpr long double GpsEpochUtc = 315'964'800.0L;
+    // Far beyond any recording; keeps the conversion to milliseconds defined.
+    constexpr long double LatestUtc = 1.0e11L;
+    long double start = 0;
+    if (index >= 0 && index < static_cast<int>(laps.Split.Laps.size()))
+        start = laps.Split.Laps[static_cast<std::size_t>(index)].Start;
+    else if (!laps.Session.Samples.empty())
+        start = laps.Session.Samples.front().Time;
+    else
+        return std::nullopt;
+    if (!(start >= GpsEpochUtc && start <= LatestUtc)) return std::nullopt;  // also NaN
+    return static_cast<std::int64_t>(std::llround(start * 1000.0L));
+}
+
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run) {
-    return MakeRunFromSamples(ChosenLapSamples(laps, index), edition, LapRunName(laps, index), run);
+    TLoadResult made =
+        MakeRunFromSamples(ChosenLapSamples(laps, index), edition, LapRunName(laps, index), run);
+    if (made.Status == TLoadStatus::Added) run.StartUtcMs = LapStartUtcMs(laps, index);
+    return made;
 }
 
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +59,13 @@ std::string LapRunName(const TSessionLaps& laps, int index);
 // The .dtb file name of lap `index`: "<file>-L<n>.dtb", or "<file>.dtb" for the whole session.
 std::string LapFileName(const TSessionLaps& laps, int index);
 
-// The run of lap `index`, as the .dtb reader would make it from that lap's file.
+// The UTC moment (ms since 1970) of lap `index`'s time 0: its starting crossing, or the first
+// sample for the whole session. None when the file's clock has no calendar date (a time of day
+// alone, or seconds from the recording's start, reads as a moment before the first GPS week).
+std::optional<std::int64_t> LapStartUtcMs(const TSessionLaps& laps, int index);
+
+// The run of lap `index`, as the .dtb reader would make it from that lap's file, with the UTC
+// moment of its start where the file knows it.
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run);
 

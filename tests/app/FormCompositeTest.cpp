@@ -12,11 +12,14 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 #include "FormTestSupport.h"
 #include "app/Unit1Composite.h"
 #include "support/CameraClips.h"
+#include "tools/SessionWriters.h"
+#include "tools/StadiumSession.h"
 
 using namespace formtest;
 
@@ -189,4 +192,79 @@ TEST(FormComposite, ClocksGiveTheStartingSync) {
     EXPECT_NEAR(d.Offset->value(), 42.0, 1e-9);
     d.CameraZone->setValue(8);  // the camera started at 11:00 UTC, after the runs' start
     EXPECT_NEAR(d.Offset->value(), 42.0 - 3600.0, 1e-9);
+}
+
+// The window feeds that starting value from slot 0's run: a session lap knows the UTC moment of its
+// starting crossing, and with a camera clip's creation time the sync dialog opens at the offset the
+// two clocks imply, with the camera clock's zone shown; a .dtb run knows no such moment, and the
+// dialog keeps the last sync with the zone hidden.
+TEST(FormComposite, SlotZerosSessionLapGivesTheStartingSync) {
+    const long double sessionStart = 1714557600.0L;  // 2024-05-01 10:00:00 UTC
+    const stadium::TTrack track;
+    const stadium::TSession session = stadium::Make(track, {25, 28, 26}, 10, sessionStart);
+    // The file numbers its laps: lap 2 starts on the line, between its last point numbered 1 and
+    // its first numbered 2 (a tenth of a second apart).
+    long double lastOf1 = 0, firstOf2 = 0;
+    for (const sessionwriters::TPoint& p : session.Points) {
+        if (p.Lap == 1) lastOf1 = p.Time;
+        if (p.Lap == 2) {
+            firstOf2 = p.Time;
+            break;
+        }
+    }
+    ASSERT_GT(lastOf1, sessionStart);
+    ASSERT_GT(firstOf2, lastOf1);
+    struct TCase {
+        const char* Name;
+        bool Session;
+        double Low, High;  // the sync expected
+    } cases[] = {
+        // The camera wrote its local 19:00 (UTC+9) as UTC: 10:00:00 UTC, the session's start.
+        {"session lap", true, static_cast<double>(lastOf1 - sessionStart),
+         static_cast<double>(firstOf2 - sessionStart)},
+        {".dtb run", false, 7.5, 7.5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window w(EditionHD2);
+        SettingsIn(w.dir);
+        TFormMain& f = w.form;
+        TCompositeChoices last;
+        last.Sync = 7.5;
+        last.CameraZoneHours = 9;
+        SaveCompositeChoices(last);
+        if (c.Session) {
+            const auto csv = w.dir / "evening.csv";
+            testsupport::WriteFile(csv, sessionwriters::RaceChronoText(session.Points));
+            w.dialogs->Answers << Q(csv);
+            w.dialogs->LapAnswers.push_back(std::vector<int>{1});
+            f.ActionLoadSession->trigger();
+            ASSERT_EQ(f.Model().LapDtCount, 1);
+            ASSERT_EQ(f.Label[0]->text(), QStringLiteral("evening L2"));
+        } else {
+            w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+            ASSERT_EQ(f.Model().LapDtCount, 1);
+        }
+        cliptest::TClipRecipe recipe;
+        recipe.Seconds = 1;
+        recipe.CreationTime = "2024-05-01T19:00:00Z";
+        cliptest::MakeClip(w.dir / "camera.mp4", recipe);
+        auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+        dialogs->Camera = Q(w.dir / "camera.mp4");
+        double offset = NAN;
+        bool zoneShown = false;
+        dialogs->Sync = [&](TSyncDialog& d) {
+            offset = d.Offset->value();
+            zoneShown = !d.CameraZone->isHidden();
+            return false;  // cancelled: nothing is exported
+        };
+        f.SetCompositeDialogs(dialogs);
+        f.ActionComposite->trigger();
+        ASSERT_EQ(dialogs->SyncShown, 1);
+        EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+        EXPECT_GE(offset, c.Low - 1e-3);
+        EXPECT_LE(offset, c.High + 1e-3);
+        EXPECT_EQ(zoneShown, c.Session);
+        EXPECT_FALSE(f.CompositeRunning());
+    }
 }

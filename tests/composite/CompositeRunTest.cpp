@@ -49,8 +49,7 @@ TCompositeJob FastJob(const std::filesystem::path& camera, const std::filesystem
 
 // The overlay an export draws at `runTime`, straight from the rendering code.
 QImage OverlayAt(const TModel& loaded, long double runTime, QSize box) {
-    TModel model(loaded.Edition);
-    CopyModel(loaded, model);
+    TModel model(loaded);
     model.CurTime.Store(runTime);
     BringStatesToTime(model, runTime);
     TCanvas canvas(model.Edition.FrameWidth, model.Edition.FrameHeight);
@@ -59,10 +58,42 @@ QImage OverlayAt(const TModel& loaded, long double runTime, QSize box) {
     return canvas.Image().scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// How far `frame` is from two overlays over the pixels where those differ clearly: a shift of one
+// camera picture moves only markers, bars and digits, which the whole picture's mean would lose in
+// the encoder's noise.
+struct TApart {
+    double Right = 0, Wrong = 0;  // mean RGB difference from each
+    long Pixels = 0;              // where they differ
+};
+TApart WhereTheyDiffer(const QImage& frame, const QImage& right, const QImage& wrong) {
+    constexpr int Clearly = 96;  // summed over red, green and blue
+    TApart a;
+    double toRight = 0, toWrong = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb r = right.pixel(x, y), w = wrong.pixel(x, y), f = frame.pixel(x, y);
+            const auto distance = [](QRgb p, QRgb q) {
+                return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q));
+            };
+            if (distance(r, w) < Clearly) continue;
+            toRight += distance(f, r);
+            toWrong += distance(f, w);
+            ++a.Pixels;
+        }
+    if (a.Pixels > 0) {
+        a.Right = toRight / (3.0 * a.Pixels);
+        a.Wrong = toWrong / (3.0 * a.Pixels);
+    }
+    return a;
+}
+
 }  // namespace
 
 // The box over camera picture k holds the overlay of run time pts(k) - sync (held at 0 before the
-// runs start), at constant and variable rates; the output keeps the camera's timestamps.
+// runs start), at constant and variable rates, and not the overlay of its neighbour pictures' run
+// times (one camera picture off: 1/30 s, or 1/15 s where the variable clip slows down); the output
+// keeps the camera's timestamps.
 TEST(CompositeRun, BoxHoldsTheOverlayOfEachPicturesRunTime) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
@@ -114,6 +145,20 @@ TEST(CompositeRun, BoxHoldsTheOverlayOfEachPicturesRunTime) {
                     MeanDifference(frame, frame.rect(), OverlayAt(model, other, frame.size())),
                     right * 1.5)
                     << "off by " << off;
+            }
+            const QImage rightOverlay = OverlayAt(model, runTime, frame.size());
+            for (int step : {-1, 1}) {
+                const int k = c.Frames[i] + step;
+                if (k < 0 || k >= static_cast<int>(cameraTimes.size())) continue;
+                const long double other =
+                    RunTimeAt(cameraTimes[k] - cameraTimes[0], c.Sync, model.EndTime);
+                if (other == runTime) continue;  // held: the neighbour shows the same
+                const TApart apart =
+                    WhereTheyDiffer(frame, rightOverlay, OverlayAt(model, other, frame.size()));
+                SCOPED_TRACE(testing::Message()
+                             << "picture " << k << " differs in " << apart.Pixels << " pixels");
+                ASSERT_GT(apart.Pixels, 20);
+                EXPECT_LT(apart.Right * 2, apart.Wrong);
             }
         }
     }
@@ -292,4 +337,51 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     EXPECT_NE(message.find("full.mp4"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4"));
     EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4.part"));
+}
+
+// The gaps to slot 0, switched on, show in the composite: its overlay is the one drawn directly
+// with the gaps on, and the box holds it rather than the overlay without them.
+TEST(CompositeRun, GapsSwitchedOnShowInTheBox) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir);
+    model.LapDeltaDisplay = true;
+    TModel without(model);
+    without.LapDeltaDisplay = false;
+    constexpr long double At = 20;
+
+    const TPipLayout full{.Full = true};
+    TOverlayFrames frames(model, full);
+    TCanvas direct(model.Edition.FrameWidth, model.Edition.FrameHeight,
+                   TCanvas::TBackground::Transparent);
+    PrepareOverlayCanvas(direct);
+    TModel drawn(model);
+    drawn.CurTime.Store(At);
+    BringStatesToTime(drawn, At);
+    RenderOverlayFrame(direct, drawn);
+    const QImage& composited = frames.At(At);
+    EXPECT_TRUE(composited == direct.Image().convertToFormat(composited.format()));
+    TOverlayFrames withoutFrames(without, full);
+    EXPECT_FALSE(composited == withoutFrames.At(At));
+
+    TClipRecipe recipe;
+    recipe.Width = 640;
+    recipe.Height = 360;
+    recipe.Seconds = 1;
+    const auto camera = dir / "camera.mp4";
+    const auto output = dir / "gaps.mp4";
+    MakeClip(camera, recipe);
+    TCompositeJob job = FastJob(camera, output, -static_cast<double>(At));
+    job.Span = TSpanMode::Video;
+    job.Layout = TPipLayout{.Corner = TCorner::TopLeft, .Share = 1.0, .Opacity = 1.0};
+    const TCompositeResult r = TCompositeRun::Run(model, job);
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    const auto decoded = DecodeFrames(output, {0}, dir.Path());
+    ASSERT_EQ(decoded.size(), 1u);
+    const QImage& frame = decoded[0];
+    const TApart apart = WhereTheyDiffer(frame, OverlayAt(model, At, frame.size()),
+                                         OverlayAt(without, At, frame.size()));
+    SCOPED_TRACE(testing::Message() << "the gaps change " << apart.Pixels << " pixels");
+    ASSERT_GT(apart.Pixels, 20);
+    EXPECT_LT(apart.Right * 2, apart.Wrong);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "sessions/Laps.h"
 #include "sessions/SessionGeo.h"
 #include "sessions/SessionReaders.h"
+#include "sessions/SessionRuns.h"
 #include "support/TestSupport.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
@@ -96,18 +99,32 @@ TEST(SplitLaps, SlotZerosStartLineLiesAcrossItsFirstHeading) {
     EXPECT_FALSE(StartLineOfRun(TLapDtRec{}, gate));
 }
 
-TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
+// Two laps of the stadium on 2026-05-03, written as GPX, read back and split at its gate.
+struct TTwoLaps {
+    stadium::TSession Truth;
+    TGate Gate;
+    TSessionLaps Laps;
+};
+void ReadTwoLaps(TTwoLaps& out) {
     const stadium::TTrack track;
-    const stadium::TSession truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
-    const TSessionRead read = ReadGpx(sessionwriters::GpxText(truth.Points));
+    out.Truth = stadium::Make(track, {25, 31, 27}, 10, 1777770728.3L);
+    const TSessionRead read = ReadGpx(sessionwriters::GpxText(out.Truth.Points));
     ASSERT_TRUE(read.Ok) << read.Message;
-    const TGate gate = GateAcross(track.GateLat(), track.GateLon(), 90);
-    const TLapSplit split = SplitLaps(read.Session, &gate);
-    ASSERT_EQ(split.Laps.size(), 2u);
+    out.Gate = GateAcross(track.GateLat(), track.GateLon(), 90);
+    out.Laps.Session = read.Session;
+    out.Laps.Split = SplitLaps(out.Laps.Session, &out.Gate);
+    ASSERT_EQ(out.Laps.Split.Laps.size(), 2u);
+}
+
+TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
+    TTwoLaps two;
+    ASSERT_NO_FATAL_FAILURE(ReadTwoLaps(two));
+    const TSession& session = two.Laps.Session;
+    const TLapSplit& split = two.Laps.Split;
     const testsupport::TempDir dir;
     for (const TEdition* edition : AllEditions) {
         for (const TLap& lap : split.Laps) {
-            const std::vector<TLapDtSample> samples = LapSamples(read.Session, lap);
+            const std::vector<TLapDtSample> samples = LapSamples(session, lap);
             const std::string path = (dir / "lap.dtb").string();
             ASSERT_TRUE(WriteDtbFile(path, samples));
             TLapDtRec fromFile, fromLap;
@@ -134,6 +151,39 @@ TEST(LapRun, EqualsTheSameLapReadFromADtbFile) {
             }
         }
     }
+}
+
+// A lap's run carries the UTC moment of its starting crossing (the whole session: its first
+// sample), to the millisecond; a file whose clock has no date (a time of day alone) gives none,
+// and neither does a .dtb run.
+TEST(LapRun, CarriesTheUtcMomentOfItsStartWhereTheFileHasADate) {
+    TTwoLaps two;
+    ASSERT_NO_FATAL_FAILURE(ReadTwoLaps(two));
+    const stadium::TSession& truth = two.Truth;
+    const TSessionLaps& dated = two.Laps;
+    TSessionLaps undated = dated;  // the same laps, their times of day alone
+    for (TSessionSample& sample : undated.Session.Samples) sample.Time -= 1777766400.0L;
+    undated.Split = SplitLaps(undated.Session, &two.Gate);
+    ASSERT_EQ(undated.Split.Laps.size(), 2u);
+
+    const auto ms = [](long double t) { return static_cast<std::int64_t>(std::llround(t * 1000)); };
+    for (int index : {0, 1, -1}) {
+        SCOPED_TRACE(index);
+        TLapDtRec run;
+        ASSERT_EQ(MakeLapRun(dated, index, EditionHD2, run).Status, TLoadStatus::Added);
+        ASSERT_TRUE(run.StartUtcMs.has_value());
+        const long double expected = index < 0 ? truth.Points.front().Time
+                                               : truth.Crossings[static_cast<std::size_t>(index)];
+        EXPECT_NEAR(static_cast<double>(*run.StartUtcMs), static_cast<double>(ms(expected)), 5);
+        ASSERT_EQ(MakeLapRun(undated, index, EditionHD2, run).Status, TLoadStatus::Added);
+        EXPECT_FALSE(run.StartUtcMs.has_value());
+    }
+    const testsupport::TempDir dir;
+    const std::string path = (dir / "lap.dtb").string();
+    ASSERT_TRUE(WriteDtbFile(path, LapSamples(dated.Session, dated.Split.Laps[0])));
+    TLapDtRec fromFile;
+    ASSERT_EQ(ReadDtbRun(path, EditionHD2, fromFile).Status, TLoadStatus::Added);
+    EXPECT_FALSE(fromFile.StartUtcMs.has_value());
 }
 
 }  // namespace
