@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -23,6 +22,7 @@
 #include <cmath>
 
 #include "app/Unit1.h"
+#include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "export/MediaWriter.h"
 
@@ -47,7 +47,7 @@ QString SecondsText(double s) { return QString::number(s, 'f', 3); }
 // ---- user settings ----
 
 TCompositeChoices LoadCompositeChoices() {
-    QSettings s;
+    QSettings s = UserPreferences();
     TCompositeChoices c;
     s.beginGroup(QStringLiteral("Composite"));
     bool ok = false;
@@ -69,7 +69,7 @@ TCompositeChoices LoadCompositeChoices() {
 }
 
 void SaveCompositeChoices(const TCompositeChoices& c) {
-    QSettings s;
+    QSettings s = UserPreferences();
     s.beginGroup(QStringLiteral("Composite"));
     s.setValue(QStringLiteral("Sync"), c.Sync);
     s.setValue(QStringLiteral("Pip"), QString::fromStdString(PipLayoutText(c.Layout)));
@@ -391,7 +391,7 @@ bool TFormMain::CompositeRunning() const { return composite_ != nullptr && compo
 
 void TFormMain::CompositeClick() {
     if (model_.LapDtCount == 0 || ExportRunning() || CompositeRunning()) return;
-    QSettings settings;
+    QSettings settings = UserPreferences();
     const QString cameraFolder =
         settings.value(QStringLiteral("Composite/CameraFolder"), SaveAviFolder).toString();
     const auto camera = compositeDialogs_->OpenCamera(this, cameraFolder);

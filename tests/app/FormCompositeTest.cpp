@@ -17,6 +17,7 @@
 
 #include "FormTestSupport.h"
 #include "app/Unit1Composite.h"
+#include "app/UserPreferences.h"
 #include "support/CameraClips.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
@@ -42,7 +43,7 @@ class ScriptedCompositeDialogs : public TCompositeDialogs {
 // The user's settings of this test live in its own folder.
 void SettingsIn(const testsupport::TempDir& dir) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(dir / "settings"));
-    QSettings().clear();
+    UserPreferences().clear();
 }
 
 QAction* MenuAction(QMenu* menu, const QString& text) {
