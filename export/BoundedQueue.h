@@ -10,10 +10,8 @@
 // Pop while it is empty. Close wakes both sides for good (the end): Push then refuses, Pop gives
 // what is left and then nothing; Abandon (a failure) also drops what is left. One queue, one use.
 //
-// The hand-over between a producer and an encoding thread, as the camera composite uses it between
-// its reader, its drawing and its encoder. The encoding thread of the overlay exports
-// (TEncodeQueue) keeps the same rules (bounded, ordered, a failure drops what waits and refuses
-// what comes) around its own deque; it can be built on this queue.
+// The hand-over between a producer and a consumer thread: the camera composite's reader, drawing
+// and encoder, and the encoding thread of the exports (TEncodeQueue).
 template <typename T>
 class TBoundedQueue {
   public:

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QImage>
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
-// The encoding thread: frames handed over by the drawing thread wait in a bounded queue and are
+#include "export/BoundedQueue.h"
+
+// The encoding thread: frames handed over by the drawing thread wait in a bounded queue
+// (TBoundedQueue) and are
 // encoded one after the other on a thread of their own, so the next frame is drawn while the
 // encoder works on the last. The queue keeps the order of the frames; when it is full the drawing
 // thread waits, so memory stays at a few frames whatever the speeds.
@@ -47,11 +49,8 @@ class TEncodeQueue {
 
     const std::size_t capacity_;
     TEncode encode_;
+    std::unique_ptr<TBoundedQueue<QImage>> frames_;  // a new one for each Start
     std::thread worker_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<QImage> frames_;
-    bool closing_ = false;  // no more frames will come
-    int error_ = 0;
-    std::size_t encoded_ = 0;
+    std::atomic<int> error_ = 0;
+    std::atomic<std::size_t> encoded_ = 0;
 };
