@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "render/LineBatch.h"
+
 class QPainter;
+class TBitmapPixels;
 
 // Pen styles the drawings use: a solid line and a one-pixel dotted line.
 enum class TPenStyle { Solid, Dot };
@@ -76,6 +79,7 @@ class TCanvas {
     // A brush colour makes the brush solid again, as the platform's brush does.
     void SetBrushColor(QColor colour) {
         brushColor_ = colour;
+        brushRgba_ = colour.rgba();
         brushStyle_ = TBrushStyle::Solid;
     }
     QColor BrushColor() const { return brushColor_; }
@@ -128,47 +132,19 @@ class TCanvas {
     void SetLineDrawing(TLineDrawing mode);
 
   private:
-    // What the painter currently holds, so that unchanged settings are not sent again.
-    struct TPenKey {
-        QRgb Color = 0;
-        int Width = 0;
-        TPenStyle Style = TPenStyle::Solid;
-        double DashOffset = 0;
-        friend bool operator==(const TPenKey&, const TPenKey&) = default;
-    };
-
-    // Shapes gathered since the last hand-over, so that one drawn again (a long run passes over
-    // its own track lap after lap) is handed over once: the same pixels in the same colour.
-    class TSeenShapes {
-      public:
-        bool Insert(std::uint64_t key);  // false when the key was there already
-        void Clear();
-
-      private:
-        std::vector<std::uint64_t> table_;  // key + 1; 0 marks a free slot
-        std::vector<std::uint32_t> used_;   // the slots in use
-    };
-
-    // One-pixel lines and points of one pen, waiting to be drawn.
-    struct TThinGroup {
-        TPenKey Pen;
-        std::vector<QLineF> Lines;
-        std::vector<QPoint> Points;
-    };
-
     QPainter& Painter();     // after drawing any pending wide stroke and one-pixel lines
     QPainter& RawPainter();  // as it is
-    TPenKey CurrentPen(long double dashOffset) const;
+    TLinePen CurrentPen(long double dashOffset) const;
     void ApplyPen(long double dashOffset);
-    void ApplyPenKey(const TPenKey& key);
+    // The painter with this pen (sent only when it differs from the one it holds).
+    QPainter& ApplyPenKey(const TLinePen& key);
     void FlushStroke();
     void FlushThin();
     // Before one-pixel shapes of `colour`: the pending wide stroke and the gathered one-pixel
     // shapes of any other colour are drawn first.
     void HandOverOtherColours(QRgb colour);
-    TThinGroup& ThinGroup(const TPenKey& pen);
-    void DrawThinLine(const TPenKey& pen, const QLineF& line);
-    void DrawThinPoint(const TPenKey& pen, QPoint point);
+    void DrawThinLine(const TLinePen& pen, const QLineF& line);
+    void DrawThinPoint(const TLinePen& pen, QPoint point);
     // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
     // for pixel as the painter sets them. SetPixelsDirectly says whether the colour allows it
     // and, when it does, first hands over what waits in other colours.
@@ -176,16 +152,15 @@ class TCanvas {
     // The same for shapes of two colours, the pen's and the brush's: everything waiting is handed
     // over first.
     bool SetTwoColoursDirectly();
-    QRgb* PixelAt(std::int64_t x, std::int64_t y);
     bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-    bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+    bool AlreadyGathered(const TLinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
     // Styled pens paint their gaps while the brush is solid.
     bool OpaqueGaps() const {
         return penStyle_ != TPenStyle::Solid && brushStyle_ == TBrushStyle::Solid;
     }
     // The pen that paints the gaps: solid, in the brush colour.
-    TPenKey GapPen() const;
+    TLinePen GapPen() const;
     // A styled line with painted gaps, drawn at once: its whole course in the brush colour, then
     // the pattern in the pen colour.
     void DrawOpaqueGapLine(const QLineF& line, long double dashOffset);
@@ -196,7 +171,6 @@ class TCanvas {
 
     QImage image_;
     int width_ = 0, height_ = 0;  // of the bitmap, which keeps its size (0 x 0 when null)
-    qsizetype stride_ = 0;        // bytes from one row to the next
     std::unique_ptr<QPainter> painter_;
 
     QColor penColor_ = Qt::black;
@@ -204,6 +178,7 @@ class TCanvas {
     int penWidth_ = 1;
     TPenStyle penStyle_ = TPenStyle::Solid;
     QColor brushColor_ = Qt::white;
+    QRgb brushRgba_ = QColor(Qt::white).rgba();
     TBrushStyle brushStyle_ = TBrushStyle::Solid;
     QFont font_;
     QColor fontColor_ = Qt::black;
@@ -212,19 +187,15 @@ class TCanvas {
     std::int64_t dashPhase_ = 0;  // pixels of dotted pattern used since the last MoveTo
 
     bool penApplied_ = false;
-    TPenKey appliedPen_;
+    TLinePen appliedPen_;
     bool fontApplied_ = false;
 
-    // Wide solid lines waiting to be drawn as one polyline, and their pen.
-    std::vector<QPointF> stroke_;
-    TPenKey strokePen_;
+    // Wide solid lines waiting to be drawn as one polyline.
+    TWideStroke stroke_;
 
-    // One-pixel lines of one colour waiting to be drawn, one group per pen (solid, or dotted with
-    // its phase); groups are kept with their storage from one colour to the next.
+    // One-pixel lines of one colour waiting to be drawn, and short ones set straight into the
+    // bitmap.
     TLineDrawing lineDrawing_ = TLineDrawing::Gathered;
-    std::vector<TThinGroup> thin_;
-    std::size_t thinGroups_ = 0;  // groups in use
-    std::size_t lastThin_ = 0;    // the group used last
-    QRgb thinColor_ = 0;
-    TSeenShapes seen_;
+    TThinLineBatch thin_;
+    std::unique_ptr<TBitmapPixels> pixels_;
 };
