@@ -44,12 +44,13 @@ class TProjection {
   private:
     static int Axis(long double offset, long double span, int size, long double factor) {
         // Away from whole numbers the product and the quotient, a few units in their last place
-        // apart, truncate alike; the short step through double is then exact as well.
-        constexpr long double Limit = 1 << 29, Margin = 1.0L / (1 << 20);
-        const long double v = offset * factor;
+        // apart, truncate alike, and so does the product rounded to double (within 2^-24 of it
+        // below the limit), which is truncated and checked in the cheaper double arithmetic.
+        constexpr double Limit = 1 << 29, Margin = 1.0 / (1 << 20);
+        const double v = static_cast<double>(offset * factor);
         if (v > -Limit && v < Limit) {  // NaN is not
-            const int whole = static_cast<int>(static_cast<double>(v));
-            const long double part = v - whole;
+            const int whole = static_cast<int>(v);
+            const double part = v - whole;
             if (v >= 0 ? part >= Margin && part <= 1 - Margin
                        : part <= -Margin && part >= Margin - 1)
                 return whole;

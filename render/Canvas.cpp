@@ -159,12 +159,17 @@ void TCanvas::MoveTo(int x, int y) {
     dashPhase_ = 0;
 }
 
-void TCanvas::LineTo(int x, int y) {
+void TCanvas::DrawLongLine(int x, int y) {
     DrawClippedLine(penX_, penY_, x, y);
     dashPhase_ =
         (dashPhase_ + Chebyshev(std::int64_t{x} - penX_, std::int64_t{y} - penY_)) % DotPeriod;
     penX_ = x;
     penY_ = y;
+}
+
+const TShortLineTable& TCanvas::ShortLines() {
+    if (shortLines_ == nullptr) shortLines_ = &TShortLineTable::Get();
+    return *shortLines_;
 }
 
 void TCanvas::SetLineDrawing(TLineDrawing mode) {
@@ -191,7 +196,6 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         }
         return;
     }
-    if (steps <= TShortLineTable::Reach && SetShortLine(x1, y1, x2, y2)) return;
     long double dx = static_cast<long double>(x2 - x1);
     long double dy = static_cast<long double>(y2 - y1);
     bool shortened = false;
@@ -266,52 +270,8 @@ void TCanvas::DrawOpaqueGapLine(const QLineF& line, long double dashOffset) {
     painter.drawLine(line);
 }
 
-void TCanvas::HandOverOtherColours(QRgb colour) {
-    // Whatever waits for the painter in another colour goes first, to keep the drawing order.
-    FlushStroke();
-    if (thin_.WaitsInOtherColour(colour)) FlushThin();
-}
-
-bool TCanvas::SetPixelsDirectly(QRgb colour) {
-    // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
-    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(colour) != 255) return false;
-    HandOverOtherColours(colour);
-    return true;
-}
-
-bool TCanvas::SetTwoColoursDirectly() {
-    if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255 ||
-        qAlpha(brushRgba_) != 255)
-        return false;
-    FlushStroke();
-    FlushThin();
-    return true;
-}
-
-bool TCanvas::SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    if (penWidth_ != 1) return false;
-    // Away from the bitmap's edges, where the painter's clipping could move pixels.
-    if (std::min(x1, x2) < 1 || std::min(y1, y2) < 1 || std::max(x1, x2) >= width_ - 1 ||
-        std::max(y1, y2) >= height_ - 1)
-        return false;
-    const int pattern =
-        penStyle_ == TPenStyle::Dot ? 1 + static_cast<int>(dashPhase_ % DotPeriod) : 0;
-    const int dx = static_cast<int>(x2 - x1), dy = static_cast<int>(y2 - y1);
-    const std::vector<QPoint>* pixels = TShortLineTable::Pixels(dx, dy, pattern);
-    if (pixels == nullptr) return false;
-    // Painted gaps: the whole course in the brush colour, then the pattern, as the painter does.
-    const std::vector<QPoint>* course = OpaqueGaps() ? TShortLineTable::Pixels(dx, dy, 0) : nullptr;
-    if (OpaqueGaps() ? course == nullptr || !SetTwoColoursDirectly() : !SetPixelsDirectly(penRgba_))
-        return false;
-    // Within the bitmap: the pixels lie at most one beyond the end points, which lie one inside.
-    if (course != nullptr) pixels_->SetPixels(x1, y1, *course, brushRgba_);
-    pixels_->SetPixels(x1, y1, *pixels, penRgba_);
-    return true;
-}
-
-void TCanvas::FlushStroke() {
-    if (!stroke_.Empty())
-        stroke_.HandOver([this](const TLinePen& pen) -> QPainter& { return ApplyPenKey(pen); });
+void TCanvas::HandOverStroke() {
+    stroke_.HandOver([this](const TLinePen& pen) -> QPainter& { return ApplyPenKey(pen); });
 }
 
 void TCanvas::DrawThinLine(const TLinePen& pen, const QLineF& line) {
@@ -347,9 +307,8 @@ bool TCanvas::AlreadyGathered(const TLinePen& pen, std::int64_t x1, std::int64_t
                                 static_cast<int>(ClipMargin));
 }
 
-void TCanvas::FlushThin() {
-    if (!thin_.Empty())
-        thin_.HandOver([this](const TLinePen& pen) -> QPainter& { return ApplyPenKey(pen); });
+void TCanvas::HandOverThin() {
+    thin_.HandOver([this](const TLinePen& pen) -> QPainter& { return ApplyPenKey(pen); });
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {

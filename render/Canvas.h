@@ -7,14 +7,15 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "render/LineBatch.h"
+#include "render/ShortLines.h"
 
 class QPainter;
-class TBitmapPixels;
 
 // Pen styles the drawings use: a solid line and a one-pixel dotted line.
 enum class TPenStyle { Solid, Dot };
@@ -97,7 +98,18 @@ class TCanvas {
 
     void MoveTo(int x, int y);
     // A line from the current position to (x, y), which becomes the current position.
-    void LineTo(int x, int y);
+    void LineTo(int x, int y) {
+        // Most lines of a long trace are short: they are set straight into the bitmap here.
+        const std::int64_t dx = std::int64_t{x} - penX_, dy = std::int64_t{y} - penY_;
+        const std::int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        if (steps < 2 || steps > TShortLineTable::Reach || !SetShortLine(x, y, dx, dy)) {
+            DrawLongLine(x, y);
+            return;
+        }
+        dashPhase_ = (dashPhase_ + steps) % (DotOnPixels + DotOffPixels);
+        penX_ = x;
+        penY_ = y;
+    }
     QPoint PenPos() const { return {penX_, penY_}; }
 
     // Every pixel transparent (on an opaque canvas: black). Pen, brush and font stay as they are.
@@ -138,21 +150,75 @@ class TCanvas {
     void ApplyPen(long double dashOffset);
     // The painter with this pen (sent only when it differs from the one it holds).
     QPainter& ApplyPenKey(const TLinePen& key);
-    void FlushStroke();
-    void FlushThin();
+    void FlushStroke() {
+        if (!stroke_.Empty()) HandOverStroke();
+    }
+    void FlushThin() {
+        if (!thin_.Empty()) HandOverThin();
+    }
+    void HandOverStroke();
+    void HandOverThin();
     // Before one-pixel shapes of `colour`: the pending wide stroke and the gathered one-pixel
-    // shapes of any other colour are drawn first.
-    void HandOverOtherColours(QRgb colour);
+    // shapes of any other colour are drawn first, to keep the drawing order.
+    void HandOverOtherColours(QRgb colour) {
+        FlushStroke();
+        if (thin_.WaitsInOtherColour(colour)) HandOverThin();
+    }
     void DrawThinLine(const TLinePen& pen, const QLineF& line);
     void DrawThinPoint(const TLinePen& pen, QPoint point);
     // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
     // for pixel as the painter sets them. SetPixelsDirectly says whether the colour allows it
     // and, when it does, first hands over what waits in other colours.
-    bool SetPixelsDirectly(QRgb colour);
+    // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
+    bool SetPixelsDirectly(QRgb colour) {
+        if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(colour) != 255) return false;
+        HandOverOtherColours(colour);
+        return true;
+    }
     // The same for shapes of two colours, the pen's and the brush's: everything waiting is handed
     // over first.
-    bool SetTwoColoursDirectly();
-    bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    bool SetTwoColoursDirectly() {
+        if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255 ||
+            qAlpha(brushRgba_) != 255)
+            return false;
+        FlushStroke();
+        FlushThin();
+        return true;
+    }
+    // A line of 2 to TShortLineTable::Reach steps from the current position to (x, y), set
+    // straight into the bitmap where that sets the painter's pixels: a one-pixel pen of opaque
+    // colours, away from the bitmap's edges (where the painter's clipping could move pixels).
+    // False, with nothing done, where the line is left to DrawClippedLine.
+    bool SetShortLine(int x, int y, std::int64_t dx, std::int64_t dy) {
+        if (penWidth_ != 1) return false;
+        if (std::min(penX_, x) < 1 || std::min(penY_, y) < 1 || std::max(penX_, x) >= width_ - 1 ||
+            std::max(penY_, y) >= height_ - 1)
+            return false;
+        const int pattern = penStyle_ == TPenStyle::Dot
+                                ? 1 + static_cast<int>(dashPhase_ % (DotOnPixels + DotOffPixels))
+                                : 0;
+        const TShortLineTable& table = ShortLines();
+        const std::vector<QPoint>* pixels =
+            table.Pixels(static_cast<int>(dx), static_cast<int>(dy), pattern);
+        if (pixels == nullptr) return false;
+        if (OpaqueGaps()) {
+            // Painted gaps: the whole course in the brush colour, then the pattern, as the
+            // painter does.
+            const std::vector<QPoint>* course =
+                table.Pixels(static_cast<int>(dx), static_cast<int>(dy), 0);
+            if (course == nullptr || !SetTwoColoursDirectly()) return false;
+            pixels_->SetPixels(penX_, penY_, *course, brushRgba_);
+        } else if (!SetPixelsDirectly(penRgba_)) {
+            return false;
+        }
+        // Within the bitmap: the pixels lie at most one beyond the end points, which lie one
+        // inside.
+        pixels_->SetPixels(penX_, penY_, *pixels, penRgba_);
+        return true;
+    }
+    const TShortLineTable& ShortLines();
+    // LineTo of the lines that SetShortLine leaves.
+    void DrawLongLine(int x, int y);
     bool AlreadyGathered(const TLinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
     // Styled pens paint their gaps while the brush is solid.
@@ -198,4 +264,5 @@ class TCanvas {
     TLineDrawing lineDrawing_ = TLineDrawing::Gathered;
     TThinLineBatch thin_;
     std::unique_ptr<TBitmapPixels> pixels_;
+    const TShortLineTable* shortLines_ = nullptr;  // asked for with the first short line
 };
