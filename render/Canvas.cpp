@@ -59,8 +59,7 @@ QRect ClampedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::
 
 TCanvas::TCanvas(int width, int height) : TCanvas(width, height, TBackground::Opaque) {}
 
-TCanvas::TCanvas(int width, int height, TBackground background)
-    : pixels_(std::make_unique<TBitmapPixels>(image_)) {
+TCanvas::TCanvas(int width, int height, TBackground background) {
     const QImage::Format format = background == TBackground::Transparent
                                       ? QImage::Format_ARGB32_Premultiplied
                                       : QImage::Format_RGB32;
@@ -74,7 +73,7 @@ TCanvas::~TCanvas() = default;
 const QImage& TCanvas::Image() {
     FlushStroke();
     FlushThin();
-    pixels_->Release();  // the caller may share the bitmap from here on
+    pixels_.Release();  // the caller may share the bitmap from here on
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -188,7 +187,7 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         if ((on || opaqueGaps) && x1 >= 0 && y1 >= 0 && x1 < width_ && y1 < height_) {
             const TLinePen pen = on ? CurrentPen(0) : GapPen();
             if (SetPixelsDirectly(pen.Color)) {
-                pixels_->Set(x1, y1, pen.Color);
+                pixels_.Set(x1, y1, pen.Color);
                 return;
             }
             if (!AlreadyGathered(pen, x1, y1, x1, y1, true))

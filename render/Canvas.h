@@ -167,9 +167,9 @@ class TCanvas {
     void DrawThinLine(const TLinePen& pen, const QLineF& line);
     void DrawThinPoint(const TLinePen& pen, QPoint point);
     // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
-    // for pixel as the painter sets them. SetPixelsDirectly says whether the colour allows it
-    // and, when it does, first hands over what waits in other colours.
-    // An opaque colour replaces the pixel whatever was there, just as the painter would set it.
+    // for pixel as the painter sets them: an opaque colour replaces the pixel whatever was there.
+    // SetPixelsDirectly says whether the colour allows it and, when it does, first hands over
+    // what waits in other colours.
     bool SetPixelsDirectly(QRgb colour) {
         if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(colour) != 255) return false;
         HandOverOtherColours(colour);
@@ -207,13 +207,13 @@ class TCanvas {
             const std::vector<QPoint>* course =
                 table.Pixels(static_cast<int>(dx), static_cast<int>(dy), 0);
             if (course == nullptr || !SetTwoColoursDirectly()) return false;
-            pixels_->SetPixels(penX_, penY_, *course, brushRgba_);
+            pixels_.SetPixels(penX_, penY_, *course, brushRgba_);
         } else if (!SetPixelsDirectly(penRgba_)) {
             return false;
         }
         // Within the bitmap: the pixels lie at most one beyond the end points, which lie one
         // inside.
-        pixels_->SetPixels(penX_, penY_, *pixels, penRgba_);
+        pixels_.SetPixels(penX_, penY_, *pixels, penRgba_);
         return true;
     }
     const TShortLineTable& ShortLines();
@@ -263,6 +263,6 @@ class TCanvas {
     // bitmap.
     TLineDrawing lineDrawing_ = TLineDrawing::Gathered;
     TThinLineBatch thin_;
-    std::unique_ptr<TBitmapPixels> pixels_;
+    TBitmapPixels pixels_{image_};
     const TShortLineTable* shortLines_ = nullptr;  // asked for with the first short line
 };

@@ -35,16 +35,16 @@ QLineF ThinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
 TThinLineBatch::TGroup& TThinLineBatch::Group(const TLinePen& pen) {
     colour_ = pen.Color;
     // A trace keeps one pen for long stretches, and a dotted stretch cycles through a few phases.
-    if (last_ < groups_ && groups_storage_[last_].Pen == pen) return groups_storage_[last_];
+    if (last_ < groups_ && groupStore_[last_].Pen == pen) return groupStore_[last_];
     for (std::size_t i = 0; i < groups_; ++i) {
-        if (groups_storage_[i].Pen == pen) {
+        if (groupStore_[i].Pen == pen) {
             last_ = i;
-            return groups_storage_[i];
+            return groupStore_[i];
         }
     }
-    if (groups_ == groups_storage_.size()) groups_storage_.emplace_back();
+    if (groups_ == groupStore_.size()) groupStore_.emplace_back();
     last_ = groups_++;
-    TGroup& group = groups_storage_[last_];
+    TGroup& group = groupStore_[last_];
     group.Pen = pen;
     return group;
 }
@@ -70,7 +70,7 @@ bool TThinLineBatch::GatheredBefore(const TLinePen& pen, std::int64_t x1, std::i
 
 void TThinLineBatch::HandOver(const TPainterWithPen& painterWithPen) {
     for (std::size_t i = 0; i < groups_; ++i) {
-        TGroup& group = groups_storage_[i];
+        TGroup& group = groupStore_[i];
         QPainter& painter = painterWithPen(group.Pen);
         if (!group.Lines.empty())
             painter.drawLines(group.Lines.data(), static_cast<int>(group.Lines.size()));

@@ -68,9 +68,9 @@ class TThinLineBatch {
     };
     TGroup& Group(const TLinePen& pen);
 
-    std::vector<TGroup> groups_storage_;  // kept with their storage from one colour to the next
-    std::size_t groups_ = 0;              // in use
-    std::size_t last_ = 0;                // the group used last
+    std::vector<TGroup> groupStore_;  // kept with their storage from one colour to the next
+    std::size_t groups_ = 0;          // in use
+    std::size_t last_ = 0;            // the group used last
     QRgb colour_ = 0;
     std::unordered_set<std::uint64_t> seen_;
 };
