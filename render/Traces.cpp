@@ -27,11 +27,12 @@ struct TPlotPoint {
     bool Inside = false;
 };
 
-// The view's projection for one drawing onto the canvas. The pixel of a point is needed only
-// where it lies inside the view (the first point of a polyline aside).
-class TProjector {
+// The view's projection (TProjection) made once for one drawing onto the canvas, with the view
+// test of each polyline point: its pixel is needed only where it lies inside the view (the first
+// point of a polyline aside).
+class TPlotter {
   public:
-    TProjector(const TModel& model, const TCanvas& canvas)
+    TPlotter(const TModel& model, const TCanvas& canvas)
         : projection_(model, canvas.Width(), canvas.Height()) {}
 
     TPixel Pixel(long double lat, long double lon) const { return projection_.Pixel(lat, lon); }
@@ -51,7 +52,7 @@ QPoint MarkerDisc(TCanvas& canvas, const TModel& model, QColor colour, long doub
     canvas.SetBrushColor(colour);
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(MarkerPenWidth);
-    const TPixel p = TProjector(model, canvas).Pixel(lat, lon);
+    const TPixel p = TPlotter(model, canvas).Pixel(lat, lon);
     constexpr int before = 2, after = 3;  // a 5 x 5 box centred on the position
     canvas.Ellipse(AddPixel(p.X, -before), AddPixel(p.Y, -before), AddPixel(p.X, after),
                    AddPixel(p.Y, after));
@@ -71,7 +72,7 @@ QPoint MarkerOffset(long double heading, long double thetaDeg, long double lengt
 }
 
 void DrawCourseMap(TCanvas& canvas, const TModel& model) {
-    const TProjector project(model, canvas);
+    const TPlotter project(model, canvas);
     for (const TPathRec& path : model.PathRecs) {
         canvas.SetPenColor(CourseMapColor());
         canvas.SetPenWidth(CourseMapPenWidth);
@@ -104,7 +105,7 @@ void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
     const std::vector<TLapDtSample>& s = run->Samples;
     if (s.empty()) return;
 
-    const TProjector project(model, canvas);
+    const TPlotter project(model, canvas);
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(TracePenWidth);
     canvas.SetPenStyle(TPenStyle::Solid);
