@@ -18,10 +18,22 @@ TViewRect ViewRect(const TModel& model, int width, int height) {
     return r;
 }
 
+TProjection::TProjection(const TViewRect& rect, int width, int height)
+    : rect_(rect),
+      width_(width),
+      height_(height),
+      xFactor_(width / rect.LonSpan),
+      yFactor_(height / rect.LatSpan) {}
+
+TProjection::TProjection(const TModel& model, int width, int height)
+    : TProjection(ViewRect(model, width, height), width, height) {}
+
+int TProjection::Exact(long double offset, long double span, int size) {
+    return TruncToInt((offset / span) * size);
+}
+
 TPixel LatLonToPixel(const TViewRect& r, long double lat, long double lon, int width, int height) {
-    const int x = TruncToInt(((lon - r.LonMin) / r.LonSpan) * width);
-    const int y = height - TruncToInt(((lat - r.LatMin) / r.LatSpan) * height);
-    return {x, y};
+    return TProjection(r, width, height).Pixel(lat, lon);
 }
 
 TPixel LatLonToPixel(const TModel& model, long double lat, long double lon, int width, int height) {

@@ -7,9 +7,13 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "render/LineBatch.h"
+#include "render/ShortLines.h"
 
 class QPainter;
 
@@ -76,6 +80,7 @@ class TCanvas {
     // A brush colour makes the brush solid again, as the platform's brush does.
     void SetBrushColor(QColor colour) {
         brushColor_ = colour;
+        brushRgba_ = colour.rgba();
         brushStyle_ = TBrushStyle::Solid;
     }
     QColor BrushColor() const { return brushColor_; }
@@ -93,7 +98,18 @@ class TCanvas {
 
     void MoveTo(int x, int y);
     // A line from the current position to (x, y), which becomes the current position.
-    void LineTo(int x, int y);
+    void LineTo(int x, int y) {
+        // Most lines of a long trace are short: they are set straight into the bitmap here.
+        const std::int64_t dx = std::int64_t{x} - penX_, dy = std::int64_t{y} - penY_;
+        const std::int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        if (steps < 2 || steps > TShortLineTable::Reach || !SetShortLine(x, y, dx, dy)) {
+            DrawLongLine(x, y);
+            return;
+        }
+        dashPhase_ = (dashPhase_ + steps) % (DotOnPixels + DotOffPixels);
+        penX_ = x;
+        penY_ = y;
+    }
     QPoint PenPos() const { return {penX_, penY_}; }
 
     // Every pixel transparent (on an opaque canvas: black). Pen, brush and font stay as they are.
@@ -128,64 +144,89 @@ class TCanvas {
     void SetLineDrawing(TLineDrawing mode);
 
   private:
-    // What the painter currently holds, so that unchanged settings are not sent again.
-    struct TPenKey {
-        QRgb Color = 0;
-        int Width = 0;
-        TPenStyle Style = TPenStyle::Solid;
-        double DashOffset = 0;
-        friend bool operator==(const TPenKey&, const TPenKey&) = default;
-    };
-
-    // Shapes gathered since the last hand-over, so that one drawn again (a long run passes over
-    // its own track lap after lap) is handed over once: the same pixels in the same colour.
-    class TSeenShapes {
-      public:
-        bool Insert(std::uint64_t key);  // false when the key was there already
-        void Clear();
-
-      private:
-        std::vector<std::uint64_t> table_;  // key + 1; 0 marks a free slot
-        std::vector<std::uint32_t> used_;   // the slots in use
-    };
-
-    // One-pixel lines and points of one pen, waiting to be drawn.
-    struct TThinGroup {
-        TPenKey Pen;
-        std::vector<QLineF> Lines;
-        std::vector<QPoint> Points;
-    };
-
     QPainter& Painter();     // after drawing any pending wide stroke and one-pixel lines
     QPainter& RawPainter();  // as it is
-    TPenKey CurrentPen(long double dashOffset) const;
+    TLinePen CurrentPen(long double dashOffset) const;
     void ApplyPen(long double dashOffset);
-    void ApplyPenKey(const TPenKey& key);
-    void FlushStroke();
-    void FlushThin();
+    // The painter with this pen (sent only when it differs from the one it holds).
+    QPainter& ApplyPenKey(const TLinePen& key);
+    void FlushStroke() {
+        if (!stroke_.Empty()) HandOverStroke();
+    }
+    void FlushThin() {
+        if (!thin_.Empty()) HandOverThin();
+    }
+    void HandOverStroke();
+    void HandOverThin();
     // Before one-pixel shapes of `colour`: the pending wide stroke and the gathered one-pixel
-    // shapes of any other colour are drawn first.
-    void HandOverOtherColours(QRgb colour);
-    TThinGroup& ThinGroup(const TPenKey& pen);
-    void DrawThinLine(const TPenKey& pen, const QLineF& line);
-    void DrawThinPoint(const TPenKey& pen, QPoint point);
+    // shapes of any other colour are drawn first, to keep the drawing order.
+    void HandOverOtherColours(QRgb colour) {
+        FlushStroke();
+        if (thin_.WaitsInOtherColour(colour)) HandOverThin();
+    }
+    void DrawThinLine(const TLinePen& pen, const QLineF& line);
+    void DrawThinPoint(const TLinePen& pen, QPoint point);
     // Short one-pixel lines and points of an opaque colour are set straight into the bitmap, pixel
-    // for pixel as the painter sets them. SetPixelsDirectly says whether the colour allows it
-    // and, when it does, first hands over what waits in other colours.
-    bool SetPixelsDirectly(QRgb colour);
+    // for pixel as the painter sets them: an opaque colour replaces the pixel whatever was there.
+    // SetPixelsDirectly says whether the colour allows it and, when it does, first hands over
+    // what waits in other colours.
+    bool SetPixelsDirectly(QRgb colour) {
+        if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(colour) != 255) return false;
+        HandOverOtherColours(colour);
+        return true;
+    }
     // The same for shapes of two colours, the pen's and the brush's: everything waiting is handed
     // over first.
-    bool SetTwoColoursDirectly();
-    QRgb* PixelAt(std::int64_t x, std::int64_t y);
-    bool SetShortLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-    bool AlreadyGathered(const TPenKey& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+    bool SetTwoColoursDirectly() {
+        if (lineDrawing_ != TLineDrawing::Gathered || qAlpha(penRgba_) != 255 ||
+            qAlpha(brushRgba_) != 255)
+            return false;
+        FlushStroke();
+        FlushThin();
+        return true;
+    }
+    // A line of 2 to TShortLineTable::Reach steps from the current position to (x, y), set
+    // straight into the bitmap where that sets the painter's pixels: a one-pixel pen of opaque
+    // colours, away from the bitmap's edges (where the painter's clipping could move pixels).
+    // False, with nothing done, where the line is left to DrawClippedLine.
+    bool SetShortLine(int x, int y, std::int64_t dx, std::int64_t dy) {
+        if (penWidth_ != 1) return false;
+        if (std::min(penX_, x) < 1 || std::min(penY_, y) < 1 || std::max(penX_, x) >= width_ - 1 ||
+            std::max(penY_, y) >= height_ - 1)
+            return false;
+        const int pattern = penStyle_ == TPenStyle::Dot
+                                ? 1 + static_cast<int>(dashPhase_ % (DotOnPixels + DotOffPixels))
+                                : 0;
+        const TShortLineTable& table = ShortLines();
+        const std::vector<QPoint>* pixels =
+            table.Pixels(static_cast<int>(dx), static_cast<int>(dy), pattern);
+        if (pixels == nullptr) return false;
+        if (OpaqueGaps()) {
+            // Painted gaps: the whole course in the brush colour, then the pattern, as the
+            // painter does.
+            const std::vector<QPoint>* course =
+                table.Pixels(static_cast<int>(dx), static_cast<int>(dy), 0);
+            if (course == nullptr || !SetTwoColoursDirectly()) return false;
+            pixels_.SetPixels(penX_, penY_, *course, brushRgba_);
+        } else if (!SetPixelsDirectly(penRgba_)) {
+            return false;
+        }
+        // Within the bitmap: the pixels lie at most one beyond the end points, which lie one
+        // inside.
+        pixels_.SetPixels(penX_, penY_, *pixels, penRgba_);
+        return true;
+    }
+    const TShortLineTable& ShortLines();
+    // LineTo of the lines that SetShortLine leaves.
+    void DrawLongLine(int x, int y);
+    bool AlreadyGathered(const TLinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                          std::int64_t y2, bool point);
     // Styled pens paint their gaps while the brush is solid.
     bool OpaqueGaps() const {
         return penStyle_ != TPenStyle::Solid && brushStyle_ == TBrushStyle::Solid;
     }
     // The pen that paints the gaps: solid, in the brush colour.
-    TPenKey GapPen() const;
+    TLinePen GapPen() const;
     // A styled line with painted gaps, drawn at once: its whole course in the brush colour, then
     // the pattern in the pen colour.
     void DrawOpaqueGapLine(const QLineF& line, long double dashOffset);
@@ -196,7 +237,6 @@ class TCanvas {
 
     QImage image_;
     int width_ = 0, height_ = 0;  // of the bitmap, which keeps its size (0 x 0 when null)
-    qsizetype stride_ = 0;        // bytes from one row to the next
     std::unique_ptr<QPainter> painter_;
 
     QColor penColor_ = Qt::black;
@@ -204,6 +244,7 @@ class TCanvas {
     int penWidth_ = 1;
     TPenStyle penStyle_ = TPenStyle::Solid;
     QColor brushColor_ = Qt::white;
+    QRgb brushRgba_ = QColor(Qt::white).rgba();
     TBrushStyle brushStyle_ = TBrushStyle::Solid;
     QFont font_;
     QColor fontColor_ = Qt::black;
@@ -212,19 +253,16 @@ class TCanvas {
     std::int64_t dashPhase_ = 0;  // pixels of dotted pattern used since the last MoveTo
 
     bool penApplied_ = false;
-    TPenKey appliedPen_;
+    TLinePen appliedPen_;
     bool fontApplied_ = false;
 
-    // Wide solid lines waiting to be drawn as one polyline, and their pen.
-    std::vector<QPointF> stroke_;
-    TPenKey strokePen_;
+    // Wide solid lines waiting to be drawn as one polyline.
+    TWideStroke stroke_;
 
-    // One-pixel lines of one colour waiting to be drawn, one group per pen (solid, or dotted with
-    // its phase); groups are kept with their storage from one colour to the next.
+    // One-pixel lines of one colour waiting to be drawn, and short ones set straight into the
+    // bitmap.
     TLineDrawing lineDrawing_ = TLineDrawing::Gathered;
-    std::vector<TThinGroup> thin_;
-    std::size_t thinGroups_ = 0;  // groups in use
-    std::size_t lastThin_ = 0;    // the group used last
-    QRgb thinColor_ = 0;
-    TSeenShapes seen_;
+    TThinLineBatch thin_;
+    TBitmapPixels pixels_{image_};
+    const TShortLineTable* shortLines_ = nullptr;  // asked for with the first short line
 };

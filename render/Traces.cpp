@@ -27,59 +27,23 @@ struct TPlotPoint {
     bool Inside = false;
 };
 
-// Truncation toward zero with the guard of TruncToInt. The last step goes through double:
-// converting an extended value to int directly switches the x87 rounding mode each time, which
-// costs more than the rest of a trace point's projection.
-int TruncPixel(long double v) {
-    if (!(v > -static_cast<long double>(PixelLimit))) return -PixelLimit;  // NaN too
-    if (v >= static_cast<long double>(PixelLimit)) return PixelLimit;
-    return static_cast<int>(static_cast<double>(v));
-}
-
-// The view projection for one drawing onto a W x H canvas: the mapping of LatLonToPixel with its
-// two divisions turned into factors worked out once. A point may land one pixel away from the
-// all-division form only where the exact value is within rounding of a whole pixel.
-class TProjector {
+// The view's projection (TProjection) made once for one drawing onto the canvas, with the view
+// test of each polyline point: its pixel is needed only where it lies inside the view (the first
+// point of a polyline aside).
+class TPlotter {
   public:
-    TProjector(const TModel& model, const TCanvas& canvas)
-        : rect_(ViewRect(model, canvas.Width(), canvas.Height())),
-          height_(canvas.Height()),
-          xScale_(canvas.Width() / rect_.LonSpan),
-          yScale_(canvas.Height() / rect_.LatSpan) {
-        // Points inside the view then lie at most twice the bitmap's size from its corner.
-        const long double reachX = (rect_.LonMax - rect_.LonMin) * xScale_;
-        const long double reachY = (rect_.LatMax - rect_.LatMin) * yScale_;
-        boundedInside_ = std::isfinite(xScale_) && std::isfinite(yScale_) &&
-                         reachX <= 2.0L * canvas.Width() && reachY <= 2.0L * canvas.Height();
-    }
+    TPlotter(const TModel& model, const TCanvas& canvas)
+        : projection_(model, canvas.Width(), canvas.Height()) {}
 
-    TPixel Pixel(long double lat, long double lon) const {
-        return {TruncPixel((lon - rect_.LonMin) * xScale_),
-                height_ - TruncPixel((lat - rect_.LatMin) * yScale_)};
-    }
+    TPixel Pixel(long double lat, long double lon) const { return projection_.Pixel(lat, lon); }
 
-    bool Inside(long double lat, long double lon) const { return InsideView(rect_, lat, lon); }
-
-    // Pixel() of a point that passed Inside(): its offsets from the view's corner are then known
-    // to be small and not negative, so the guards of TruncPixel are passed over (same value).
-    TPixel InsidePixel(long double lat, long double lon) const {
-        if (!boundedInside_) return Pixel(lat, lon);
-        return {static_cast<int>(static_cast<double>((lon - rect_.LonMin) * xScale_)),
-                height_ - static_cast<int>(static_cast<double>((lat - rect_.LatMin) * yScale_))};
-    }
-
-    // The pixel of a point is needed only where it lies inside the view (the first point of a
-    // polyline aside).
     TPlotPoint operator()(long double lat, long double lon) const {
-        if (!Inside(lat, lon)) return {};
-        return {InsidePixel(lat, lon), true};
+        if (!InsideView(projection_.Rect(), lat, lon)) return {};
+        return {projection_.Pixel(lat, lon), true};
     }
 
   private:
-    TViewRect rect_;
-    int height_;
-    long double xScale_, yScale_;
-    bool boundedInside_ = false;
+    TProjection projection_;
 };
 
 // The disc shared by both markers; pen and brush in the marker's colour, the pen style as left.
@@ -88,7 +52,7 @@ QPoint MarkerDisc(TCanvas& canvas, const TModel& model, QColor colour, long doub
     canvas.SetBrushColor(colour);
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(MarkerPenWidth);
-    const TPixel p = TProjector(model, canvas).Pixel(lat, lon);
+    const TPixel p = TPlotter(model, canvas).Pixel(lat, lon);
     constexpr int before = 2, after = 3;  // a 5 x 5 box centred on the position
     canvas.Ellipse(AddPixel(p.X, -before), AddPixel(p.Y, -before), AddPixel(p.X, after),
                    AddPixel(p.Y, after));
@@ -108,7 +72,7 @@ QPoint MarkerOffset(long double heading, long double thetaDeg, long double lengt
 }
 
 void DrawCourseMap(TCanvas& canvas, const TModel& model) {
-    const TProjector project(model, canvas);
+    const TPlotter project(model, canvas);
     for (const TPathRec& path : model.PathRecs) {
         canvas.SetPenColor(CourseMapColor());
         canvas.SetPenWidth(CourseMapPenWidth);
@@ -141,7 +105,7 @@ void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour) {
     const std::vector<TLapDtSample>& s = run->Samples;
     if (s.empty()) return;
 
-    const TProjector project(model, canvas);
+    const TPlotter project(model, canvas);
     canvas.SetPenColor(colour);
     canvas.SetPenWidth(TracePenWidth);
     canvas.SetPenStyle(TPenStyle::Solid);

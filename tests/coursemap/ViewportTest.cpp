@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "coursemap/Viewport.h"
 #include "editions/Edition.h"
+#include "rundata/Numbers.h"
 
 namespace {
 
@@ -134,4 +137,54 @@ TEST(PixelToLatLon, CornersAndRoundTrip) {
             EXPECT_LE(std::abs(back.Y - q.Y), 1);
         }
     }
+}
+
+// The projection works a point's pixel out as a product with the drawing's factors; it must give
+// the pixel of the defining quotient everywhere, above all where that is within rounding of a
+// whole pixel: the view's centre (where the centred run's marker stands), pixel corners and the
+// neighbouring values on either side of them, and random points at every zoom.
+TEST(TProjection, GivesThePixelOfTheQuotientEvenAtWholePixels) {
+    const auto quotient = [](const TViewRect& r, long double lat, long double lon, int w, int h) {
+        return TPixel{TruncToInt(((lon - r.LonMin) / r.LonSpan) * w),
+                      h - TruncToInt(((lat - r.LatMin) / r.LatSpan) * h)};
+    };
+    std::uint64_t state = 12345;
+    const auto uniform = [&state] {  // [0, 1)
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<long double>(state >> 11) / static_cast<long double>(1ull << 53);
+    };
+    int checked = 0;
+    for (const Size& s : Sizes) {
+        for (const long double scale : {1.0L, 1.25L, 2.0L, 3.5L, 16.0L}) {
+            for (const long double centreLon : {139.75L, -0.125L, 7.0L / 3}) {
+                TModel model(EditionHD2);
+                model.ViewLat = 35.0L + centreLon / 1000;
+                model.ViewLon = centreLon;
+                model.ViewScale = scale;
+                const TViewRect r = ViewRect(model, s.w, s.h);
+                const TProjection projection(r, s.w, s.h);
+                std::vector<TLatLon> points = {{model.ViewLat, model.ViewLon}};
+                for (int i = 0; i < 200; ++i) {
+                    // Just outside the view too.
+                    points.push_back({r.LatMin + (uniform() * 1.2L - 0.1L) * r.LatSpan,
+                                      r.LonMin + (uniform() * 1.2L - 0.1L) * r.LonSpan});
+                    const TLatLon corner =
+                        PixelToLatLon(model, static_cast<int>(uniform() * s.w),
+                                      static_cast<int>(uniform() * s.h), s.w, s.h);
+                    for (const long double toward : {-1.0L, 1.0L}) {
+                        points.push_back(corner);
+                        points.push_back({std::nextafter(corner.Lat, corner.Lat + toward),
+                                          std::nextafter(corner.Lon, corner.Lon + toward)});
+                    }
+                }
+                for (const TLatLon& p : points) {
+                    ASSERT_EQ(projection.Pixel(p.Lat, p.Lon), quotient(r, p.Lat, p.Lon, s.w, s.h))
+                        << "size " << s.w << " scale " << static_cast<double>(scale) << " at "
+                        << static_cast<double>(p.Lat) << ", " << static_cast<double>(p.Lon);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3 * 5 * 3 * 1001);
 }

@@ -8,6 +8,7 @@
 
 #include "RenderTestSupport.h"
 #include "render/Overlay.h"
+#include "render/ShortLines.h"
 #include "render/Traces.h"
 
 using namespace rendertest;
@@ -188,7 +189,7 @@ TEST(LineGathering, RandomStrokesOnTheCanvasLeaveTheSamePixels) {
 // in the middle of the bitmap and against each of its edges: short lines are set straight into the
 // bitmap, and must set the very pixels the painter sets.
 TEST(LineGathering, EveryShortLineLeavesThePaintersPixels) {
-    constexpr int W = 24, H = 20, Reach = 6;
+    constexpr int W = 24, H = 20, Reach = TShortLineTable::Reach + 1;
     const int xs[] = {0, 1, 2, W / 2, W - 3, W - 2, W - 1};
     const int ys[] = {0, 1, H / 2, H - 2, H - 1};
     int lines = 0, drawn = 0;
