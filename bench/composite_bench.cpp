@@ -57,9 +57,7 @@ TChildRun RunChild(const std::vector<std::string>& args) {
     return run;
 }
 
-std::filesystem::path SourceDir() {
-    return std::filesystem::path(K2A_SOURCE_DIR);
-}
+std::filesystem::path SourceDir() { return std::filesystem::path(K2A_SOURCE_DIR); }
 
 std::string Program() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /

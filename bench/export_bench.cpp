@@ -54,9 +54,7 @@ constexpr const char* X264SettingsMark = "options: ";
 
 const TEdition& BenchEdition() { return EditionHD2; }
 
-std::filesystem::path SamplesDir() {
-    return std::filesystem::path(K2A_SOURCE_DIR) / "samples";
-}
+std::filesystem::path SamplesDir() { return std::filesystem::path(K2A_SOURCE_DIR) / "samples"; }
 
 TCommandLine SampleExport(const std::string& output, const std::string& compressor) {
     TCommandLine cl;
