@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "rundata/Gallop.h"
 #include "rundata/LapState.h"  // CalcLapDtState
 #include "rundata/Model.h"
 
@@ -27,15 +28,9 @@ int SamplesUpTo(const TLapDtRec& run, long double t, int known) {
     const int size = static_cast<int>(samples.size());
     int n = std::clamp(known, 0, size);
     if (run.TimesNonDecreasing) {
-        int hi = n;
-        for (int step = 1; hi < size && samples[static_cast<std::size_t>(hi)].ElapsedSec <= t;
-             step *= 2) {
-            n = hi + 1;
-            hi = n + step;
-        }
-        const auto after = std::upper_bound(
-            samples.begin() + n, samples.begin() + std::min(hi, size), t,
-            [](long double time, const TLapDtSample& s) { return time < s.ElapsedSec; });
+        const auto after =
+            GallopPartitionPoint(samples.begin() + n, samples.end(),
+                                 [t](const TLapDtSample& s) { return s.ElapsedSec <= t; });
         return static_cast<int>(after - samples.begin());
     }
     while (n < size && samples[static_cast<std::size_t>(n)].ElapsedSec <= t) ++n;
@@ -118,19 +113,10 @@ void TLapDeltaTrace::Project(long double lat, long double lon, double& x, double
 
 int TLapDeltaTrace::SegmentReaching(int from, double track) const {
     const int segments = static_cast<int>(points_.size()) - 1;
-    if (from >= segments || points_[from + 1].Track > track) return from;
-    // Galloping: the first sample beyond `track` lies in (lo, hi].
-    int lo = from + 1, step = 1;
-    int hi = lo + step;
-    while (hi < segments && points_[hi].Track <= track) {
-        lo = hi;
-        step *= 2;
-        hi = lo + step;
-    }
-    hi = std::min(hi, segments);
-    const auto beyond =
-        std::upper_bound(points_.begin() + lo, points_.begin() + hi + 1, track,
-                         [](double value, const TPoint& p) { return value < p.Track; });
+    if (from >= segments) return from;
+    // The segment before the first sample beyond `track`.
+    const auto beyond = GallopPartitionPoint(points_.begin() + from + 1, points_.end(),
+                                             [track](const TPoint& p) { return p.Track <= track; });
     return static_cast<int>(beyond - points_.begin()) - 1;
 }
 

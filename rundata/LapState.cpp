@@ -1,7 +1,8 @@
 #include "rundata/LapState.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "rundata/Gallop.h"
 
 bool TimesNonDecreasing(const std::vector<TLapDtSample>& samples) {
     for (std::size_t i = 1; i < samples.size(); ++i)
@@ -37,21 +38,9 @@ int FirstSampleNotBeforeNear(const TLapDtRec& run, long double time, int guess) 
     if (guess <= 0 || guess > n) return FirstSampleNotBefore(run, time);
     // The answer lies before the guess: bisect as without one.
     if (!(time > s[guess - 1].ElapsedSec)) return FirstSampleNotBefore(run, time);
-    // Every sample before `lo` is earlier than `time`; steps double until one is not.
-    int lo = guess, hi = guess;
-    for (int step = 1; hi < n && time > s[hi].ElapsedSec; step *= 2) {
-        lo = hi + 1;
-        hi = lo + step;
-    }
-    hi = std::min(hi, n);
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (time > s[mid].ElapsedSec)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    const auto at = GallopPartitionPoint(
+        s.begin() + guess, s.end(), [time](const TLapDtSample& x) { return time > x.ElapsedSec; });
+    return static_cast<int>(at - s.begin());
 }
 
 long double InterpLin(long double t, long double t0, long double t1, long double v0,
@@ -119,13 +108,7 @@ void StateFrom(const TLapDtRec& run, long double time, int i, TLapDtState& state
 }  // namespace
 
 void CalcLapDtState(const TLapDtRec& run, long double time, TLapDtState& state) {
-    if (run.Samples.empty()) return;
-    const TLapDtSample& last = run.Samples.back();
-    if (time > last.ElapsedSec) {
-        TakeSample(last, state);
-        return;
-    }
-    StateFrom(run, time, FirstSampleNotBefore(run, time), state);
+    CalcLapDtStateNear(run, time, 0, state);  // no guess: a bisection
 }
 
 void CalcLapDtStateNear(const TLapDtRec& run, long double time, int guess, TLapDtState& state) {
