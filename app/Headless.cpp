@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "coursemap/CourseMap.h"
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
+#include "export/ExportClock.h"
 #include "export/ExportRun.h"
-#include "export/Unit2.h"
 #include "render/Overlay.h"
 #include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
@@ -153,7 +153,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }
-    TAviWriter_2 writer;
+    TAviWriter writer;
     SetUpExportWriter(writer, edition);
     try {
         writer.SelectCompressor(cl.Compressor);
@@ -206,7 +206,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
 }
 
 int RunListCompressors(const TEdition& edition) {
-    TAviWriter_2 writer;
+    TAviWriter writer;
     SetUpExportWriter(writer, edition);
     std::vector<std::string> items;
     writer.ListCompressors(items);

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "export/Unit2.h"  // FrameTimeStep
+#include "export/ExportClock.h"  // FrameTimeStep
 
 namespace {
 constexpr long double NsPerSecond = 1e9L;

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "export/VideoServices.h"
 
 namespace {

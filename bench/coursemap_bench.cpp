@@ -7,7 +7,7 @@
 #include <string>
 
 #include "coursemap/CourseMap.h"
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
 #include "editions/Edition.h"
 
 namespace {

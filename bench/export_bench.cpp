@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/Headless.h"
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
+#include "export/ExportClock.h"
 #include "export/ExportRun.h"
-#include "export/Unit2.h"
 #include "render/Canvas.h"
 #include "render/Overlay.h"
 #include "rundata/StatesAtTime.h"
@@ -106,7 +106,7 @@ TTimed TimeExport(const TCommandLine& cl, const TMediaSettings* media = nullptr)
     const double cpu = CpuSeconds(RUSAGE_SELF);
     TModel model(BenchEdition());
     if (LoadInputs(model, cl, t.Error) != ExitDone) return t;
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(BenchEdition().FrameWidth);
     writer.SetHeight(BenchEdition().FrameHeight);
     writer.SetFrameTime(WriterFrameTimeAtSetUp);

@@ -22,7 +22,7 @@
 
 #include "app/Playback.h"
 #include "editions/Edition.h"
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "rundata/DtbFormat.h"
@@ -131,7 +131,7 @@ void BM_LongExport(benchmark::State& state, const std::string& compressor) {
             return;
         }
         model.PlaySpeed = ExportSpeed;
-        TAviWriter_2 writer;  // set up as the window sets it up
+        TAviWriter writer;  // set up as the window sets it up
         writer.SetWidth(EditionHD2.FrameWidth);
         writer.SetHeight(EditionHD2.FrameHeight);
         writer.SetPixelFormat(TPixelFormat::pf24bit);

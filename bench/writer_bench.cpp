@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void BM_AppendUncompressed(benchmark::State& state) {
     const auto dir = WorkDir();
     const auto file = (dir / "raw.avi").string();
     const auto& frames = Frames();
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetFilename(file);
     writer.SetFrameTime(FrameTime);
     writer.BeginVideo(frames[0]);
@@ -92,7 +92,7 @@ BENCHMARK(BM_AppendUncompressed)->Unit(benchmark::kMillisecond);
 void BM_AppendMjpg(benchmark::State& state) {
     const auto dir = WorkDir();
     const auto& frames = Frames();
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(Width);
     writer.SetHeight(Height);
     writer.SelectCompressor("MJPG");

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
 #include "rundata/SystemFiles.h"
 
 namespace {

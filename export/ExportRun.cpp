@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "export/Unit2.h"
+#include "export/ExportClock.h"
 #include "render/Overlay.h"
 #include "rundata/StatesAtTime.h"
 
 namespace {
-constexpr int WriterFrameTime = TAviWriter_2::ExportFrameTime;  // milliseconds per video frame
+constexpr int WriterFrameTime = TAviWriter::ExportFrameTime;  // milliseconds per video frame
 constexpr unsigned long WaitStepMs = 10;
 }  // namespace
 
@@ -21,7 +21,7 @@ std::string ProgressText(long double curTime, long double endTime) {
     return text;
 }
 
-void SetUpExportWriter(TAviWriter_2& writer, const TEdition& edition) {
+void SetUpExportWriter(TAviWriter& writer, const TEdition& edition) {
     writer.SetWidth(edition.FrameWidth);
     writer.SetHeight(edition.FrameHeight);
     writer.SetFrameTime(1000);
@@ -50,7 +50,7 @@ std::string TExportRun::AviFileName(const std::string& chosen) {
     return p.string();
 }
 
-TExportRun::TExportRun(TModel& model, TAviWriter_2& writer) : model_(model), writer_(writer) {}
+TExportRun::TExportRun(TModel& model, TAviWriter& writer) : model_(model), writer_(writer) {}
 
 TExportRun::~TExportRun() {
     if (thread_ == nullptr) return;
@@ -116,7 +116,7 @@ void TExportRun::StartMedia(const std::string& fileName, TMediaSettings settings
 }
 
 void TExportRun::StartClock(TFrameRate rate) {
-    thread_ = new TThreadMkAvi(
+    thread_ = new TExportClock(
         model_, [this](std::string& error) { return MakeAviFrame(error); }, this, rate);
     connect(thread_, &QThread::finished, this, &TExportRun::ExportFinished, Qt::QueuedConnection);
     thread_->start();

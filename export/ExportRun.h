@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
 #include "export/MediaWriter.h"
 #include "render/Canvas.h"
 #include "rundata/Model.h"
 
 class QThread;
-class TThreadMkAvi;
+class TExportClock;
 
 // The writer as every export uses it: the edition's frame size, stretched to it, 24-bit frames.
-void SetUpExportWriter(TAviWriter_2& writer, const TEdition& edition);
+void SetUpExportWriter(TAviWriter& writer, const TEdition& edition);
 
 // The share of the run made, as the progress label shows it: "%.0f%%" of CurTime / EndTime;
 // 100% for a run of one instant.
@@ -31,7 +31,7 @@ class TExportRun : public QObject {
     // The file name with its extension replaced by ".avi" (appended when it has none).
     static std::string AviFileName(const std::string& chosen);
 
-    TExportRun(TModel& model, TAviWriter_2& writer);
+    TExportRun(TModel& model, TAviWriter& writer);
     ~TExportRun() override;
 
     // Creates the export bitmap at the frame size with the view font, white; sets the writer's
@@ -74,9 +74,9 @@ class TExportRun : public QObject {
     void StartClock(TFrameRate rate);
 
     TModel& model_;
-    TAviWriter_2& writer_;
+    TAviWriter& writer_;
     std::unique_ptr<TCanvas> exportBitmap_;  // exists from the start of a run to its end
-    TThreadMkAvi* thread_ = nullptr;
+    TExportClock* thread_ = nullptr;
     bool stopRequested_ = false;
     std::string error_;
     int framesMade_ = 0;

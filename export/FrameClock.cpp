@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "export/Unit2.h"
+#include "export/ExportClock.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "FuzzSupport.h"
 #include "coursemap/CourseMap.h"
-#include "coursemap/StrLstUtl.h"
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
+#include "coursemap/SplitText.h"
 #include "editions/Edition.h"
 
 namespace pthinput {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "editions/Edition.h"
 #include "rundata/StatesAtTime.h"
 

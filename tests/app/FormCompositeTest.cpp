@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "FormTestSupport.h"
-#include "app/Unit1Composite.h"
+#include "app/MainWindowComposite.h"
 #include "app/UserPreferences.h"
 #include "support/CameraClips.h"
 #include "tools/SessionWriters.h"

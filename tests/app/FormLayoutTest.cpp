@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "rundata/DtbFormat.h"
 #include "support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <filesystem>
 
+#include "app/MainWindow.h"
 #include "app/Settings.h"
-#include "app/Unit1.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;

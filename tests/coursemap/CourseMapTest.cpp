@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "coursemap/CourseMap.h"
-#include "coursemap/StrLstUtl.h"
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
+#include "coursemap/SplitText.h"
 #include "editions/Edition.h"
 #include "support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "coursemap/StrLstUtl.h"
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
+#include "coursemap/SplitText.h"
 
 TEST(SplitStr, KSeparatorsGiveKPlusOnePieces) {
     struct Row {

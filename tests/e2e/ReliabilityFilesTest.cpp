@@ -14,7 +14,7 @@
 
 #include "../app/FormTestSupport.h"
 #include "ReliabilityTestSupport.h"
-#include "export/Unit2.h"
+#include "export/ExportClock.h"
 #include "rundata/DtbFormat.h"
 
 using reliability::RunChild;

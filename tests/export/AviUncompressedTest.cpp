@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "export/AviWriter_2.h"
-#include "export/BMP2AVI.h"
+#include "export/AviWriter.h"
+#include "export/UncompressedAvi.h"
 #include "rundata/FastPaths.h"
 #include "support/TestSupport.h"
 
@@ -244,7 +244,7 @@ TEST_P(AviUncompressedLayout, EveryFieldAndThePixelsReadBack) {
     std::vector<QImage> frames;
     for (int f = 0; f < c.Frames; ++f) frames.push_back(TestFrame(c.Width, c.Height, f));
     auto write = [&](const std::filesystem::path& to) {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         writer.SetPixelFormat(c.Format);
         writer.SetQuality(10000);
         writer.SetFilename(to.string());
@@ -300,7 +300,7 @@ TEST(AviCreator, WritesTwentyFourAndThirtyTwoBitBitmaps) {
         const auto file = dir / "raw.avi";
         std::vector<QImage> frames{TestFrame(720, 480, 0, c.Format),
                                    TestFrame(720, 480, 1, c.Format)};
-        TAVICreator creator;
+        TUncompressedAvi creator;
         ASSERT_TRUE(creator.OpenRiffFile(file.string(), frames[0], 10000, FrameTime));
         for (const QImage& f : frames) EXPECT_TRUE(creator.AppendBitmapChunk(f));
         EXPECT_TRUE(creator.CloseRiffFile(false));
@@ -318,7 +318,7 @@ TEST(AviCreator, RefusesOddOrEmptyFramesAndWritesNoFile) {
         SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
         TempDir dir;
         const auto file = dir / "odd.avi";
-        TAVICreator creator;
+        TUncompressedAvi creator;
         const QImage bitmap = c.Width > 0 ? TestFrame(c.Width, c.Height, 0) : QImage();
         EXPECT_FALSE(creator.OpenRiffFile(file.string(), bitmap, 10000, FrameTime));
         EXPECT_FALSE(creator.Active());
@@ -326,7 +326,7 @@ TEST(AviCreator, RefusesOddOrEmptyFramesAndWritesNoFile) {
         EXPECT_FALSE(creator.AppendBitmapChunk(bitmap));
 
         // Through the writer the refusal is reported.
-        TAviWriter_2 writer;
+        TAviWriter writer;
         writer.SetFilename(file.string());
         writer.SetFrameTime(FrameTime);
         try {
@@ -342,7 +342,7 @@ TEST(AviCreator, RefusesOddOrEmptyFramesAndWritesNoFile) {
 TEST(AviCreator, AbortDeletesTheFile) {
     TempDir dir;
     const auto file = dir / "gone.avi";
-    TAVICreator creator;
+    TUncompressedAvi creator;
     ASSERT_TRUE(creator.OpenRiffFile(file.string(), TestFrame(64, 32, 0), 10000, FrameTime));
     EXPECT_TRUE(creator.AppendBitmapChunk(TestFrame(64, 32, 1)));
     EXPECT_FALSE(creator.CloseRiffFile(true));
@@ -363,7 +363,7 @@ TEST(AviUncompressedParts, SplitsIntoCompleteFilesWithoutLosingFrames) {
         const auto file = dir / "clip.avi";
         // A part replaces an older file of its name.
         if (c.PerPart.size() > 1) testsupport::WriteFile(dir / "clip-2.avi", "old file");
-        TAviWriter_2 writer(Limit);
+        TAviWriter writer(Limit);
         writer.SetFilename(file.string());
         writer.SetFrameTime(FrameTime);
         std::vector<QImage> frames;
@@ -428,7 +428,7 @@ TEST(AviUncompressedParts, PartNames) {
     EXPECT_EQ(PartFileName("/v/clip.avi", 2), "/v/clip-2.avi");
     EXPECT_EQ(PartFileName("/v/clip.avi", 13), "/v/clip-13.avi");
     EXPECT_EQ(PartFileName("/v.d/clip", 3), "/v.d/clip-3");
-    EXPECT_EQ(TAviWriter_2::PartSizeLimit, 2'000'000'000u);
+    EXPECT_EQ(TAviWriter::PartSizeLimit, 2'000'000'000u);
 }
 
 TEST(AviUncompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
@@ -437,7 +437,7 @@ TEST(AviUncompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
     const QImage frame = TestFrame(1280, 720, 0);
     // Room for the headers and one frame, not for the third.
     const std::string message = testsupport::RunWithFileSizeLimit(6'000'000, [&] {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         writer.SetFilename(file.string());
         writer.SetFrameTime(FrameTime);
         try {
@@ -461,7 +461,7 @@ TEST(AviUncompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
 TEST(AviUncompressedFailure, MissingFolderIsReported) {
     TempDir dir;
     const auto file = dir / "missing" / "clip.avi";
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetFilename(file.string());
     try {
         writer.BeginVideo(TestFrame(64, 32, 0));

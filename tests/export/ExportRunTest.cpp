@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "export/ExportClock.h"
 #include "export/ExportRun.h"
-#include "export/Unit2.h"
 #include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
 #include "support/TestSupport.h"
@@ -74,7 +74,7 @@ TEST(ExportRun, FramesFollowTheClockRule) {
                   TLoadStatus::Added);
         ASSERT_EQ(model.EndTime, c.endTime);
         model.PlaySpeed = c.speed;
-        TAviWriter_2 writer;
+        TAviWriter writer;
         writer.SetWidth(720);
         writer.SetHeight(480);
         TExportRun run(model, writer);
@@ -108,7 +108,7 @@ TEST(ExportRun, DestroyedMidRunEndsTheClockAndCompletesTheFile) {
     TempDir dir;
     TModel model(EditionSD);
     ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 30)).Status, TLoadStatus::Added);
-    TAviWriter_2 writer;
+    TAviWriter writer;
     const std::string file = (dir / "out.avi").string();
     auto run = std::make_unique<TExportRun>(model, writer);
     bool finishedHeard = false;
@@ -146,7 +146,7 @@ TEST(ExportRun, ACompleteVideoRemovesTheEarlierVideosLeftoverParts) {
         for (const char* name :
              {"clip.avi", "clip-2.avi", "clip-4.avi", "clip-9.avi", "clip-x.avi"})
             testsupport::WriteFile(dir / name, "an earlier video");
-        TAviWriter_2 writer(2'500'000);
+        TAviWriter writer(2'500'000);
         TExportRun run(model, writer);
         if (stop) {
             QObject::connect(&run, &TExportRun::FrameMade, [&](int n) {
@@ -170,7 +170,7 @@ TEST(ExportRun, AFailedBeginLeavesNothingRunning) {
     TempDir dir;
     TModel model(EditionSD);
     ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 1)).Status, TLoadStatus::Added);
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(720);
     writer.SetHeight(480);
     TExportRun run(model, writer);

@@ -83,7 +83,7 @@ TEST(MediaExport, EachFormatAtItsRateWithTheClocksFrames) {
     TModel model(EditionSD);
     LoadShortLaps(model, dir, 20);
     model.PlaySpeed = 8;
-    TAviWriter_2 writer;
+    TAviWriter writer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TExportRun run(model, writer);
@@ -111,7 +111,7 @@ TEST(MediaExport, TransparentOverlayDecodesToTheDrawnFrames) {
     TempDir dir;
     TModel model(EditionSD);
     LoadShortLaps(model, dir);
-    TAviWriter_2 writer;
+    TAviWriter writer;
     TExportRun run(model, writer);
     const auto file = dir / "overlay.mov";
     const TFrameRate rate{30000, 1001};
@@ -175,7 +175,7 @@ TEST(MediaExport, Mp4LumaMatchesTheUncompressedAvi) {
     TempDir dir;
     TModel model(EditionSD);
     LoadShortLaps(model, dir);
-    TAviWriter_2 writer;
+    TAviWriter writer;
     {
         TExportRun run(model, writer);
         run.Start((dir / "raw.avi").string(), 10000);

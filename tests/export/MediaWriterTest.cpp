@@ -14,9 +14,9 @@
 #include <tuple>
 
 #include "export/EncodeQueue.h"
+#include "export/ExportClock.h"
 #include "export/FrameClock.h"
 #include "export/MediaWriter.h"
-#include "export/Unit2.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -79,7 +79,7 @@ std::string Bytes(const QImage& image) {
     return bytes;
 }
 
-void Prepare(TAviWriter_2& writer, int width, int height, const std::string& code,
+void Prepare(TAviWriter& writer, int width, int height, const std::string& code,
              const std::filesystem::path& file) {
     writer.SetWidth(width);
     writer.SetHeight(height);
@@ -89,7 +89,7 @@ void Prepare(TAviWriter_2& writer, int width, int height, const std::string& cod
     writer.SetFrameTime(FrameTime);
 }
 
-void WriteVideo(TAviWriter_2& writer, const std::vector<QImage>& frames) {
+void WriteVideo(TAviWriter& writer, const std::vector<QImage>& frames) {
     writer.BeginVideo(frames.front());
     for (const QImage& f : frames) writer.AppendFrame(f);
     writer.EndFrameInput();
@@ -108,7 +108,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 const std::vector<std::string> RequiredCodes{"MJPG", "FMP4", "H264", "FFV1", "HFYU", "ULRG"};
 
 TEST(CompressorList, ListsTheRequiredCompressorsByCodeAndShortName) {
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(1280);
     writer.SetHeight(720);
     std::vector<std::string> list{"left over"};
@@ -129,7 +129,7 @@ TEST(CompressorList, ListsTheRequiredCompressorsByCodeAndShortName) {
 
 // Some encoders take only certain frame sizes; they are listed only where they open.
 TEST(CompressorList, ListsOnlyWhatOpensForTheFrameSize) {
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(1280);
     writer.SetHeight(720);
     std::vector<std::string> list;
@@ -157,7 +157,7 @@ TEST_P(WriterCompressor, WritesAVideoThatFfprobeReads) {
     TempDir dir;
     const auto file = dir / "clip.avi";
     testsupport::WriteFile(file, "an older file of the same name");
-    TAviWriter_2 writer;
+    TAviWriter writer;
     Prepare(writer, 1280, 720, c.Code, file);
     EXPECT_EQ(writer.CompressorCode(), c.Code);
     std::vector<QImage> frames;
@@ -215,7 +215,7 @@ struct ListedCase {
 std::vector<ListedCase> ListedCompressors() {
     std::vector<ListedCase> cases;
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{720, 480}}) {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         writer.SetWidth(w);
         writer.SetHeight(h);
         std::vector<std::string> list;
@@ -231,7 +231,7 @@ TEST_P(ListedCompressor, WritesAShortVideoAt500Over33InDisplayOrder) {
     const ListedCase c = GetParam();
     TempDir dir;
     const auto file = dir / "short.avi";
-    TAviWriter_2 writer;
+    TAviWriter writer;
     Prepare(writer, c.Width, c.Height, c.Code, file);
     constexpr int Frames = 3;
     std::vector<QImage> frames;
@@ -278,7 +278,7 @@ TEST(WriterKeyFrames, OneKeyFrameASecond) {
         SCOPED_TRACE(code);
         TempDir dir;
         const auto file = dir / "keys.avi";
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, code, file);
         WriteVideo(writer, std::vector<QImage>(31, TestFrame(320, 176, 2)));
         const auto r =
@@ -312,7 +312,7 @@ TEST(CompressorChoice, SelectCompressorKeepsFourCharactersOrReportsTheCode) {
         {"ZZZZ", "", "No compressor for ZZZZ available"},
         {"QQQQQQ", "", "No compressor for QQQQ available"},
     };
-    TAviWriter_2 writer;
+    TAviWriter writer;
     writer.SetWidth(1280);
     writer.SetHeight(720);
     for (const Case& c : cases) {
@@ -324,7 +324,7 @@ TEST(CompressorChoice, SelectCompressorKeepsFourCharactersOrReportsTheCode) {
 }
 
 TEST(WriterProperties, DefaultsAndRounding) {
-    TAviWriter_2 writer;
+    TAviWriter writer;
     EXPECT_EQ(writer.FrameTime(), 1000);
     EXPECT_TRUE(writer.Stretch());
     EXPECT_EQ(writer.PixelFormat(), TPixelFormat::pf24bit);
@@ -344,7 +344,7 @@ TEST(WriterProperties, DefaultsAndRounding) {
 }
 
 TEST(WriterMessages, PropertyChecks) {
-    TAviWriter_2 writer;
+    TAviWriter writer;
     for (TPixelFormat f : {TPixelFormat::pfDevice, TPixelFormat::pf15bit, TPixelFormat::pf16bit,
                            TPixelFormat::pfCustom}) {
         EXPECT_EQ(ErrorOf([&] { writer.SetPixelFormat(f); }), "Pixelformat not supported");
@@ -368,7 +368,7 @@ TEST(WriterMessages, PropertyChecks) {
 TEST(WriterMessages, OrderOfCalls) {
     TempDir dir;
     const auto file = dir / "order.avi";
-    TAviWriter_2 writer;
+    TAviWriter writer;
     Prepare(writer, 320, 176, "MJPG", file);
     const QImage frame = TestFrame(320, 176, 0);
     EXPECT_EQ(ErrorOf([&] { writer.AppendFrame(frame); }), "Video must be initialized.");
@@ -428,7 +428,7 @@ TEST(WriterMessages, TheLibraryPrintsNothingOfItsOwn) {
     TempDir dir;
     testing::internal::CaptureStderr();
     {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 240, "H264", dir / "clip.avi");
         WriteVideo(writer, {TestFrame(320, 240, 0), TestFrame(320, 240, 1)});
         EXPECT_THROW(writer.SelectCompressor("mpg2"), TAviWriterError);
@@ -441,7 +441,7 @@ TEST(WriterMessages, FileAndStreamFailures) {
     TempDir dir;
     const QImage frame = TestFrame(320, 176, 0);
     {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", dir / "missing" / "clip.avi");
         const std::string message = ErrorOf([&] { writer.BeginVideo(frame); });
         // The FFmpeg code as 8 hexadecimal digits, then the reason.
@@ -452,7 +452,7 @@ TEST(WriterMessages, FileAndStreamFailures) {
     {
         // The encoder refuses the frame size: the first frame reports it and no file is left.
         const auto file = dir / "nosize.avi";
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", file);
         writer.SetWidth(0);
         writer.BeginVideo(frame);
@@ -469,7 +469,7 @@ TEST(WriterMessages, FileAndStreamFailures) {
         testsupport::WriteFile(locked / "clip.avi", "x");
         std::filesystem::permissions(
             locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", locked / "clip.avi");
         EXPECT_EQ(ErrorOf([&] { writer.BeginVideo(frame); }),
                   "Could not delete " + (locked / "clip.avi").string() +
@@ -484,7 +484,7 @@ TEST(WriterFitting, StretchOnAndOff) {
         SCOPED_TRACE(stretch);
         TempDir dir;
         const auto file = dir / "fit.avi";
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 1280, 720, "FFV1", file);
         writer.SetStretch(stretch);
         WriteVideo(writer, {small});
@@ -507,10 +507,10 @@ TEST(WriterProgress, EveryTwentyFramesAndAbort) {
     TempDir dir;
     const QImage frame = TestFrame(320, 176, 1);
     {
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", dir / "progress.avi");
         std::vector<int> calls;
-        writer.SetOnProgress([&](TAviWriter_2& sender, int count, bool& abort) {
+        writer.SetOnProgress([&](TAviWriter& sender, int count, bool& abort) {
             EXPECT_EQ(&sender, &writer);
             EXPECT_FALSE(abort);
             calls.push_back(count);
@@ -521,9 +521,9 @@ TEST(WriterProgress, EveryTwentyFramesAndAbort) {
     }
     {
         // Setting abort stops the adding; the file keeps the frames written so far.
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", dir / "abort.avi");
-        writer.SetOnProgress([](TAviWriter_2&, int, bool& abort) { abort = true; });
+        writer.SetOnProgress([](TAviWriter&, int, bool& abort) { abort = true; });
         WriteVideo(writer, std::vector<QImage>(45, frame));
         EXPECT_TRUE(writer.Aborted());
         EXPECT_EQ(writer.FrameCounter(), 20);
@@ -531,10 +531,10 @@ TEST(WriterProgress, EveryTwentyFramesAndAbort) {
     }
     {
         // Without a compressor there is no progress call.
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 320, 176, "", dir / "raw.avi");
         int calls = 0;
-        writer.SetOnProgress([&](TAviWriter_2&, int, bool&) { ++calls; });
+        writer.SetOnProgress([&](TAviWriter&, int, bool&) { ++calls; });
         WriteVideo(writer, std::vector<QImage>(21, frame));
         EXPECT_EQ(calls, 0);
     }
@@ -542,7 +542,7 @@ TEST(WriterProgress, EveryTwentyFramesAndAbort) {
 
 TEST(CompressorSettingsDialog, SettingsAreKeptAndUsed) {
     TempDir dir;
-    TAviWriter_2 writer;
+    TAviWriter writer;
     int calls = 0;
     const TCompressorConfigure to444 = [&](const TCompressorInfo& info,
                                            TCompressorSettings& settings) {
@@ -596,7 +596,7 @@ TEST(WriterCompressedFailure, FullDiskIsReportedAndLeavesNoFile) {
     const auto file = dir / "full.avi";
     const std::string message = testsupport::RunWithFileSizeLimit(300'000, [&] {
         std::string reported = "no error";
-        TAviWriter_2 writer;
+        TAviWriter writer;
         Prepare(writer, 640, 352, "FFV1", file);
         try {
             writer.BeginVideo(TestFrame(640, 352, 0));

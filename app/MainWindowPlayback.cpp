@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "app/UserPreferences.h"
 #include "render/Panels.h"
 #include "rundata/StatesAtTime.h"

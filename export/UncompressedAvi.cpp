@@ -1,4 +1,4 @@
-#include "BMP2AVI.h"
+#include "UncompressedAvi.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,9 +90,9 @@ std::uint32_t RowBytes(int width, int bits) {
 
 }  // namespace
 
-TAVICreator::~TAVICreator() { CloseRiffFile(false); }
+TUncompressedAvi::~TUncompressedAvi() { CloseRiffFile(false); }
 
-bool TAVICreator::Fail(const std::string& what, int error) {
+bool TUncompressedAvi::Fail(const std::string& what, int error) {
     lastError_ = what + ": " + SystemErrorText(error);
     if (file_.IsOpen()) {
         file_.Close();
@@ -103,7 +103,7 @@ bool TAVICreator::Fail(const std::string& what, int error) {
     return false;
 }
 
-bool TAVICreator::WriteAll(const void* data, std::size_t size) {
+bool TUncompressedAvi::WriteAll(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::write(file_.Get(), p, size);
@@ -119,7 +119,7 @@ bool TAVICreator::WriteAll(const void* data, std::size_t size) {
     return true;
 }
 
-bool TAVICreator::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+bool TUncompressedAvi::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::pwrite(file_.Get(), p, size, static_cast<off_t>(offset));
@@ -135,8 +135,8 @@ bool TAVICreator::WriteAt(std::uint64_t offset, const void* data, std::size_t si
     return true;
 }
 
-void TAVICreator::BuildMainBlock(std::uint32_t riffSize, std::uint32_t headerListSize,
-                                 std::uint32_t maxBytesPerSec, std::uint32_t totalFrames) {
+void TUncompressedAvi::BuildMainBlock(std::uint32_t riffSize, std::uint32_t headerListSize,
+                                      std::uint32_t maxBytesPerSec, std::uint32_t totalFrames) {
     auto& b = mainBlock_;
     b.fill(0);
     PutCode(&b[0], "RIFF");
@@ -160,7 +160,7 @@ void TAVICreator::BuildMainBlock(std::uint32_t riffSize, std::uint32_t headerLis
     // 72..87: four reserved zero values
 }
 
-void TAVICreator::BuildStreamBlock(std::uint32_t length) {
+void TUncompressedAvi::BuildStreamBlock(std::uint32_t length) {
     auto& b = streamBlock_;
     b.fill(0);
     PutCode(&b[0], "LIST");
@@ -181,8 +181,8 @@ void TAVICreator::BuildStreamBlock(std::uint32_t length) {
     PutU32(&b[88], FormatBlockSize);
 }
 
-bool TAVICreator::OpenRiffFile(const std::string& fileName, const QImage& bitmap, int quality,
-                               int frameTime, int bitsPerPixel) {
+bool TUncompressedAvi::OpenRiffFile(const std::string& fileName, const QImage& bitmap, int quality,
+                                    int frameTime, int bitsPerPixel) {
     CloseRiffFile(false);
     lastError_.clear();
     fileName_ = fileName;
@@ -272,7 +272,7 @@ bool TAVICreator::OpenRiffFile(const std::string& fileName, const QImage& bitmap
     return true;
 }
 
-void TAVICreator::FillFrameBuffer(const QImage& source) {
+void TUncompressedAvi::FillFrameBuffer(const QImage& source) {
     QImage converted;
     const QImage* bitmap = &source;
     if (!Is32Bit(source.format()) && !Is24Bit(source.format())) {
@@ -312,7 +312,7 @@ void TAVICreator::FillFrameBuffer(const QImage& source) {
     }
 }
 
-bool TAVICreator::AppendBitmapChunk(const QImage& bitmap) {
+bool TUncompressedAvi::AppendBitmapChunk(const QImage& bitmap) {
     if (!Active() || bitmap.isNull()) return false;
     if (bitmap.width() != width_ || bitmap.height() != height_) {
         lastError_ = "Cannot add a frame of " + std::to_string(bitmap.width()) + " x " +
@@ -366,7 +366,7 @@ bool TAVICreator::AppendBitmapChunk(const QImage& bitmap) {
     return true;
 }
 
-bool TAVICreator::CloseRiffFile(bool abort) {
+bool TUncompressedAvi::CloseRiffFile(bool abort) {
     std::vector<std::uint8_t>().swap(frameBuffer_);
     if (!Active()) {
         chunkIndex_.reset();

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <cstdio>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
 

@@ -15,15 +15,15 @@ inline constexpr long double FrameTimeStep = 0.066L;
 // The export clock. It only advances CurTime: every frame is made on the main thread through
 // Synchronize, which blocks until the frame is done. Frames are made at 0, s, 2s, ... (s = 0.066 x
 // PlaySpeed, added up in extended precision) below EndTime and once at exactly EndTime.
-class TThreadMkAvi : public QThread {
+class TExportClock : public QThread {
     Q_OBJECT
   public:
     // `makeFrame` runs on the thread that owns `mainThreadObject`; it returns false with a message
     // when the frame could not be made or written, which ends the run.
     // `rate`: the frames' pace (TFrameClock); the AVI export keeps its 66 ms.
-    TThreadMkAvi(TModel& model, std::function<bool(std::string& error)> makeFrame,
+    TExportClock(TModel& model, std::function<bool(std::string& error)> makeFrame,
                  QObject* mainThreadObject, TFrameRate rate = Rate66ms);
-    ~TThreadMkAvi() override;
+    ~TExportClock() override;
 
     // Ends the run after the frame being made (closing the window during an export).
     void RequestStop() { stop_ = true; }

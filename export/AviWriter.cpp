@@ -1,4 +1,4 @@
-#include "AviWriter_2.h"
+#include "AviWriter.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -103,11 +103,11 @@ bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error
     return removedAll;
 }
 
-TAviWriter_2::TAviWriter_2() : TAviWriter_2(PartSizeLimit) {}
+TAviWriter::TAviWriter() : TAviWriter(PartSizeLimit) {}
 
-TAviWriter_2::TAviWriter_2(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
+TAviWriter::TAviWriter(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
 
-TAviWriter_2::~TAviWriter_2() {
+TAviWriter::~TAviWriter() {
     // An open video is completed with the frames written so far.
     queue_.Finish();
     if (video_.Open()) {
@@ -120,20 +120,20 @@ TAviWriter_2::~TAviWriter_2() {
     creator_.CloseRiffFile(false);
 }
 
-void TAviWriter_2::Raise(const std::string& message) {
+void TAviWriter::Raise(const std::string& message) {
     failureReported_ = true;
     throw TAviWriterError(message);
 }
 
-bool TAviWriter_2::VideoInProgress() const {
+bool TAviWriter::VideoInProgress() const {
     return addingFrames_ || readyToComplete_ || video_.Open() || creator_.Active() || nextPartDue_;
 }
 
-void TAviWriter_2::SetWidth(int width) { width_ = std::max(0, width) & SizeMask; }
+void TAviWriter::SetWidth(int width) { width_ = std::max(0, width) & SizeMask; }
 
-void TAviWriter_2::SetHeight(int height) { height_ = std::max(0, height) & SizeMask; }
+void TAviWriter::SetHeight(int height) { height_ = std::max(0, height) & SizeMask; }
 
-void TAviWriter_2::SetPixelFormat(TPixelFormat format) {
+void TAviWriter::SetPixelFormat(TPixelFormat format) {
     switch (format) {
         case TPixelFormat::pf1bit:
         case TPixelFormat::pf4bit:
@@ -147,7 +147,7 @@ void TAviWriter_2::SetPixelFormat(TPixelFormat format) {
     }
 }
 
-void TAviWriter_2::SetWavFileName(const std::string& name) {
+void TAviWriter::SetWavFileName(const std::string& name) {
     std::string extension = std::filesystem::path(name).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -157,19 +157,19 @@ void TAviWriter_2::SetWavFileName(const std::string& name) {
     wavFileName_ = name;
 }
 
-std::vector<TAviWriter_2::TCompressorItem> TAviWriter_2::CompressorItems() const {
+std::vector<TAviWriter::TCompressorItem> TAviWriter::CompressorItems() const {
     std::vector<TCompressorItem> items{{std::string(), "No Compression"}};
     for (const auto& info : services_.InstalledCompressors(width_, height_, ExportFrameTime))
         items.push_back({info.Code, info.Code + " " + info.Name});
     return items;
 }
 
-void TAviWriter_2::ListCompressors(std::vector<std::string>& list) const {
+void TAviWriter::ListCompressors(std::vector<std::string>& list) const {
     list.clear();
     for (TCompressorItem& item : CompressorItems()) list.push_back(std::move(item.Text));
 }
 
-void TAviWriter_2::SelectCompressor(const std::string& code) {
+void TAviWriter::SelectCompressor(const std::string& code) {
     const std::string kept = code.substr(0, 4);
     compressorCode_.clear();
     compressor_.reset();
@@ -183,13 +183,13 @@ void TAviWriter_2::SelectCompressor(const std::string& code) {
     if (!VideoInProgress()) compressedVideo_ = true;
 }
 
-void TAviWriter_2::ConfigureCompressor(const TCompressorConfigure& dialog) {
+void TAviWriter::ConfigureCompressor(const TCompressorConfigure& dialog) {
     if (!compressor_ || !dialog || !CompressorHasSettings(compressor_->Caps)) return;
     TCompressorSettings settings = services_.Settings(*compressor_);
     if (dialog(*compressor_, settings)) services_.KeepSettings(*compressor_, settings);
 }
 
-QImage TAviWriter_2::FitFrame(const QImage& frame, int width, int height) const {
+QImage TAviWriter::FitFrame(const QImage& frame, int width, int height) const {
     if (frame.width() == width && frame.height() == height) return frame;
     if (stretch_) {
         // Nearest-pixel scaling, as a plain stretched copy of a bitmap does it.
@@ -204,7 +204,7 @@ QImage TAviWriter_2::FitFrame(const QImage& frame, int width, int height) const 
     return fitted;
 }
 
-QImage TAviWriter_2::ReduceColours(QImage image) const {
+QImage TAviWriter::ReduceColours(QImage image) const {
     switch (pixelFormat_) {
         case TPixelFormat::pf1bit:
             image = image.convertToFormat(QImage::Format_Mono);
@@ -225,7 +225,7 @@ QImage TAviWriter_2::ReduceColours(QImage image) const {
     return image;
 }
 
-void TAviWriter_2::BeginVideo(const QImage& frame) {
+void TAviWriter::BeginVideo(const QImage& frame) {
     // A video left open is completed before the next begins.
     if (video_.Open()) CompleteCompressed();
     creator_.CloseRiffFile(false);
@@ -244,7 +244,7 @@ void TAviWriter_2::BeginVideo(const QImage& frame) {
     addingFrames_ = true;
 }
 
-void TAviWriter_2::AppendFrame(const QImage& frame) {
+void TAviWriter::AppendFrame(const QImage& frame) {
     if (!compressedVideo_) {
         AppendUncompressed(frame);
         return;
@@ -260,12 +260,12 @@ void TAviWriter_2::AppendFrame(const QImage& frame) {
     WriteStreamFrame(canvas);
 }
 
-void TAviWriter_2::EndFrameInput() {
+void TAviWriter::EndFrameInput() {
     addingFrames_ = false;
     readyToComplete_ = true;
 }
 
-void TAviWriter_2::CompleteVideo() {
+void TAviWriter::CompleteVideo() {
     if (compressedVideo_) {
         CompleteCompressed();
     } else {
@@ -275,7 +275,7 @@ void TAviWriter_2::CompleteVideo() {
 
 // Uncompressed path.
 
-void TAviWriter_2::BeginUncompressed(const QImage& frame) {
+void TAviWriter::BeginUncompressed(const QImage& frame) {
     partBits_ = pixelFormat_ == TPixelFormat::pf32bit ? 32 : 24;
     partWidth_ = frame.width();
     partHeight_ = frame.height();
@@ -285,7 +285,7 @@ void TAviWriter_2::BeginUncompressed(const QImage& frame) {
     parts_.push_back(filename_);
 }
 
-void TAviWriter_2::AppendUncompressed(const QImage& frame) {
+void TAviWriter::AppendUncompressed(const QImage& frame) {
     if ((!creator_.Active() && !nextPartDue_) || frame.isNull()) return;
     // Every frame of a video has the first frame's size.
     const QImage bitmap = ReduceColours(FitFrame(frame, partWidth_, partHeight_));
@@ -310,7 +310,7 @@ void TAviWriter_2::AppendUncompressed(const QImage& frame) {
     }
 }
 
-void TAviWriter_2::CompleteUncompressed() {
+void TAviWriter::CompleteUncompressed() {
     addingFrames_ = false;
     readyToComplete_ = false;
     nextPartDue_ = false;
@@ -322,7 +322,7 @@ void TAviWriter_2::CompleteUncompressed() {
 
 // Compressed path.
 
-void TAviWriter_2::BeginCompressed() {
+void TAviWriter::BeginCompressed() {
     // The earlier file is replaced only once the new video is complete; one that could not be
     // replaced then is refused now.
     if (ReplaceableError(filename_) != 0) {
@@ -342,7 +342,7 @@ void TAviWriter_2::BeginCompressed() {
     parts_.push_back(filename_);
 }
 
-void TAviWriter_2::PrepareStreamFormat() {
+void TAviWriter::PrepareStreamFormat() {
     if (!compressor_) Raise("Failed to create compressed stream");
     const TPrepareResult result = video_.Prepare(*compressor_, services_.Settings(*compressor_),
                                                  width_, height_, frameTime_, quality_);
@@ -360,11 +360,11 @@ void TAviWriter_2::PrepareStreamFormat() {
     }
 }
 
-std::string TAviWriter_2::AddFrameError(int error) const {
+std::string TAviWriter::AddFrameError(int error) const {
     return "Failed to add Frame. Err: " + Hex8(error) + " (" + FfmpegErrorText(error) + ")";
 }
 
-void TAviWriter_2::WriteStreamFrame(const QImage& frame) {
+void TAviWriter::WriteStreamFrame(const QImage& frame) {
     if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
     if (!queue_.Running()) {
         queue_.Start([this](const QImage& f) { return video_.WriteFrame(f); });
@@ -378,7 +378,7 @@ void TAviWriter_2::WriteStreamFrame(const QImage& frame) {
     }
 }
 
-void TAviWriter_2::CompleteCompressed() {
+void TAviWriter::CompleteCompressed() {
     const bool ready = readyToComplete_;
     addingFrames_ = false;
     readyToComplete_ = false;

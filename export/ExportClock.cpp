@@ -1,27 +1,27 @@
-#include "export/Unit2.h"
+#include "export/ExportClock.h"
 
 #include <QMetaObject>
 
-TThreadMkAvi::TThreadMkAvi(TModel& model, std::function<bool(std::string&)> makeFrame,
+TExportClock::TExportClock(TModel& model, std::function<bool(std::string&)> makeFrame,
                            QObject* mainThreadObject, TFrameRate rate)
     : model_(model),
       makeFrame_(std::move(makeFrame)),
       mainThreadObject_(mainThreadObject),
       rate_(rate) {}
 
-TThreadMkAvi::~TThreadMkAvi() {
+TExportClock::~TExportClock() {
     RequestStop();
     wait();
 }
 
-bool TThreadMkAvi::Synchronize() {
+bool TExportClock::Synchronize() {
     bool ok = true;
     QMetaObject::invokeMethod(
         mainThreadObject_, [&] { ok = makeFrame_(error_); }, Qt::BlockingQueuedConnection);
     return ok;
 }
 
-void TThreadMkAvi::run() {
+void TExportClock::run() {
     const long double endTime = model_.EndTime;
     const TFrameClock clock(endTime, model_.PlaySpeed, rate_);
     long double t = 0;

@@ -22,15 +22,15 @@
 // The file is written under a temporary name beside the output ("name.part") and renamed over the
 // output only when it is complete, so a failure at any point leaves an earlier file of that name
 // as it was. Every method reports failure by its result; LastError() then says what failed and why.
-class TAVICreator {
+class TUncompressedAvi {
   public:
     static constexpr std::uint32_t ChunkIndexCapacity = 1'000'000;
     static constexpr std::uint64_t JunkDistance = 20'000;  // bytes between two JUNK chunks
 
-    TAVICreator() = default;
-    ~TAVICreator();
-    TAVICreator(const TAVICreator&) = delete;
-    TAVICreator& operator=(const TAVICreator&) = delete;
+    TUncompressedAvi() = default;
+    ~TUncompressedAvi();
+    TUncompressedAvi(const TUncompressedAvi&) = delete;
+    TUncompressedAvi& operator=(const TUncompressedAvi&) = delete;
 
     // Begins a file; bitsPerPixel 0 takes the depth from the bitmap. Refuses (no file) a bitmap
     // whose width or height is below 1 or odd, a frame too large for the layout's 32-bit sizes,

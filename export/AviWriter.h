@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "export/BMP2AVI.h"
 #include "export/CompressorSettings.h"
 #include "export/EncodeQueue.h"
+#include "export/UncompressedAvi.h"
 #include "export/VideoServices.h"
 
 enum class TPixelFormat {
@@ -31,20 +31,20 @@ class TAviWriterError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class TAviWriter_2;
+class TAviWriter;
 // Called every 20 compressed frames; setting abort stops the adding of frames.
-using TProgressEvent = std::function<void(TAviWriter_2& sender, int frameCount, bool& abort)>;
+using TProgressEvent = std::function<void(TAviWriter& sender, int frameCount, bool& abort)>;
 
 // Writes frames into an AVI file: compressed by the selected compressor when a compressor code is
-// set, else uncompressed through TAVICreator. The order of a video is BeginVideo, AppendFrame any
-// number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
+// set, else uncompressed through TUncompressedAvi. The order of a video is BeginVideo, AppendFrame
+// any number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
 //
 // A compressed video's frames are encoded on the encoding thread (TEncodeQueue) while the next
 // one is drawn; an encoder error is raised by the next AppendFrame or by CompleteVideo.
 //
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
-class TAviWriter_2 {
+class TAviWriter {
   public:
     static constexpr std::uint64_t PartSizeLimit = 2'000'000'000;
     static constexpr int ProgressInterval = 20;
@@ -54,12 +54,12 @@ class TAviWriter_2 {
     // size), so that each one offered can write the videos the program makes.
     static constexpr int ExportFrameTime = 66;
 
-    TAviWriter_2();
+    TAviWriter();
     // partSizeLimit: the file size that ends a part (tests make it small).
-    explicit TAviWriter_2(std::uint64_t partSizeLimit);
-    ~TAviWriter_2();
-    TAviWriter_2(const TAviWriter_2&) = delete;
-    TAviWriter_2& operator=(const TAviWriter_2&) = delete;
+    explicit TAviWriter(std::uint64_t partSizeLimit);
+    ~TAviWriter();
+    TAviWriter(const TAviWriter&) = delete;
+    TAviWriter& operator=(const TAviWriter&) = delete;
 
     int Width() const { return width_; }
     void SetWidth(int width);  // rounded down to a multiple of 16
@@ -151,7 +151,7 @@ class TAviWriter_2 {
     TVideoServices services_;
     TCompressedVideo video_;
     TEncodeQueue queue_;  // the frames on their way to video_; only its thread writes meanwhile
-    TAVICreator creator_;
+    TUncompressedAvi creator_;
     std::uint64_t partSizeLimit_ = PartSizeLimit;
     bool nextPartDue_ = false;
     int partWidth_ = 0;  // size and depth of every part of an uncompressed video

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 #include "app/Icons.h"
+#include "app/MainWindowComposite.h"
 #include "app/Settings.h"
-#include "app/Unit1Composite.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "render/Traces.h"
@@ -77,7 +77,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<TDialogs>()),
       places_(std::move(places)) {
     SetUpExportWriter(AviWriter, edition);
-    AviWriter.SetOnProgress([this](TAviWriter_2&, int, bool&) { AviWriterProgress(); });
+    AviWriter.SetOnProgress([this](TAviWriter&, int, bool&) { AviWriterProgress(); });
     CreateControls();
     CreateOutputMenu();
     CreateSessionMenu();

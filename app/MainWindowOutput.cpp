@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 namespace {
 constexpr int ProgressInterval = 20;  // frames between progress updates, as the AVI writer's

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "coursemap/CourseMap.h"
 #include "coursemap/Picking.h"
 #include "coursemap/ViewControls.h"

@@ -1,4 +1,4 @@
-#include "coursemap/UnitCmdRsp.h"
+#include "coursemap/NumberText.h"
 
 #include <array>
 #include <charconv>

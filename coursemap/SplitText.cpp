@@ -1,4 +1,4 @@
-#include "coursemap/StrLstUtl.h"
+#include "coursemap/SplitText.h"
 
 void SplitStr(std::vector<std::string>& list, std::string_view text, char separator) {
     std::size_t start = 0;

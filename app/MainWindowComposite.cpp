@@ -1,5 +1,5 @@
 // Onto the camera video: "出力" → "車載映像に重ねる…", the sync dialog and the composite export.
-#include "app/Unit1Composite.h"
+#include "app/MainWindowComposite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "export/MediaWriter.h"

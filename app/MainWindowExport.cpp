@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/MainWindow.h"
 #include "app/Settings.h"
-#include "app/Unit1.h"
 
 std::vector<QWidget*> TFormMain::ExportLockedControls() const {
     std::vector<QWidget*> list{SpeedButtonLoad};

@@ -9,7 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Playback.h"
-#include "export/AviWriter_2.h"
+#include "export/AviWriter.h"
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
 #include "sessions/Session.h"
@@ -146,14 +146,14 @@ class TFormMain : public QWidget {
     void ButtonSetupClick();
     void ComboBox3Change();
     // The 出力 menu's exports: a save dialog, the codec, quality and frame-rate dialog, then the
-    // export run as the AVI button starts it (Unit1Output.cpp).
+    // export run as the AVI button starts it (MainWindowOutput.cpp).
     void ExportMp4Click();
     void ExportOverlayClick();
     // The controls an export disables at its start and enables at its end, in that order.
     std::vector<QWidget*> ExportLockedControls() const;
     bool ExportRunning() const { return exportRun_.Running(); }
     TExportRun& ExportRun() { return exportRun_; }
-    TAviWriter_2 AviWriter;
+    TAviWriter AviWriter;
     // The factor the speed buttons select.
     long double SelectedPlaySpeed() const;
 
@@ -162,7 +162,7 @@ class TFormMain : public QWidget {
     // Shows a run just added to `slot`: its label's colour where the edition sets it, the slots.
     void ShowRunAdded(int slot);
 
-    // Sessions of other loggers (Unit1Sessions.cpp), from the "ファイル" menu.
+    // Sessions of other loggers (MainWindowSessions.cpp), from the "ファイル" menu.
     QAction* ActionLoadSession = nullptr;  // "他のロガーの記録を読み込む…"
     QAction* ActionSetGate = nullptr;      // the start/finish line by a click on slot 0's trace
     void LoadSessionClick();
@@ -181,7 +181,7 @@ class TFormMain : public QWidget {
     void ShowError(const QString& message);
     void SetProgressText(const QString& text);
 
-    // Playback in the window and the gaps to slot 0 (Unit1Playback.cpp): the status bar's play
+    // Playback in the window and the gaps to slot 0 (MainWindowPlayback.cpp): the status bar's play
     // button, time slider and time, and their actions in the "表示" menu.
     QToolButton* ButtonPlay = nullptr;
     QSlider* SliderTime = nullptr;
@@ -207,7 +207,7 @@ class TFormMain : public QWidget {
     const TPlayback& Playback() const { return playback_; }
     // The clock the playback follows (tests give their own).
     void SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock);
-    // Onto the camera video: "出力" → "車載映像に重ねる…" (Unit1Composite.cpp).
+    // Onto the camera video: "出力" → "車載映像に重ねる…" (MainWindowComposite.cpp).
     QAction* ActionComposite = nullptr;
     void CompositeClick();
     bool CompositeRunning() const;
