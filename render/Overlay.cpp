@@ -89,7 +89,7 @@ void RenderExportFrame(TCanvas& exportCanvas, const TModel& model) {
 }
 
 namespace {
-// Layer 1 of a transparent frame: nothing drawn, and the brush left white as the white fill
+// The background of a transparent frame: nothing drawn, and the brush left white as the white fill
 // leaves it, so that the text boxes are white as in the export frame.
 void ClearToTransparent(TCanvas& canvas) {
     canvas.ClearTransparent();

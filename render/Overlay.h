@@ -22,7 +22,8 @@ int ScaleBarMetres(int width, long double viewScale);
 // the font colour the canvas holds.
 void DrawScaleBar(TCanvas& canvas, const TModel& model, bool exportFrame);
 
-// Layers 2 to 7 onto a canvas already filled white.
+// Everything over the background: course map, scale bar, traces, markers, speed bars, clock and
+// lap texts, onto a canvas already filled white.
 void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame);
 
 // Gives a new frame canvas the view's font and colour, and fills it white.
