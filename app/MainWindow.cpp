@@ -19,6 +19,9 @@
 
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
+#include "app/MainWindowOutput.h"
+#include "app/MainWindowPlayback.h"
+#include "app/MainWindowSessions.h"
 #include "app/Settings.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
@@ -79,8 +82,8 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     SetUpExportWriter(AviWriter, edition);
     AviWriter.SetOnProgress([this](TAviWriter&, int, bool&) { AviWriterProgress(); });
     CreateControls();
-    CreateOutputMenu();
-    CreateSessionMenu();
+    Output = new TOutputController(*this);
+    Sessions = new TSessionsController(*this);
     FormCreate();
 }
 
@@ -106,7 +109,7 @@ void TFormMain::CreateControls() {
     MenuFile = MenuBar->addMenu(QStringLiteral("ファイル"));
     MenuView = MenuBar->addMenu(QStringLiteral("表示"));
     MenuOutput = MenuBar->addMenu(QStringLiteral("出力"));
-    CreateCompositeMenu();
+    Composite = new TCompositeController(*this);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -273,7 +276,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
-    CreatePlayback();
+    Player = new TPlaybackController(*this);
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -317,10 +320,10 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (CompositeRunning()) {
+    if (Composite->CompositeRunning()) {
         // As an export: the composite completes its file with what it made, then the window closes.
         closeAfterExport_ = true;
-        CompositeExport().RequestStop();
+        Composite->CompositeExport().RequestStop();
         event->ignore();
         return;
     }
@@ -337,6 +340,10 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }
 
+void TFormMain::ExportEnded() {
+    if (closeAfterExport_) close();
+}
+
 void TFormMain::SetProgressText(const QString& text) {
     LabelProgress->setText(text);
     LabelProgress->adjustSize();
@@ -344,7 +351,7 @@ void TFormMain::SetProgressText(const QString& text) {
 }
 
 void TFormMain::PaintBoxViewPaint() {
-    ShowPlaybackTime();
+    Player->ShowPlaybackTime();
     PaintBoxView->repaint();
 }
 
@@ -380,7 +387,7 @@ bool TFormMain::LoadRun(const QString& path) {
 }
 
 void TFormMain::ShowRunAdded(int slot) {
-    StopPlayback();
+    Player->StopPlayback();
     if (model_.Edition.LabelColourFromSlot && slot >= 0 && slot < model_.MaxSlots) {
         SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
@@ -396,7 +403,7 @@ void TFormMain::SpeedButtonLoadClick() {
 }
 
 void TFormMain::RemoveSlotClick(int slot) {
-    StopPlayback();
+    Player->StopPlayback();
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

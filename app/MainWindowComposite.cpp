@@ -369,42 +369,46 @@ void TCompositeExport::Done() {
 
 // ---- the window's part ----
 
-void TFormMain::CreateCompositeMenu() {
+TCompositeController::TCompositeController(TFormMain& form) : QObject(&form), form_(form) {
     composite_ = new TCompositeExport(this);
     compositeDialogs_ = std::make_shared<TCompositeDialogs>();
-    ActionComposite = MenuOutput->addAction(QStringLiteral("車載映像に重ねる…"));
+    ActionComposite = form_.MenuOutput->addAction(QStringLiteral("車載映像に重ねる…"));
     ActionComposite->setObjectName(QStringLiteral("ActionComposite"));
-    connect(ActionComposite, &QAction::triggered, this, &TFormMain::CompositeClick);
+    connect(ActionComposite, &QAction::triggered, this, &TCompositeController::CompositeClick);
     connect(composite_, &TCompositeExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
-        SetProgressText(text);
-        StatusBar->showMessage(QStringLiteral("車載映像に重ねています… %1").arg(text));
+        form_.SetProgressText(text);
+        form_.StatusBar->showMessage(QStringLiteral("車載映像に重ねています… %1").arg(text));
     });
-    connect(composite_, &TCompositeExport::Finished, this, &TFormMain::CompositeFinished);
+    connect(composite_, &TCompositeExport::Finished, this,
+            &TCompositeController::CompositeFinished);
 }
 
-void TFormMain::SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs) {
+void TCompositeController::SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs) {
     compositeDialogs_ = std::move(dialogs);
 }
 
-bool TFormMain::CompositeRunning() const { return composite_ != nullptr && composite_->Running(); }
+bool TCompositeController::CompositeRunning() const {
+    return composite_ != nullptr && composite_->Running();
+}
 
-void TFormMain::CompositeClick() {
-    if (model_.LapDtCount == 0 || ExportRunning() || CompositeRunning()) return;
+void TCompositeController::CompositeClick() {
+    TModel& model = form_.Model();
+    if (model.LapDtCount == 0 || form_.ExportRunning() || CompositeRunning()) return;
     QSettings settings = UserPreferences();
     const QString cameraFolder =
-        settings.value(QStringLiteral("Composite/CameraFolder"), SaveAviFolder).toString();
-    const auto camera = compositeDialogs_->OpenCamera(this, cameraFolder);
+        settings.value(QStringLiteral("Composite/CameraFolder"), form_.SaveAviFolder).toString();
+    const auto camera = compositeDialogs_->OpenCamera(&form_, cameraFolder);
     if (!camera) return;
     settings.setValue(QStringLiteral("Composite/CameraFolder"), QFileInfo(*camera).absolutePath());
 
     // Slot 0's run sets the runs' time 0; a session lap knows its UTC moment, a .dtb run does not
     // (the sync then starts from the last one).
-    TSyncDialog dialog(model_, *camera, LoadCompositeChoices(), model_.LapDtRecs[0].StartUtcMs,
-                       this);
+    TSyncDialog dialog(model, *camera, LoadCompositeChoices(), model.LapDtRecs[0].StartUtcMs,
+                       &form_);
     QString error;
     if (!dialog.Open(error)) {
-        ShowError(error);
+        form_.ShowError(error);
         return;
     }
     if (!compositeDialogs_->RunSyncDialog(dialog)) return;
@@ -412,8 +416,8 @@ void TFormMain::CompositeClick() {
     SaveCompositeChoices(choices);
 
     const QString saveFolder =
-        settings.value(QStringLiteral("Composite/SaveFolder"), SaveAviFolder).toString();
-    const auto chosen = compositeDialogs_->SaveMp4(this, saveFolder);
+        settings.value(QStringLiteral("Composite/SaveFolder"), form_.SaveAviFolder).toString();
+    const auto chosen = compositeDialogs_->SaveMp4(&form_, saveFolder);
     if (!chosen) return;
     QFileInfo out(*chosen);
     QString output = *chosen;
@@ -428,25 +432,27 @@ void TFormMain::CompositeClick() {
     job.Span = choices.Span;
     job.Codec = choices.Codec;
     job.Output = output.toStdString();
-    job.Crf = CrfForQuality(choices.Codec, TExportRun::QualityForIndex(ComboBox3->currentIndex()));
-    SetExportLocked(true);
+    job.Crf =
+        CrfForQuality(choices.Codec, TExportRun::QualityForIndex(form_.ComboBox3->currentIndex()));
+    form_.SetExportLocked(true);
     ActionComposite->setEnabled(false);
-    SetProgressText(QStringLiteral("."));
+    form_.SetProgressText(QStringLiteral("."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    composite_->Start(model_, job);
+    composite_->Start(model, job);
 }
 
-void TFormMain::CompositeFinished() {
-    SetExportLocked(false);
+void TCompositeController::CompositeFinished() {
+    form_.SetExportLocked(false);
     ActionComposite->setEnabled(true);
     QApplication::restoreOverrideCursor();
     const TCompositeResult& r = composite_->Result();
     if (r.Failure != TCompositeFailure::None) {
-        StatusBar->clearMessage();
-        ShowError(QString::fromStdString(r.Message));
+        form_.StatusBar->clearMessage();
+        form_.ShowError(QString::fromStdString(r.Message));
     } else {
-        SetProgressText(QStringLiteral("100%"));
-        StatusBar->showMessage(QStringLiteral("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
+        form_.SetProgressText(QStringLiteral("100%"));
+        form_.StatusBar->showMessage(
+            QStringLiteral("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
     }
-    if (closeAfterExport_) close();
+    form_.ExportEnded();
 }

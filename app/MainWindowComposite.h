@@ -13,6 +13,7 @@
 #include "composite/CompositeRun.h"
 #include "rundata/Model.h"
 
+class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -21,6 +22,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QThread;
+class TFormMain;
 
 // The choices of a composite that the window remembers in the user's settings.
 struct TCompositeChoices {
@@ -123,6 +125,25 @@ class TCompositeDialogs {
     virtual std::optional<QString> SaveMp4(QWidget* parent, const QString& folder);
     // Shows the sync dialog; true when the user goes on.
     virtual bool RunSyncDialog(TSyncDialog& dialog);
+};
+
+// Onto the camera video: "出力" → "車載映像に重ねる…", its dialogs and its export.
+class TCompositeController : public QObject {
+    Q_OBJECT
+  public:
+    explicit TCompositeController(TFormMain& form);
+
+    QAction* ActionComposite = nullptr;
+    void CompositeClick();
+    bool CompositeRunning() const;
+    TCompositeExport& CompositeExport() { return *composite_; }
+    void SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs);
+
+  private:
+    void CompositeFinished();
+    TFormMain& form_;
+    std::shared_ptr<TCompositeDialogs> compositeDialogs_;
+    TCompositeExport* composite_ = nullptr;  // owned as a child object
 };
 
 // The choices as the user's settings hold them (the edition's settings file is not touched).

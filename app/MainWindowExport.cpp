@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowPlayback.h"
 #include "app/Settings.h"
 
 std::vector<QWidget*> TFormMain::ExportLockedControls() const {
@@ -21,7 +22,7 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
-    SetPlaybackLocked(locked);
+    Player->SetPlaybackLocked(locked);
     MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
 }
 
@@ -41,7 +42,7 @@ void TFormMain::ButtonGoClick() {
                 .arg(names);
         if (!dialogs_->Confirm(this, question)) return;
     }
-    StopPlayback();
+    Player->StopPlayback();
     model_.PlaySpeed = SelectedPlaySpeed();
     SetExportLocked(true);
     SetProgressText(QStringLiteral("."));
@@ -79,7 +80,7 @@ void TFormMain::ExportFinished() {
         ShowError(message);
     else if (!message.isEmpty())
         dialogs_->ShowInfo(this, message);
-    if (closeAfterExport_) close();
+    ExportEnded();
 }
 
 void TFormMain::FillCompressorList() {

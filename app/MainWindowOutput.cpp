@@ -1,4 +1,5 @@
-// The 出力 menu: an MP4, or a transparent overlay (.mov or .webm), beside the AVI button.
+#include "app/MainWindowOutput.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -9,46 +10,48 @@ namespace {
 constexpr int ProgressInterval = 20;  // frames between progress updates, as the AVI writer's
 }  // namespace
 
-void TFormMain::CreateOutputMenu() {
-    ActionExportMp4 = MenuOutput->addAction(QStringLiteral("MP4 で出力…"));
+TOutputController::TOutputController(TFormMain& form) : QObject(&form), form_(form) {
+    ActionExportMp4 = form_.MenuOutput->addAction(QStringLiteral("MP4 で出力…"));
     ActionExportMp4->setObjectName(QStringLiteral("ActionExportMp4"));
-    ActionExportOverlay = MenuOutput->addAction(QStringLiteral("透過オーバーレイを出力…"));
+    ActionExportOverlay = form_.MenuOutput->addAction(QStringLiteral("透過オーバーレイを出力…"));
     ActionExportOverlay->setObjectName(QStringLiteral("ActionExportOverlay"));
-    connect(ActionExportMp4, &QAction::triggered, this, &TFormMain::ExportMp4Click);
-    connect(ActionExportOverlay, &QAction::triggered, this, &TFormMain::ExportOverlayClick);
+    connect(ActionExportMp4, &QAction::triggered, this, &TOutputController::ExportMp4Click);
+    connect(ActionExportOverlay, &QAction::triggered, this, &TOutputController::ExportOverlayClick);
     // The media writer reports no progress of its own: the label follows the frames made.
-    connect(&exportRun_, &TExportRun::FrameMade, this, [this](int frame) {
-        if (exportRun_.MediaExport() && frame % ProgressInterval == 0) AviWriterProgress();
+    connect(&form_.ExportRun(), &TExportRun::FrameMade, this, [this](int frame) {
+        if (form_.ExportRun().MediaExport() && frame % ProgressInterval == 0)
+            form_.AviWriterProgress();
     });
 }
 
-void TFormMain::ExportMp4Click() { ExportMedia(false); }
+void TOutputController::ExportMp4Click() { ExportMedia(false); }
 
-void TFormMain::ExportOverlayClick() { ExportMedia(true); }
+void TOutputController::ExportOverlayClick() { ExportMedia(true); }
 
-void TFormMain::ExportMedia(bool overlay) {
-    if (model_.LapDtCount == 0 || exportRun_.Running()) return;
-    const auto chosen = dialogs_->SaveMedia(this, SaveAviFolder, overlay);
+void TOutputController::ExportMedia(bool overlay) {
+    TModel& model = form_.Model();
+    if (model.LapDtCount == 0 || form_.ExportRunning()) return;
+    const auto chosen = form_.Dialogs().SaveMedia(&form_, form_.SaveAviFolder, overlay);
     if (!chosen) return;
     const QString file = MediaFileName(*chosen, overlay);
     const TMediaContainer container = *MediaContainerFor(file.toStdString());
     TMediaChoice choice = LoadMediaChoice(overlay);
     if (!CodecFits(choice.Codec, container)) choice.Codec = DefaultCodecFor(container);
-    if (!dialogs_->MediaOptions(this, choice, container)) return;
+    if (!form_.Dialogs().MediaOptions(&form_, choice, container)) return;
     if (!CodecFits(choice.Codec, container)) choice.Codec = DefaultCodecFor(container);
     SaveMediaChoice(choice);
 
-    model_.PlaySpeed = SelectedPlaySpeed();
-    SetExportLocked(true);
-    SetProgressText(QStringLiteral("."));
+    model.PlaySpeed = form_.SelectedPlaySpeed();
+    form_.SetExportLocked(true);
+    form_.SetProgressText(QStringLiteral("."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        exportRun_.StartMedia(
+        form_.ExportRun().StartMedia(
             file.toStdString(),
             {choice.Codec, 0, 0, choice.Rate, TExportRun::QualityForIndex(choice.QualityIndex)});
     } catch (const std::exception& e) {
-        SetExportLocked(false);
+        form_.SetExportLocked(false);
         QApplication::restoreOverrideCursor();
-        ShowError(QString::fromStdString(e.what()));
+        form_.ShowError(QString::fromStdString(e.what()));
     }
 }

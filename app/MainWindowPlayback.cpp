@@ -1,5 +1,5 @@
-// Playback in the window: the status bar's play button, time slider and time, the keys of the
-// "表示" menu, and the switch of the gaps to slot 0.
+#include "app/MainWindowPlayback.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -28,60 +28,61 @@ QAction* AddViewAction(TFormMain* form, QMenu* menu, const char* text, QKeySeque
 }
 }  // namespace
 
-void TFormMain::CreatePlayback() {
+TPlaybackController::TPlaybackController(TFormMain& form) : QObject(&form), form_(form) {
+    TModel& model = form_.Model();
     playbackClock_ = std::make_shared<TSteadyPlaybackClock>();
     playbackTimer_ = new QTimer(this);
     playbackTimer_->setTimerType(Qt::PreciseTimer);
     playbackTimer_->setInterval(static_cast<int>(PlaybackFrameNs / 1'000'000));
-    connect(playbackTimer_, &QTimer::timeout, this, &TFormMain::PlaybackTick);
+    connect(playbackTimer_, &QTimer::timeout, this, &TPlaybackController::PlaybackTick);
 
-    ButtonPlay = new QToolButton(StatusBar);
+    ButtonPlay = new QToolButton(form_.StatusBar);
     ButtonPlay->setObjectName(QStringLiteral("ButtonPlay"));
-    ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ButtonPlay->setIcon(form_.style()->standardIcon(QStyle::SP_MediaPlay));
     ButtonPlay->setToolTip(QStringLiteral("再生／一時停止"));
     ButtonPlay->setAutoRaise(true);
     ButtonPlay->setFocusPolicy(Qt::NoFocus);
-    SliderTime = new QSlider(Qt::Horizontal, StatusBar);
+    SliderTime = new QSlider(Qt::Horizontal, form_.StatusBar);
     SliderTime->setObjectName(QStringLiteral("SliderTime"));
     SliderTime->setToolTip(QStringLiteral("再生位置"));
     SliderTime->setFocusPolicy(Qt::NoFocus);  // the keys are the menu's
-    LabelTime = new QLabel(StatusBar);
+    LabelTime = new QLabel(form_.StatusBar);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     // Permanent: the status bar's messages (a session's load report) keep to its left part.
-    SliderTime->setMinimumWidth(model_.Edition.ClientWidth / 3);
-    StatusBar->addPermanentWidget(ButtonPlay);
-    StatusBar->addPermanentWidget(SliderTime);
-    StatusBar->addPermanentWidget(LabelTime);
-    connect(ButtonPlay, &QToolButton::clicked, this, &TFormMain::PlayPauseClick);
-    connect(SliderTime, &QSlider::valueChanged, this, &TFormMain::SliderTimeChange);
+    SliderTime->setMinimumWidth(model.Edition.ClientWidth / 3);
+    form_.StatusBar->addPermanentWidget(ButtonPlay);
+    form_.StatusBar->addPermanentWidget(SliderTime);
+    form_.StatusBar->addPermanentWidget(LabelTime);
+    connect(ButtonPlay, &QToolButton::clicked, this, &TPlaybackController::PlayPauseClick);
+    connect(SliderTime, &QSlider::valueChanged, this, &TPlaybackController::SliderTimeChange);
 
-    ActionPlay = AddViewAction(this, MenuView, "再生／一時停止", Qt::Key_Space);
-    ActionStepBack = AddViewAction(this, MenuView, "1コマ戻る", Qt::Key_Left);
-    ActionStepForward = AddViewAction(this, MenuView, "1コマ進む", Qt::Key_Right);
-    ActionToStart = AddViewAction(this, MenuView, "先頭へ", Qt::Key_Home);
-    ActionToEnd = AddViewAction(this, MenuView, "末尾へ", Qt::Key_End);
-    MenuView->addSeparator();
-    ActionLapDelta = new QAction(QStringLiteral("区間差を表示"), this);
+    ActionPlay = AddViewAction(&form_, form_.MenuView, "再生／一時停止", Qt::Key_Space);
+    ActionStepBack = AddViewAction(&form_, form_.MenuView, "1コマ戻る", Qt::Key_Left);
+    ActionStepForward = AddViewAction(&form_, form_.MenuView, "1コマ進む", Qt::Key_Right);
+    ActionToStart = AddViewAction(&form_, form_.MenuView, "先頭へ", Qt::Key_Home);
+    ActionToEnd = AddViewAction(&form_, form_.MenuView, "末尾へ", Qt::Key_End);
+    form_.MenuView->addSeparator();
+    ActionLapDelta = new QAction(QStringLiteral("区間差を表示"), &form_);
     ActionLapDelta->setCheckable(true);
-    MenuView->addAction(ActionLapDelta);
-    connect(ActionPlay, &QAction::triggered, this, &TFormMain::PlayPauseClick);
+    form_.MenuView->addAction(ActionLapDelta);
+    connect(ActionPlay, &QAction::triggered, this, &TPlaybackController::PlayPauseClick);
     connect(ActionStepBack, &QAction::triggered, this, [this] { StepFrameClick(-1); });
     connect(ActionStepForward, &QAction::triggered, this, [this] { StepFrameClick(1); });
-    connect(ActionToStart, &QAction::triggered, this, &TFormMain::ToStartClick);
-    connect(ActionToEnd, &QAction::triggered, this, &TFormMain::ToEndClick);
+    connect(ActionToStart, &QAction::triggered, this, &TPlaybackController::ToStartClick);
+    connect(ActionToEnd, &QAction::triggered, this, &TPlaybackController::ToEndClick);
 
-    model_.LapDeltaDisplay = UserPreferences().value(LapDeltaSetting, false).toBool();
-    ActionLapDelta->setChecked(model_.LapDeltaDisplay);
-    connect(ActionLapDelta, &QAction::toggled, this, &TFormMain::LapDeltaClick);
+    model.LapDeltaDisplay = UserPreferences().value(LapDeltaSetting, false).toBool();
+    ActionLapDelta->setChecked(model.LapDeltaDisplay);
+    connect(ActionLapDelta, &QAction::toggled, this, &TPlaybackController::LapDeltaClick);
     ShowPlaybackTime();
 }
 
-void TFormMain::SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock) {
+void TPlaybackController::SetPlaybackClock(std::shared_ptr<TPlaybackClock> clock) {
     StopPlayback();
     playbackClock_ = std::move(clock);
 }
 
-void TFormMain::SetPlaybackLocked(bool locked) {
+void TPlaybackController::SetPlaybackLocked(bool locked) {
     for (QWidget* w : {static_cast<QWidget*>(ButtonPlay), static_cast<QWidget*>(SliderTime)})
         w->setEnabled(!locked);
     // An export's frames keep the look they started with.
@@ -91,92 +92,102 @@ void TFormMain::SetPlaybackLocked(bool locked) {
     if (!locked) ShowPlaybackTime();  // where the export left the time
 }
 
-void TFormMain::ShowPlaybackTime() {
-    const long double now = model_.CurTime.Load();
-    const TTimeSliderScale scale(model_.EndTime);
+void TPlaybackController::ShowPlaybackTime() {
+    TModel& model = form_.Model();
+    const long double now = model.CurTime.Load();
+    const TTimeSliderScale scale(model.EndTime);
     {
         const QSignalBlocker quiet(SliderTime);  // only the user's moves are handled
         SliderTime->setRange(0, scale.Maximum());
         SliderTime->setValue(scale.Position(now));
     }
-    LabelTime->setText(FormatClock(now) + QStringLiteral(" / ") + FormatClock(model_.EndTime));
+    LabelTime->setText(FormatClock(now) + QStringLiteral(" / ") + FormatClock(model.EndTime));
 }
 
-void TFormMain::ShowMoment(long double time) {
-    model_.CurTime.Store(time);
-    BringStatesToTime(model_, time);
-    PaintBoxViewPaint();
+void TPlaybackController::ShowMoment(long double time) {
+    TModel& model = form_.Model();
+    model.CurTime.Store(time);
+    BringStatesToTime(model, time);
+    form_.PaintBoxViewPaint();
 }
 
-void TFormMain::StopPlayback() {
+void TPlaybackController::StopPlayback() {
     if (!playback_.Playing()) return;
     playback_.Pause();
     playbackTimer_->stop();
-    ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ButtonPlay->setIcon(form_.style()->standardIcon(QStyle::SP_MediaPlay));
 }
 
-void TFormMain::PlayPauseClick() {
-    if (ExportRunning()) return;
+void TPlaybackController::PlayPauseClick() {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning()) return;
     if (playback_.Playing()) {
         StopPlayback();
         return;
     }
-    if (model_.LapDtCount == 0) return;
-    long double from = model_.CurTime.Load();
-    if (!(from < model_.EndTime)) from = 0;  // at the end: play again from the start
-    playback_.Play(from, model_.PlaySpeed, model_.EndTime, playbackClock_->NowNs());
-    ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+    if (model.LapDtCount == 0) return;
+    long double from = model.CurTime.Load();
+    if (!(from < model.EndTime)) from = 0;  // at the end: play again from the start
+    playback_.Play(from, model.PlaySpeed, model.EndTime, playbackClock_->NowNs());
+    ButtonPlay->setIcon(form_.style()->standardIcon(QStyle::SP_MediaPause));
     playbackTimer_->start();
     PlaybackTick();
 }
 
-void TFormMain::PlaybackTick() {
+void TPlaybackController::PlaybackTick() {
+    TModel& model = form_.Model();
     if (!playback_.Playing()) return;
     const std::int64_t now = playbackClock_->NowNs();
     const long double time = playback_.TimeAt(now);
     ShowMoment(time);
     playback_.FrameDrawn(now);
-    if (!(time < model_.EndTime)) StopPlayback();
+    if (!(time < model.EndTime)) StopPlayback();
 }
 
-void TFormMain::PlaybackFactorChanged() {
-    if (!playback_.Playing() || playback_.Factor() == model_.PlaySpeed) return;
+void TPlaybackController::PlaybackFactorChanged() {
+    TModel& model = form_.Model();
+    if (!playback_.Playing() || playback_.Factor() == model.PlaySpeed) return;
     const std::int64_t now = playbackClock_->NowNs();
-    playback_.Play(playback_.TimeAt(now), model_.PlaySpeed, model_.EndTime, now);
+    playback_.Play(playback_.TimeAt(now), model.PlaySpeed, model.EndTime, now);
 }
 
-void TFormMain::StepFrameClick(int direction) {
-    if (ExportRunning() || model_.LapDtCount == 0) return;
+void TPlaybackController::StepFrameClick(int direction) {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount == 0) return;
     StopPlayback();
-    ShowMoment(StepOneFrame(model_.CurTime.Load(), direction, model_.PlaySpeed, model_.EndTime));
+    ShowMoment(StepOneFrame(model.CurTime.Load(), direction, model.PlaySpeed, model.EndTime));
 }
 
-void TFormMain::ToStartClick() {
-    if (ExportRunning() || model_.LapDtCount == 0) return;
+void TPlaybackController::ToStartClick() {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount == 0) return;
     if (playback_.Playing())  // playing on from the start
-        playback_.Play(0, model_.PlaySpeed, model_.EndTime, playbackClock_->NowNs());
+        playback_.Play(0, model.PlaySpeed, model.EndTime, playbackClock_->NowNs());
     ShowMoment(0);
 }
 
-void TFormMain::ToEndClick() {
-    if (ExportRunning() || model_.LapDtCount == 0) return;
+void TPlaybackController::ToEndClick() {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount == 0) return;
     StopPlayback();
-    ShowMoment(model_.EndTime);
+    ShowMoment(model.EndTime);
 }
 
-void TFormMain::SliderTimeChange(int position) {
-    if (ExportRunning() || model_.LapDtCount == 0) {
+void TPlaybackController::SliderTimeChange(int position) {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount == 0) {
         ShowPlaybackTime();  // the slider shows the time, not the user's move
         return;
     }
-    const long double time = TTimeSliderScale(model_.EndTime).Time(position);
+    const long double time = TTimeSliderScale(model.EndTime).Time(position);
     if (playback_.Playing())  // playing on from the new place
-        playback_.Play(time, model_.PlaySpeed, model_.EndTime, playbackClock_->NowNs());
+        playback_.Play(time, model.PlaySpeed, model.EndTime, playbackClock_->NowNs());
     ShowMoment(time);
 }
 
-void TFormMain::LapDeltaClick(bool shown) {
-    model_.LapDeltaDisplay = shown;
+void TPlaybackController::LapDeltaClick(bool shown) {
+    TModel& model = form_.Model();
+    model.LapDeltaDisplay = shown;
     UserPreferences().setValue(LapDeltaSetting, shown);
-    PaintBoxViewPaint();
+    form_.PaintBoxViewPaint();
 }

@@ -1,5 +1,5 @@
-// Sessions of other loggers in the window: the "ファイル" menu's items, the lap list, and the
-// start/finish line set by a click on slot 0's trace.
+#include "app/MainWindowSessions.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
@@ -37,102 +37,108 @@ std::vector<TLapListRow> LapRows(const TSessionLaps& laps) {
 
 }  // namespace
 
-void TFormMain::CreateSessionMenu() {
-    ActionLoadSession = MenuFile->addAction(QStringLiteral("他のロガーの記録を読み込む…"));
+TSessionsController::TSessionsController(TFormMain& form) : QObject(&form), form_(form) {
+    ActionLoadSession = form_.MenuFile->addAction(QStringLiteral("他のロガーの記録を読み込む…"));
     ActionLoadSession->setObjectName(QStringLiteral("ActionLoadSession"));
-    ActionSetGate = MenuFile->addAction(
+    ActionSetGate = form_.MenuFile->addAction(
         QStringLiteral("スタート/フィニッシュラインを設定（走行1の軌跡をクリック）"));
     ActionSetGate->setObjectName(QStringLiteral("ActionSetGate"));
-    connect(ActionLoadSession, &QAction::triggered, this, &TFormMain::LoadSessionClick);
-    connect(ActionSetGate, &QAction::triggered, this, &TFormMain::SetGateClick);
+    connect(ActionLoadSession, &QAction::triggered, this, &TSessionsController::LoadSessionClick);
+    connect(ActionSetGate, &QAction::triggered, this, &TSessionsController::SetGateClick);
 }
 
-void TFormMain::LoadSessionClick() {
-    if (ExportRunning() || model_.LapDtCount >= model_.MaxSlots) return;  // as the load button
-    const auto path = dialogs_->OpenSession(this, OpenDtbFolder);
+void TSessionsController::LoadSessionClick() {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount >= model.MaxSlots) return;  // as the load button
+    const auto path = form_.Dialogs().OpenSession(&form_, form_.OpenDtbFolder);
     if (!path) return;
     LoadSessionFile(*path);
-    PaintBoxViewPaint();
+    form_.PaintBoxViewPaint();
 }
 
-bool TFormMain::LoadSessionFile(const QString& path) {
+bool TSessionsController::LoadSessionFile(const QString& path) {
+    TModel& model = form_.Model();
     TSessionLaps laps;
     std::string error;
     const TGate* gate = userGate_ ? &*userGate_ : nullptr;
-    const TLapDtRec* slot0 = model_.LapDtCount > 0 ? &model_.LapDtRecs[0] : nullptr;
+    const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
     if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error)) {
-        ShowError(Text(error));
+        form_.ShowError(Text(error));
         return false;
     }
-    StatusBar->showMessage(Text(laps.Report));
-    const auto picked =
-        dialogs_->ChooseLaps(this, QFileInfo(path).fileName(), Text(laps.Report), LapRows(laps));
+    form_.StatusBar->showMessage(Text(laps.Report));
+    const auto picked = form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(),
+                                                   Text(laps.Report), LapRows(laps));
     if (!picked || picked->empty()) return false;
     bool added = false;
     for (const int row : *picked) {
-        if (model_.LapDtCount >= model_.MaxSlots) break;  // the free slots fill in order
+        if (model.LapDtCount >= model.MaxSlots) break;  // the free slots fill in order
         const int index = laps.Split.Laps.empty() ? -1 : row;
         if (index >= static_cast<int>(laps.Split.Laps.size())) continue;
         TLapDtRec run;
-        TLoadResult r = MakeLapRun(laps, index, model_.Edition, run);
-        const int slot = model_.LapDtCount;
-        if (r.Status == TLoadStatus::Added) r = AddRun(model_, std::move(run));
+        TLoadResult r = MakeLapRun(laps, index, model.Edition, run);
+        const int slot = model.LapDtCount;
+        if (r.Status == TLoadStatus::Added) r = AddRun(model, std::move(run));
         if (r.Status != TLoadStatus::Added) {
-            ShowError(Text(laps.Path + ": " +
-                           (r.Message.empty() ? "the lap could not be loaded" : r.Message)));
+            form_.ShowError(Text(laps.Path + ": " +
+                                 (r.Message.empty() ? "the lap could not be loaded" : r.Message)));
             break;
         }
-        ShowRunAdded(slot);
+        form_.ShowRunAdded(slot);
         added = true;
     }
     return added;
 }
 
-bool TFormMain::LoadSessionLaps(const QString& path, const TLapChoice& choice, const TGate* gate,
-                                QString& report) {
-    const int first = model_.LapDtCount;
-    const TSessionLoad load = LoadSessionRuns(model_, path.toStdString(), choice, gate);
+bool TSessionsController::LoadSessionLaps(const QString& path, const TLapChoice& choice,
+                                          const TGate* gate, QString& report) {
+    TModel& model = form_.Model();
+    const int first = model.LapDtCount;
+    const TSessionLoad load = LoadSessionRuns(model, path.toStdString(), choice, gate);
     report = Text(load.Report);
-    if (!report.isEmpty()) StatusBar->showMessage(report);
-    for (int slot = first; slot < model_.LapDtCount; ++slot) ShowRunAdded(slot);
+    if (!report.isEmpty()) form_.StatusBar->showMessage(report);
+    for (int slot = first; slot < model.LapDtCount; ++slot) form_.ShowRunAdded(slot);
     // Laps beyond the free slots are left out, as runs beyond them are.
     if (load.Status == TSessionLoadStatus::Unreadable ||
         load.Status == TSessionLoadStatus::NoSuchLap)
-        ShowError(Text(load.Message));
+        form_.ShowError(Text(load.Message));
     return load.Added > 0;
 }
 
-void TFormMain::SetGateClick() {
-    if (ExportRunning()) return;
-    if (!model_.Slots[0].Active) {
-        dialogs_->ShowInfo(
-            this,
+void TSessionsController::SetGateClick() {
+    TModel& model = form_.Model();
+    if (form_.ExportRunning()) return;
+    if (!model.Slots[0].Active) {
+        form_.Dialogs().ShowInfo(
+            &form_,
             QStringLiteral("走行データを読み込んでから、走行1の軌跡をクリックしてください。"));
         return;
     }
     pickingGate_ = true;
-    StatusBar->showMessage(
+    form_.StatusBar->showMessage(
         QStringLiteral("スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください"));
 }
 
-bool TFormMain::PickGate(Qt::MouseButton button, int x, int y) {
+bool TSessionsController::PickGate(Qt::MouseButton button, int x, int y) {
+    TModel& model = form_.Model();
     if (!pickingGate_) return false;
     pickingGate_ = false;
-    if (button != Qt::LeftButton || !model_.Slots[0].Active) {
-        StatusBar->clearMessage();
+    if (button != Qt::LeftButton || !model.Slots[0].Active) {
+        form_.StatusBar->clearMessage();
         return true;
     }
-    const TLatLon at = PixelToLatLon(model_, x, y, PaintBoxView->width(), PaintBoxView->height());
+    const TLatLon at =
+        PixelToLatLon(model, x, y, form_.PaintBoxView->width(), form_.PaintBoxView->height());
     TGate gate;
-    if (!GateAtNearestSample(model_.LapDtRecs[0], static_cast<double>(at.Lat),
+    if (!GateAtNearestSample(model.LapDtRecs[0], static_cast<double>(at.Lat),
                              static_cast<double>(at.Lon), gate)) {
-        StatusBar->clearMessage();
+        form_.StatusBar->clearMessage();
         return true;
     }
     userGate_ = gate;
-    StatusBar->showMessage(QStringLiteral("スタート/フィニッシュライン: %1, %2 進行方向 %3°")
-                               .arg((gate.Lat1 + gate.Lat2) / 2, 0, 'f', 6)
-                               .arg((gate.Lon1 + gate.Lon2) / 2, 0, 'f', 6)
-                               .arg(gate.Bearing, 0, 'f', 0));
+    form_.StatusBar->showMessage(QStringLiteral("スタート/フィニッシュライン: %1, %2 進行方向 %3°")
+                                     .arg((gate.Lat1 + gate.Lat2) / 2, 0, 'f', 6)
+                                     .arg((gate.Lon1 + gate.Lon2) / 2, 0, 'f', 6)
+                                     .arg(gate.Bearing, 0, 'f', 0));
     return true;
 }

@@ -7,16 +7,18 @@
 #include <QWheelEvent>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowPlayback.h"
+#include "app/MainWindowSessions.h"
 #include "coursemap/CourseMap.h"
 #include "coursemap/Picking.h"
 #include "coursemap/ViewControls.h"
 
 void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
-    if (PickGate(button, x, y)) return;
+    if (Sessions->PickGate(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (ExportRunning()) return;
-    StopPlayback();  // a click while playing pauses first
+    Player->StopPlayback();  // a click while playing pauses first
     if (PickMoment(model_, x, y, PaintBoxView->width(), PaintBoxView->height()))
         PaintBoxViewPaint();
     ButtonGo->setFocus();
@@ -88,6 +90,6 @@ long double TFormMain::SelectedPlaySpeed() const {
 
 void TFormMain::SpeedButtonx1Click() {
     model_.PlaySpeed = SelectedPlaySpeed();
-    PlaybackFactorChanged();
+    Player->PlaybackFactorChanged();
     PaintBoxViewPaint();
 }

@@ -9,6 +9,7 @@
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowSessions.h"
 #include "export/VideoServices.h"
 
 namespace {
@@ -18,8 +19,8 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
         if (IsSessionFile(run)) {
             QString report;
-            form.LoadSessionLaps(QString::fromStdString(run), cl.Laps,
-                                 cl.Gate ? &*cl.Gate : nullptr, report);
+            form.Sessions->LoadSessionLaps(QString::fromStdString(run), cl.Laps,
+                                           cl.Gate ? &*cl.Gate : nullptr, report);
             if (!report.isEmpty()) std::fprintf(stderr, "%s\n", report.toStdString().c_str());
             continue;
         }

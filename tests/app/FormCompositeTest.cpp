@@ -53,7 +53,7 @@ QAction* MenuAction(QMenu* menu, const QString& text) {
 }
 
 void WaitForComposite(TFormMain& f) {
-    WaitWhile([&] { return f.CompositeRunning(); });
+    WaitWhile([&] { return f.Composite->CompositeRunning(); });
 }
 
 }  // namespace
@@ -87,20 +87,20 @@ TEST(FormComposite, MenuSyncButtonAndExport) {
         d.Corner->setCurrentIndex(3);  // top left
         return true;
     };
-    f.SetCompositeDialogs(dialogs);
+    f.Composite->SetCompositeDialogs(dialogs);
 
     QAction* action = MenuAction(f.MenuOutput, QStringLiteral("車載映像に重ねる…"));
     ASSERT_NE(action, nullptr);
     bool lockedThroughout = true;
     int progressSeen = 0;
-    QObject::connect(&f.CompositeExport(), &TCompositeExport::Progress, [&](double) {
+    QObject::connect(&f.Composite->CompositeExport(), &TCompositeExport::Progress, [&](double) {
         ++progressSeen;
         for (QWidget* c : f.ExportLockedControls()) lockedThroughout &= !c->isEnabled();
         lockedThroughout &= !action->isEnabled();
     });
     action->trigger();
     EXPECT_EQ(dialogs->SyncShown, 1);
-    ASSERT_TRUE(f.CompositeRunning());
+    ASSERT_TRUE(f.Composite->CompositeRunning());
     WaitForComposite(f);
 
     // Picture 14 (0.467 s) is the last at or before 0.5 s; the frame step shows picture 15.
@@ -142,12 +142,13 @@ TEST(FormComposite, ClosingMidRunCompletesTheFile) {
         d.SpanChoice->setCurrentIndex(1);  // the whole video
         return true;
     };
-    f.SetCompositeDialogs(dialogs);
-    QObject::connect(&f.CompositeExport(), &TCompositeExport::Progress, [&](double share) {
-        if (share > 0.1 && f.isVisible()) f.close();
-    });
-    f.ActionComposite->trigger();
-    ASSERT_TRUE(f.CompositeRunning());
+    f.Composite->SetCompositeDialogs(dialogs);
+    QObject::connect(&f.Composite->CompositeExport(), &TCompositeExport::Progress,
+                     [&](double share) {
+                         if (share > 0.1 && f.isVisible()) f.close();
+                     });
+    f.Composite->ActionComposite->trigger();
+    ASSERT_TRUE(f.Composite->CompositeRunning());
     WaitForComposite(f);
     QApplication::processEvents();
     EXPECT_FALSE(f.isVisible());
@@ -165,12 +166,12 @@ TEST(FormComposite, NotAVideoIsReportedOnce) {
     testsupport::WriteFile(w.dir / "camera.mp4", "not a video at all");
     auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
     dialogs->Camera = Q(w.dir / "camera.mp4");
-    w.form.SetCompositeDialogs(dialogs);
-    w.form.ActionComposite->trigger();
+    w.form.Composite->SetCompositeDialogs(dialogs);
+    w.form.Composite->ActionComposite->trigger();
     EXPECT_EQ(dialogs->SyncShown, 0);
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
     EXPECT_TRUE(w.dialogs->Errors[0].contains("camera.mp4"));
-    EXPECT_FALSE(w.form.CompositeRunning());
+    EXPECT_FALSE(w.form.Composite->CompositeRunning());
     for (QWidget* c : w.form.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
 }
 
@@ -239,7 +240,7 @@ TEST(FormComposite, SlotZerosSessionLapGivesTheStartingSync) {
             testsupport::WriteFile(csv, sessionwriters::RaceChronoText(session.Points));
             w.dialogs->Answers << Q(csv);
             w.dialogs->LapAnswers.push_back(std::vector<int>{1});
-            f.ActionLoadSession->trigger();
+            f.Sessions->ActionLoadSession->trigger();
             ASSERT_EQ(f.Model().LapDtCount, 1);
             ASSERT_EQ(f.Label[0]->text(), QStringLiteral("evening L2"));
         } else {
@@ -259,13 +260,13 @@ TEST(FormComposite, SlotZerosSessionLapGivesTheStartingSync) {
             zoneShown = !d.CameraZone->isHidden();
             return false;  // cancelled: nothing is exported
         };
-        f.SetCompositeDialogs(dialogs);
-        f.ActionComposite->trigger();
+        f.Composite->SetCompositeDialogs(dialogs);
+        f.Composite->ActionComposite->trigger();
         ASSERT_EQ(dialogs->SyncShown, 1);
         EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
         EXPECT_GE(offset, c.Low - 1e-3);
         EXPECT_LE(offset, c.High + 1e-3);
         EXPECT_EQ(zoneShown, c.Session);
-        EXPECT_FALSE(f.CompositeRunning());
+        EXPECT_FALSE(f.Composite->CompositeRunning());
     }
 }

@@ -56,9 +56,9 @@ TEST(FormOutput, TheMenuExportsEachFormatWithTheControlsLocked) {
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));  // 2 s long
     w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139.0001L, 2)));
     f.SpeedButtonx2->click();
-    EXPECT_EQ(f.ActionExportMp4->text(), QStringLiteral("MP4 で出力…"));
-    EXPECT_EQ(f.ActionExportOverlay->text(), QStringLiteral("透過オーバーレイを出力…"));
-    EXPECT_TRUE(f.MenuOutput->actions().contains(f.ActionExportMp4));
+    EXPECT_EQ(f.Output->ActionExportMp4->text(), QStringLiteral("MP4 で出力…"));
+    EXPECT_EQ(f.Output->ActionExportOverlay->text(), QStringLiteral("透過オーバーレイを出力…"));
+    EXPECT_TRUE(f.MenuOutput->actions().contains(f.Output->ActionExportMp4));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -73,7 +73,7 @@ TEST(FormOutput, TheMenuExportsEachFormatWithTheControlsLocked) {
         });
         w.dialogs->Answers.push_back(Q(w.dir / c.chosen));
         w.dialogs->MediaAnswer = TMediaChoice{c.overlay, c.codec, 0, c.rate};
-        (c.overlay ? f.ActionExportOverlay : f.ActionExportMp4)->trigger();
+        (c.overlay ? f.Output->ActionExportOverlay : f.Output->ActionExportMp4)->trigger();
         ASSERT_TRUE(f.ExportRunning());
         WaitForExport(f);
         QObject::disconnect(watch);
@@ -103,11 +103,11 @@ TEST(FormOutput, ChoicesAreRememberedInTheUsersPreferencesOnly) {
     f.SpeedButtonx8->click();
     // Defaults the first time.
     w.dialogs->Answers.push_back(QString());  // the save dialog cancelled: nothing more is asked
-    f.ActionExportMp4->trigger();
+    f.Output->ActionExportMp4->trigger();
     EXPECT_EQ(w.dialogs->MediaAsked, 0);
     w.dialogs->Answers.push_back(Q(w.dir / "x.mp4"));
     w.dialogs->MediaAccept = false;  // the options dialog cancelled
-    f.ActionExportMp4->trigger();
+    f.Output->ActionExportMp4->trigger();
     EXPECT_FALSE(f.ExportRunning());
     EXPECT_EQ(w.dialogs->MediaOffered.Codec, TMediaCodec::H264);
     EXPECT_EQ(w.dialogs->MediaOffered.QualityIndex, 0);
@@ -117,7 +117,7 @@ TEST(FormOutput, ChoicesAreRememberedInTheUsersPreferencesOnly) {
     w.dialogs->MediaAccept = true;
     w.dialogs->Answers.push_back(Q(w.dir / "x.mov"));
     w.dialogs->MediaAnswer = TMediaChoice{true, TMediaCodec::ProRes, 2, {60000, 1001}};
-    f.ActionExportOverlay->trigger();
+    f.Output->ActionExportOverlay->trigger();
     WaitForExport(f);
 
     // A new window offers what was chosen; a .webm file takes its one codec.
@@ -125,16 +125,16 @@ TEST(FormOutput, ChoicesAreRememberedInTheUsersPreferencesOnly) {
     again.LoadByButton(again.WriteRun("a.dtb", StraightRun(35, 139, 2)));
     again.dialogs->MediaAccept = false;
     again.dialogs->Answers.push_back(Q(again.dir / "y.mov"));
-    again.form.ActionExportOverlay->trigger();
+    again.form.Output->ActionExportOverlay->trigger();
     EXPECT_EQ(again.dialogs->MediaOffered.Codec, TMediaCodec::ProRes);
     EXPECT_EQ(again.dialogs->MediaOffered.QualityIndex, 2);
     EXPECT_EQ(again.dialogs->MediaOffered.Rate, (TFrameRate{60000, 1001}));
     again.dialogs->Answers.push_back(Q(again.dir / "y.webm"));
-    again.form.ActionExportOverlay->trigger();
+    again.form.Output->ActionExportOverlay->trigger();
     EXPECT_EQ(again.dialogs->MediaOffered.Codec, TMediaCodec::Vp9);
     // The MP4 choice is its own.
     again.dialogs->Answers.push_back(Q(again.dir / "y.mp4"));
-    again.form.ActionExportMp4->trigger();
+    again.form.Output->ActionExportMp4->trigger();
     EXPECT_EQ(again.dialogs->MediaOffered.Codec, TMediaCodec::H264);
 
     // Nothing of it in the edition's settings file, which holds its one line.
@@ -171,7 +171,7 @@ TEST(FormOutput, ClosingTheWindowMidRunCompletesTheOverlay) {
     });
     w.dialogs->Answers.push_back(Q(w.dir / "over.mov"));
     w.dialogs->MediaAnswer = TMediaChoice{true, TMediaCodec::QtRle, 0, {25, 1}};
-    f.ActionExportOverlay->trigger();
+    f.Output->ActionExportOverlay->trigger();
     WaitForExport(f);
     EXPECT_FALSE(f.isVisible());
     const int frames = testsupport::FfprobeFrames(w.dir / "over.mov");

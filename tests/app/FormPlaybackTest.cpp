@@ -41,7 +41,7 @@ struct TPlayerWindow {
     TPlayerWindow() {
         w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 31)));
         w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139.0002L, 21, 70)));
-        w.form.SetPlaybackClock(clock);
+        w.form.Player->SetPlaybackClock(clock);
     }
     TUserSettings settings;
     Window w{EditionHD2};
@@ -61,14 +61,14 @@ QImage ViewImage(TFormMain& f) {
 TEST(FormPlayback, PlaysByTheWallClockAndStopsAtTheEnd) {
     TPlayerWindow p;
     TFormMain& f = p.f;
-    EXPECT_EQ(f.SliderTime->maximum(), 30000);  // milliseconds up to EndTime
-    f.PlayPauseClick();
-    ASSERT_TRUE(f.Playing());
+    EXPECT_EQ(f.Player->SliderTime->maximum(), 30000);  // milliseconds up to EndTime
+    f.Player->PlayPauseClick();
+    ASSERT_TRUE(f.Player->Playing());
     p.clock->Advance(2.5);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), 2.5L);
-    EXPECT_EQ(f.SliderTime->value(), 2500);
-    EXPECT_EQ(f.LabelTime->text(), QStringLiteral("0:02.500 / 0:30.000"));
+    EXPECT_EQ(f.Player->SliderTime->value(), 2500);
+    EXPECT_EQ(f.Player->LabelTime->text(), QStringLiteral("0:02.500 / 0:30.000"));
 
     // The frame is the export's at that time: slot 0 centred, every state at the time.
     TModel reference(EditionHD2);
@@ -88,7 +88,7 @@ TEST(FormPlayback, PlaysByTheWallClockAndStopsAtTheEnd) {
     // Another factor goes on from where the time is.
     f.SpeedButtonx4->click();
     p.clock->Advance(1);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), 6.5L);
     EXPECT_EQ(
         f.Model().SlotStates[0].Lat,
@@ -96,22 +96,22 @@ TEST(FormPlayback, PlaysByTheWallClockAndStopsAtTheEnd) {
             (reference.LapDtRecs[0].Samples[7].Lat - reference.LapDtRecs[0].Samples[6].Lat) * 0.5L);
 
     // Drawing that falls behind skips frames and never slows the time down.
-    const std::int64_t drawn = f.Playback().FramesDrawn();
-    const std::int64_t skipped = f.Playback().FramesSkipped();
+    const std::int64_t drawn = f.Player->Playback().FramesDrawn();
+    const std::int64_t skipped = f.Player->Playback().FramesSkipped();
     p.clock->Advance(0.5);  // thirty 60 Hz frames later, one paint
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), 8.5L);
-    EXPECT_EQ(f.Playback().FramesDrawn() - drawn, 1);
-    EXPECT_EQ(f.Playback().FramesSkipped() - skipped, 29);
+    EXPECT_EQ(f.Player->Playback().FramesDrawn() - drawn, 1);
+    EXPECT_EQ(f.Player->Playback().FramesSkipped() - skipped, 29);
 
     p.clock->Advance(60);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), f.Model().EndTime);
-    EXPECT_FALSE(f.Playing());
-    EXPECT_EQ(f.SliderTime->value(), f.SliderTime->maximum());
+    EXPECT_FALSE(f.Player->Playing());
+    EXPECT_EQ(f.Player->SliderTime->value(), f.Player->SliderTime->maximum());
     // Play at the end starts again from the beginning.
-    f.PlayPauseClick();
-    EXPECT_TRUE(f.Playing());
+    f.Player->PlayPauseClick();
+    EXPECT_TRUE(f.Player->Playing());
     EXPECT_EQ(p.Now(), 0);
 }
 
@@ -132,11 +132,11 @@ TEST(FormPlayback, KeysOfTheViewMenu) {
     // Keys reach the window wherever the focus is; the export button takes it after a click.
     f.ButtonGo->setFocus();
     QTest::keyClick(&f, Qt::Key_Space);
-    EXPECT_TRUE(f.Playing());
+    EXPECT_TRUE(f.Player->Playing());
     p.clock->Advance(1);
     QTest::keyClick(&f, Qt::Key_Space);
-    EXPECT_FALSE(f.Playing());
-    f.PlaybackTick();  // a late timer tick changes nothing once paused
+    EXPECT_FALSE(f.Player->Playing());
+    f.Player->PlaybackTick();  // a late timer tick changes nothing once paused
     const long double paused = p.Now();
     EXPECT_EQ(paused, 0);  // no frame was drawn between the two presses
 
@@ -153,20 +153,20 @@ TEST(FormPlayback, KeysOfTheViewMenu) {
     EXPECT_EQ(p.Now(), 30);
     QTest::keyClick(&f, Qt::Key_Right);
     EXPECT_EQ(p.Now(), 30);  // not past the end
-    EXPECT_EQ(f.SliderTime->value(), 30000);
+    EXPECT_EQ(f.Player->SliderTime->value(), 30000);
     QTest::keyClick(&f, Qt::Key_Home);
     EXPECT_EQ(p.Now(), 0);
-    EXPECT_EQ(f.SliderTime->value(), 0);
+    EXPECT_EQ(f.Player->SliderTime->value(), 0);
 
     // Home while playing plays on from the start.
     QTest::keyClick(&f, Qt::Key_Space);
     p.clock->Advance(3);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), 6);
     QTest::keyClick(&f, Qt::Key_Home);
-    EXPECT_TRUE(f.Playing());
+    EXPECT_TRUE(f.Player->Playing());
     p.clock->Advance(1);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_EQ(p.Now(), 2);
 }
 
@@ -175,20 +175,20 @@ TEST(FormPlayback, KeysOfTheViewMenu) {
 TEST(FormPlayback, SliderAndClicks) {
     TPlayerWindow p;
     TFormMain& f = p.f;
-    f.SliderTime->setValue(12345);  // as a drag of the slider does
+    f.Player->SliderTime->setValue(12345);  // as a drag of the slider does
     EXPECT_EQ(p.Now(), 12.345L);
     EXPECT_EQ(f.Model().ViewLat, f.Model().SlotStates[0].Lat);
-    f.PlayPauseClick();
+    f.Player->PlayPauseClick();
     p.clock->Advance(1);
-    f.PlaybackTick();
+    f.Player->PlaybackTick();
     EXPECT_NEAR(static_cast<double>(p.Now()), 13.345, 1e-9);
 
     f.PaintBoxViewMouseDown(Qt::LeftButton, f.PaintBoxView->width() / 2,
                             f.PaintBoxView->height() / 2 - 30);
-    EXPECT_FALSE(f.Playing());
+    EXPECT_FALSE(f.Player->Playing());
     const long double picked = p.Now();
     EXPECT_NE(picked, 13.345L);
-    EXPECT_EQ(f.SliderTime->value(), TTimeSliderScale(30).Position(picked));
+    EXPECT_EQ(f.Player->SliderTime->value(), TTimeSliderScale(30).Position(picked));
 }
 
 // An export, a load or a removal stops the playback; during an export the slider and the keys do
@@ -196,36 +196,36 @@ TEST(FormPlayback, SliderAndClicks) {
 TEST(FormPlayback, StopsOnExportLoadAndRemoval) {
     TPlayerWindow p;
     TFormMain& f = p.f;
-    f.PlayPauseClick();
+    f.Player->PlayPauseClick();
     p.w.LoadByButton(p.w.WriteRun("c.dtb", StraightRun(35, 139.0004L, 5)));
-    EXPECT_FALSE(f.Playing());
-    f.PlayPauseClick();
+    EXPECT_FALSE(f.Player->Playing());
+    f.Player->PlayPauseClick();
     f.RemoveSlotClick(2);
-    EXPECT_FALSE(f.Playing());
+    EXPECT_FALSE(f.Player->Playing());
 
     f.SpeedButtonx8->click();
-    f.PlayPauseClick();
-    ASSERT_TRUE(f.Playing());
+    f.Player->PlayPauseClick();
+    ASSERT_TRUE(f.Player->Playing());
     p.w.dialogs->Answers.push_back(Q(p.w.dir / "clip.avi"));
     f.ButtonGo->click();
     ASSERT_TRUE(f.ExportRunning());
-    EXPECT_FALSE(f.Playing());
-    EXPECT_FALSE(f.SliderTime->isEnabled());
-    EXPECT_FALSE(f.ButtonPlay->isEnabled());
-    EXPECT_FALSE(f.ActionPlay->isEnabled());
-    EXPECT_FALSE(f.ActionLapDelta->isEnabled());
+    EXPECT_FALSE(f.Player->Playing());
+    EXPECT_FALSE(f.Player->SliderTime->isEnabled());
+    EXPECT_FALSE(f.Player->ButtonPlay->isEnabled());
+    EXPECT_FALSE(f.Player->ActionPlay->isEnabled());
+    EXPECT_FALSE(f.Player->ActionLapDelta->isEnabled());
     const long double during = p.Now();
-    f.PlayPauseClick();
-    f.StepFrameClick(1);
-    f.ToEndClick();
-    f.SliderTimeChange(20000);
-    EXPECT_FALSE(f.Playing());
+    f.Player->PlayPauseClick();
+    f.Player->StepFrameClick(1);
+    f.Player->ToEndClick();
+    f.Player->SliderTimeChange(20000);
+    EXPECT_FALSE(f.Player->Playing());
     EXPECT_EQ(p.Now(), during);
     WaitForExport(f);
-    EXPECT_TRUE(f.SliderTime->isEnabled());
-    EXPECT_TRUE(f.ActionPlay->isEnabled());
+    EXPECT_TRUE(f.Player->SliderTime->isEnabled());
+    EXPECT_TRUE(f.Player->ActionPlay->isEnabled());
     EXPECT_EQ(p.Now(), f.Model().EndTime);
-    EXPECT_EQ(f.SliderTime->value(), f.SliderTime->maximum());
+    EXPECT_EQ(f.Player->SliderTime->value(), f.Player->SliderTime->maximum());
 }
 
 // The gaps are off at first, switched by the menu and remembered for the next window; the client
@@ -234,17 +234,17 @@ TEST(FormPlayback, LapDeltaSwitchIsRemembered) {
     TUserSettings settings;
     {
         Window w(EditionHD2);
-        EXPECT_FALSE(w.form.ActionLapDelta->isChecked());
+        EXPECT_FALSE(w.form.Player->ActionLapDelta->isChecked());
         EXPECT_FALSE(w.form.Model().LapDeltaDisplay);
         EXPECT_EQ(w.form.Client->size(), QSize(EditionHD2.ClientWidth, EditionHD2.ClientHeight));
-        EXPECT_EQ(w.form.ButtonPlay->parentWidget(), w.form.StatusBar);
-        w.form.ActionLapDelta->trigger();
+        EXPECT_EQ(w.form.Player->ButtonPlay->parentWidget(), w.form.StatusBar);
+        w.form.Player->ActionLapDelta->trigger();
         EXPECT_TRUE(w.form.Model().LapDeltaDisplay);
     }
     Window again(EditionHD2);
-    EXPECT_TRUE(again.form.ActionLapDelta->isChecked());
+    EXPECT_TRUE(again.form.Player->ActionLapDelta->isChecked());
     EXPECT_TRUE(again.form.Model().LapDeltaDisplay);
-    again.form.ActionLapDelta->trigger();
+    again.form.Player->ActionLapDelta->trigger();
     EXPECT_FALSE(again.form.Model().LapDeltaDisplay);
     EXPECT_FALSE(UserPreferences().value("View/LapDelta").toBool());
 }

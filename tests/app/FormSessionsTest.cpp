@@ -22,10 +22,10 @@ const stadium::TTrack Track;
 TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     formtest::Window w(EditionHD2);
     TFormMain& f = w.form;
-    ASSERT_NE(f.ActionLoadSession, nullptr);
-    EXPECT_EQ(f.ActionLoadSession->text(), QStringLiteral("他のロガーの記録を読み込む…"));
-    EXPECT_TRUE(f.MenuFile->actions().contains(f.ActionLoadSession));
-    EXPECT_TRUE(f.MenuFile->actions().contains(f.ActionSetGate));
+    ASSERT_NE(f.Sessions->ActionLoadSession, nullptr);
+    EXPECT_EQ(f.Sessions->ActionLoadSession->text(), QStringLiteral("他のロガーの記録を読み込む…"));
+    EXPECT_TRUE(f.MenuFile->actions().contains(f.Sessions->ActionLoadSession));
+    EXPECT_TRUE(f.MenuFile->actions().contains(f.Sessions->ActionSetGate));
 
     // A phone's GPX: no start line of its own, and no run loaded yet: the whole session.
     const stadium::TSession s = stadium::Make(Track, {25, 28, 26, 27}, 10, 1777770728.3L);
@@ -33,7 +33,7 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     testsupport::WriteFile(gpx, sessionwriters::GpxText(s.Points));
     w.dialogs->Answers << formtest::Q(gpx);
     w.dialogs->LapAnswers.push_back(std::vector<int>{0});
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 1u);
     ASSERT_EQ(w.dialogs->LapLists[0].size(), 1u);
     EXPECT_EQ(w.dialogs->LapLists[0][0].Lap, QStringLiteral("全体"));
@@ -44,13 +44,13 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
 
     // The start/finish line: the menu item, then a click on the trace where it crosses the gate.
     f.Model().CurTime.Store(3.5L);
-    f.ActionSetGate->trigger();
+    f.Sessions->ActionSetGate->trigger();
     const TPixel at = LatLonToPixel(f.Model(), Track.GateLat(), Track.GateLon(),
                                     f.PaintBoxView->width(), f.PaintBoxView->height());
     f.PaintBoxViewMouseDown(Qt::LeftButton, at.X, at.Y);
-    ASSERT_TRUE(f.UserGate().has_value());
+    ASSERT_TRUE(f.Sessions->UserGate().has_value());
     EXPECT_EQ(f.Model().CurTime.Load(), 3.5L);  // the click chose no moment
-    const TGate& g = *f.UserGate();
+    const TGate& g = *f.Sessions->UserGate();
     EXPECT_NEAR(g.Bearing, 90, 1);
     EXPECT_NEAR((g.Lat1 + g.Lat2) / 2, Track.GateLat(), 2e-5);
     EXPECT_NEAR((g.Lon1 + g.Lon2) / 2, Track.GateLon(), 2e-5);
@@ -60,7 +60,7 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     // Now the same file has three laps; the fastest is marked and the chosen ones fill the slots.
     w.dialogs->Answers << formtest::Q(gpx);
     w.dialogs->LapAnswers.push_back(std::vector<int>{0, 2});
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 2u);
     const std::vector<TLapListRow>& rows = w.dialogs->LapLists[1];
     ASSERT_EQ(rows.size(), 3u);
@@ -76,12 +76,12 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
 
     // A cancelled list adds nothing; a file that is no session says so, naming it.
     w.dialogs->Answers << formtest::Q(gpx);
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     EXPECT_EQ(f.Model().LapDtCount, 3);
     const auto bad = w.dialogs->Answers.size();
     testsupport::WriteFile(w.dir / "notes.txt", "nothing of use\n");
     w.dialogs->Answers << formtest::Q(w.dir / "notes.txt");
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     EXPECT_EQ(w.dialogs->Answers.size(), bad);
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
     EXPECT_TRUE(w.dialogs->Errors[0].contains(QStringLiteral("notes.txt: not a GPX")));

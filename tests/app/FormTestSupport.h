@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowComposite.h"
+#include "app/MainWindowOutput.h"
+#include "app/MainWindowPlayback.h"
+#include "app/MainWindowSessions.h"
 #include "rundata/DtbFormat.h"
 #include "support/TestSupport.h"
 

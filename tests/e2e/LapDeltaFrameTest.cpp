@@ -70,7 +70,7 @@ TEST(LapDeltaFrame, SnapshotWithAndWithoutTheGaps) {
     // The window, switched on from its menu, shows the same frame at the same moment.
     TFormMain& f = w.form;
     for (const auto& run : {a, b, c}) w.LoadByButton(run);
-    f.ActionLapDelta->trigger();
+    f.Player->ActionLapDelta->trigger();
     EXPECT_TRUE(f.Model().LapDeltaDisplay);
     f.Model().CurTime.Store(10);
     BringStatesToTime(f.Model(), 10);
