@@ -123,7 +123,8 @@ TSessionRead ReadFit(std::string_view bytes) {
         const std::uint16_t stored = static_cast<std::uint16_t>(Value(b + 12, 2, false));
         if (stored != 0 && stored != Crc(b, 12)) repairs.BadChecksum = true;  // 0: not computed
     }
-    const std::uint64_t declaredEnd = headerSize + static_cast<std::uint64_t>(Value(b + 4, 4, false));
+    const std::uint64_t declaredEnd =
+        headerSize + static_cast<std::uint64_t>(Value(b + 4, 4, false));
     std::size_t end = size;
     if (declaredEnd + 2 <= size) {
         end = static_cast<std::size_t>(declaredEnd);
@@ -138,7 +139,8 @@ TSessionRead ReadFit(std::string_view bytes) {
     std::uint32_t timestamp = 0;  // the last full timestamp, advanced by compressed headers
     bool haveTimestamp = false;
     auto stop = [&](std::size_t at, const std::string& why) {
-        repairs.Truncation += (repairs.Truncation.empty() ? "" : "; ") + why + " at " + ByteText(at);
+        repairs.Truncation +=
+            (repairs.Truncation.empty() ? "" : "; ") + why + " at " + ByteText(at);
     };
     for (std::size_t pos = headerSize; pos < end;) {
         const unsigned header = b[pos];

@@ -63,8 +63,8 @@ std::optional<double> SpeedColumnFactor(std::string_view name) {
 }
 
 struct TColumns {
-    int Time = -1, UtcTime = -1, Lap = -1, GpsUpdate = -1, Lat = -1, Lon = -1, Alt = -1,
-        Speed = -1, Heading = -1;
+    int Time = -1, UtcTime = -1, Lap = -1, GpsUpdate = -1, Lat = -1, Lon = -1, Alt = -1, Speed = -1,
+        Heading = -1;
     double SpeedFactor = 1;
 };
 

@@ -19,11 +19,11 @@ inline constexpr long long FitEpoch = 631065600;  // 1989-12-31 00:00 UTC in Uni
 
 struct TFitStyle {
     bool BigEndian = false;
-    bool HeaderCrc = true;               // a 14-byte header ending with its CRC, else 12 bytes
-    bool CompressedTimestamps = false;   // all but every 16th record by a compressed header
-    bool DeveloperFields = false;        // every record carries two developer fields
-    bool Enhanced = true;                // enhanced_speed and enhanced_altitude beside the plain
-    double PlainSpeedFactor = 1;         // scales the plain speed, to tell which one was read
+    bool HeaderCrc = true;                  // a 14-byte header ending with its CRC, else 12 bytes
+    bool CompressedTimestamps = false;      // all but every 16th record by a compressed header
+    bool DeveloperFields = false;           // every record carries two developer fields
+    bool Enhanced = true;                   // enhanced_speed and enhanced_altitude beside the plain
+    double PlainSpeedFactor = 1;            // scales the plain speed, to tell which one was read
     std::set<std::size_t> NoPosition = {};  // points whose position is written invalid (all ones)
     std::set<std::size_t> NoEnhanced = {};  // points whose enhanced values are written invalid
 };
@@ -114,7 +114,7 @@ inline std::string FitBytes(const std::vector<TPoint>& points, const TFitStyle& 
     TFitBuilder b(style.BigEndian);
     b.Define(FileId, 0, {{0, 1, Enum}, {1, 2, UInt16}, {4, 4, UInt32}});
     b.Header(FileId);
-    b.U8(4);    // activity
+    b.U8(4);     // activity
     b.U16(255);  // development
     b.U32(points.empty() ? 0 : fitTime(points.front().Time));
 
@@ -163,8 +163,8 @@ inline std::string FitBytes(const std::vector<TPoint>& points, const TFitStyle& 
                          : static_cast<std::uint32_t>(
                                static_cast<std::int32_t>(std::llround(p.Lon * Semicircles))));
         b.U16(static_cast<unsigned>(std::llround((p.Alt + 500) * 5)));
-        b.U16(static_cast<unsigned>(
-            std::llround(p.SpeedKmh / 3.6 * 1000 * style.PlainSpeedFactor) & 0xFFFF));
+        b.U16(static_cast<unsigned>(std::llround(p.SpeedKmh / 3.6 * 1000 * style.PlainSpeedFactor) &
+                                    0xFFFF));
         if (style.Enhanced) {
             const bool no = style.NoEnhanced.count(i) > 0;
             b.U32(no ? 0xFFFFFFFFu

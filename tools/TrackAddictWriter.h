@@ -12,9 +12,9 @@
 namespace sessionwriters {
 
 struct TTrackAddictStyle {
-    bool Mph = false;       // "Speed (MPH)", else "Speed (Km/h)"
-    int RowsPerFix = 1;     // sensor rows per GPS fix
-    bool EndPoint = true;   // the "# End Point" comment with the start/finish line
+    bool Mph = false;      // "Speed (MPH)", else "Speed (Km/h)"
+    int RowsPerFix = 1;    // sensor rows per GPS fix
+    bool EndPoint = true;  // the "# End Point" comment with the start/finish line
     double EndLat = 0, EndLon = 0;
     double EndHeading = -1;  // compass degrees; -1 unknown
 };
@@ -26,9 +26,10 @@ inline std::string TrackAddictText(const std::vector<TPoint>& points,
         s += "# End Point: " + Fixed(style.EndLat, 8) + ", " + Fixed(style.EndLon, 8) + "  @ " +
              Fixed(style.EndHeading, 1) + " deg\n";
     s += "# GPS: Internal GPS; Rate: 1 Hz\n";
-    s += std::string("\"Time\",\"UTC Time\",\"Lap\",\"Predicted Lap Time\",\"Predicted vs Best "
-                     "Lap\",\"GPS_Update\",\"GPS_Delay\",\"Latitude\",\"Longitude\",\"Altitude "
-                     "(m)\",\"Altitude (ft)\",") +
+    s += std::string(
+             "\"Time\",\"UTC Time\",\"Lap\",\"Predicted Lap Time\",\"Predicted vs Best "
+             "Lap\",\"GPS_Update\",\"GPS_Delay\",\"Latitude\",\"Longitude\",\"Altitude "
+             "(m)\",\"Altitude (ft)\",") +
          (style.Mph ? "\"Speed (MPH)\"" : "\"Speed (Km/h)\"") +
          ",\"Heading\",\"Accuracy (m)\",\"Accel X\",\"Accel Y\",\"Accel Z\"\n";
     const long double start = points.empty() ? 0 : points.front().Time;
