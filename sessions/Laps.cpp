@@ -109,8 +109,8 @@ void MakeLaps(const TSession& session, TLapSplit& split, const std::vector<int>*
     }
 }
 
-// Crossings where the file's lap number changes, placed on a gate across the track where it
-// first changes.
+// Crossings where the file's lap number changes, placed on the file's start line or else on a
+// gate across the track where it first changes.
 TLapSplit SplitByLapNumbers(const TSession& session) {
     const std::vector<TSessionSample>& samples = session.Samples;
     TLapSplit split;
@@ -121,7 +121,11 @@ TLapSplit SplitByLapNumbers(const TSession& session) {
     for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i].Lap < 0 || samples[i].Lap == samples[i - 1].Lap) continue;
         if (!haveGate) {
-            split.Gate = GateAcross(samples[i].Lat, samples[i].Lon, samples[i].Course);
+            // The file's own start line where it gives one: at a low rate the first sample of a
+            // new lap lies well past the line.
+            split.Gate = session.FileGate
+                             ? *session.FileGate
+                             : GateAcross(samples[i].Lat, samples[i].Lon, samples[i].Course);
             frame.emplace(split.Gate);
             haveGate = true;
         }
@@ -346,6 +350,10 @@ std::string SessionReport(const std::string& fileName, const TSession& session,
     AddCount(repaired, r.BadRowsDropped, "unreadable points dropped");
     AddCount(repaired, r.OutOfOrderDropped, "points out of time order dropped");
     AddCount(repaired, r.BeyondLimitDropped, "points beyond the limit dropped");
+    if (r.BadChecksum) {
+        if (!repaired.empty()) repaired += ", ";
+        repaired += "checksum wrong: read all the same";
+    }
     if (!r.Truncation.empty()) {
         if (!repaired.empty()) repaired += ", ";
         repaired += "read up to a fault (" + r.Truncation + ")";

@@ -38,7 +38,7 @@ inline constexpr double DefaultGateWidth = 30.0;  // metres
 // The gate across the track at a point, at right angles to the direction of travel.
 TGate GateAcross(double lat, double lon, double bearing, double width = DefaultGateWidth);
 
-enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox };
+enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox, Fit, TrackAddict, RaceRender };
 
 std::string_view FormatName(TSessionFormat format);
 
@@ -52,6 +52,7 @@ struct TSessionRepairs {
     std::size_t OutOfOrderDropped = 0;     // samples earlier than the one before
     std::size_t BeyondLimitDropped = 0;    // samples past the most one session may hold
     std::string Truncation;                // where a damaged file stopped being read, if it did
+    bool BadChecksum = false;  // the file's own check fails (FIT CRC): read all the same
 };
 
 struct TSession {

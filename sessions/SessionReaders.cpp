@@ -27,6 +27,12 @@ std::string_view FormatName(TSessionFormat format) {
             return "RaceChrono CSV";
         case TSessionFormat::Vbox:
             return "VBOX";
+        case TSessionFormat::Fit:
+            return "FIT";
+        case TSessionFormat::TrackAddict:
+            return "TrackAddict CSV";
+        case TSessionFormat::RaceRender:
+            return "RaceRender CSV";
         case TSessionFormat::Unknown:
             break;
     }
@@ -63,6 +69,8 @@ bool LooksLikeSentence(std::string_view line) {
 
 TSessionFormat DetectSessionFormat(std::string_view head) {
     head = head.substr(0, DetectBytes);
+    if (head.size() >= 12 && (head[0] == 12 || head[0] == 14) && head.substr(8, 4) == ".FIT")
+        return TSessionFormat::Fit;
     if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
     const std::size_t first = head.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return TSessionFormat::Unknown;
@@ -90,9 +98,18 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
         const std::string_view t = Trim(line);
         if (t == "[header]" || t == "[column names]" || t == "[data]") return TSessionFormat::Vbox;
         if (t == "Format,3") return TSessionFormat::RaceChrono;
+        if (StartsWithNoCase(t, "# RaceRender Data:")) return TSessionFormat::TrackAddict;
         SplitFields(t, ',', fields);
         if (fields.size() >= 3 && StartsWithNoCase(Trim(fields[0]), "timestamp"))
             return TSessionFormat::RaceChrono;
+        if (fields.size() >= 3 && EqualsNoCase(Trim(fields[0]), "Time") &&
+            std::any_of(fields.begin(), fields.end(),
+                        [](std::string_view n) { return EqualsNoCase(Trim(n), "Latitude"); }))
+            return std::any_of(
+                       fields.begin(), fields.end(),
+                       [](std::string_view n) { return EqualsNoCase(Trim(n), "GPS_Update"); })
+                       ? TSessionFormat::TrackAddict
+                       : TSessionFormat::RaceRender;
         if (LooksLikeSentence(t.substr(std::min(t.size(), t.find('$')))))
             return TSessionFormat::Nmea;
     }
@@ -109,11 +126,16 @@ TSessionRead ReadSession(std::string_view bytes) {
             return ReadRaceChrono(bytes);
         case TSessionFormat::Vbox:
             return ReadVbox(bytes);
+        case TSessionFormat::Fit:
+            return ReadFit(bytes);
+        case TSessionFormat::TrackAddict:
+        case TSessionFormat::RaceRender:
+            return ReadTrackAddict(bytes);
         case TSessionFormat::Unknown:
             break;
     }
     TSessionRead r;
-    r.Message = "not a GPX, NMEA, RaceChrono CSV or VBOX file";
+    r.Message = "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT, TrackAddict or RaceRender file";
     return r;
 }
 

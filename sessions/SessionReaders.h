@@ -27,6 +27,9 @@ TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes = GpxPartB
 TSessionRead ReadNmea(std::string_view bytes);
 TSessionRead ReadRaceChrono(std::string_view bytes);
 TSessionRead ReadVbox(std::string_view bytes);
+TSessionRead ReadFit(std::string_view bytes);
+// TrackAddict's CSV and RaceRender's generic CSV: the session says which it was.
+TSessionRead ReadTrackAddict(std::string_view bytes);
 
 // Detects the format and reads with its reader.
 TSessionRead ReadSession(std::string_view bytes);

@@ -96,6 +96,22 @@ bool ParseInt(std::string_view s, long long& value) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+bool ParseSeconds(std::string_view s, long double& value) {
+    double whole = 0;
+    if (!ParseDouble(s, whole)) return false;
+    value = static_cast<long double>(whole);
+    s = Trim(s);
+    const std::size_t dot = s.find('.');
+    long long seconds = 0;
+    double fraction = 0;
+    if (dot != std::string_view::npos && dot > 0 &&
+        s.find_first_of("eE") == std::string_view::npos && ParseInt(s.substr(0, dot), seconds) &&
+        ParseDouble(s.substr(dot), fraction))
+        value = static_cast<long double>(seconds) +
+                (s.front() == '-' ? -1.0L : 1.0L) * static_cast<long double>(fraction);
+    return true;
+}
+
 bool DaysFromCivil(int y, int m, int d, long long& days) {
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
     static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -38,6 +38,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // False for anything else, including "nan" and "inf"; an out-of-range value is false too.
 bool ParseDouble(std::string_view s, double& value);
 bool ParseInt(std::string_view s, long long& value);
+// Seconds such as Unix times with a fraction: the whole seconds and the fraction are parsed apart,
+// so that milliseconds survive the size of the number.
+bool ParseSeconds(std::string_view s, long double& value);
 
 // Days since 1970-01-01 of a proleptic Gregorian date; false for a date that does not exist.
 bool DaysFromCivil(int year, int month, int day, long long& days);

@@ -12,8 +12,10 @@
 #include "FormTestSupport.h"
 #include "coursemap/Viewport.h"
 #include "sessions/Laps.h"
+#include "tools/FitWriter.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
+#include "tools/TrackAddictWriter.h"
 
 namespace {
 
@@ -86,6 +88,51 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
     EXPECT_TRUE(w.dialogs->Errors[0].contains(QStringLiteral("notes.txt: not a GPX")));
     EXPECT_EQ(f.Model().LapDtCount, 3);
+}
+
+// A phone's TrackAddict file gives its own laps; a watch's FIT file then takes the first run's
+// start line, not the watch's own laps.
+TEST(FormSessions, TrackAddictAndFitFilesThroughTheMenu) {
+    formtest::Window w(EditionHD2);
+    TFormMain& f = w.form;
+    const stadium::TSession s = stadium::Make(Track, {25, 28, 26, 27}, 10, 1777770728.0L);
+    const auto csv = w.dir / "phone.csv";
+    testsupport::WriteFile(csv,
+                           sessionwriters::TrackAddictText(s.Points, {.RowsPerFix = 10,
+                                                                      .EndLat = Track.GateLat(),
+                                                                      .EndLon = Track.GateLon(),
+                                                                      .EndHeading = 90}));
+    std::vector<sessionwriters::TPoint> perSecond;
+    for (std::size_t i = 0; i < s.Points.size(); i += 10) perSecond.push_back(s.Points[i]);
+    const auto fit = w.dir / "watch.fit";
+    testsupport::WriteFile(fit, sessionwriters::FitBytes(perSecond, {.BigEndian = true}));
+
+    const QString points = QString::number(perSecond.size()) + QStringLiteral(" points at 1.0 Hz");
+    w.dialogs->Answers << formtest::Q(csv);
+    w.dialogs->LapAnswers.push_back(std::vector<int>{1});
+    f.ActionLoadSession->trigger();
+    ASSERT_EQ(w.dialogs->LapLists.size(), 1u);
+    EXPECT_EQ(w.dialogs->LapLists[0].size(), 3u);
+    EXPECT_NE(
+        w.dialogs->LapReports[0].indexOf(QStringLiteral("TrackAddict CSV, ") + points +
+                                         QStringLiteral(", 3 laps by the file's lap numbers")),
+        -1)
+        << w.dialogs->LapReports[0].toStdString();
+    ASSERT_EQ(f.Model().LapDtCount, 1);
+    EXPECT_EQ(f.Label[0]->text(), QStringLiteral("phone L2"));
+
+    w.dialogs->Answers << formtest::Q(fit);
+    w.dialogs->LapAnswers.push_back(std::vector<int>{0});
+    f.ActionLoadSession->trigger();
+    ASSERT_EQ(w.dialogs->LapLists.size(), 2u);
+    EXPECT_EQ(w.dialogs->LapLists[1].size(), 3u);
+    EXPECT_NE(w.dialogs->LapReports[1].indexOf(
+                  QStringLiteral("FIT, ") + points +
+                  QStringLiteral(", 3 laps by the start line of the first run")),
+              -1)
+        << w.dialogs->LapReports[1].toStdString();
+    ASSERT_EQ(f.Model().LapDtCount, 2);
+    EXPECT_EQ(f.Label[1]->text(), QStringLiteral("watch L1"));
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "sessions/Laps.h"
 #include "sessions/Session.h"
 #include "support/TestSupport.h"
+#include "tools/FitWriter.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
+#include "tools/TrackAddictWriter.h"
 
 namespace {
 
@@ -85,6 +88,57 @@ TEST(SessionCommandLine, ALapAndTheDtbWrittenOfItDrawTheSameFrame) {
                            (out / "evening-L3.dtb").string()});
     EXPECT_TRUE(three == threeKept);
     EXPECT_FALSE(three == kept);
+}
+
+// A watch's FIT file (big-endian, compressed timestamps, its own laps every pass) and a phone's
+// TrackAddict CSV with a 1 Hz GPS, of the same three laps: the FIT laps come from the gate, the
+// TrackAddict laps from its lap numbers timed at its start line, and both keep every lap.
+TEST(SessionCommandLine, FitAndTrackAddictFilesGiveTheirLaps) {
+    const testsupport::TempDir dir;
+    const stadium::TSession s = stadium::Make(Track, {25, 28, 26, 27}, 10, 1777770728.0L);
+    std::vector<sessionwriters::TPoint> perSecond;
+    for (std::size_t i = 0; i < s.Points.size(); i += 10) perSecond.push_back(s.Points[i]);
+    const fs::path fit = dir / "watch.fit", csv = dir / "phone.csv";
+    testsupport::WriteFile(fit, sessionwriters::FitBytes(perSecond, {.BigEndian = true,
+                                                                     .CompressedTimestamps = true,
+                                                                     .DeveloperFields = true}));
+    testsupport::WriteFile(csv,
+                           sessionwriters::TrackAddictText(s.Points, {.RowsPerFix = 10,
+                                                                      .EndLat = Track.GateLat(),
+                                                                      .EndLon = Track.GateLon(),
+                                                                      .EndHeading = 90}));
+    const std::string best = FormatLapTime(s.Crossings[2] - s.Crossings[1]);
+    const std::string gate = sessionwriters::Fixed(Track.GateLat(), 9) + "," +
+                             sessionwriters::Fixed(Track.GateLon(), 9) + ",90";
+    const fs::path out = dir / "laps";
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Says;
+        const char* Stem;
+    };
+    const std::string points = std::to_string(perSecond.size()) + " points at 1.0 Hz, 3 laps by ";
+    const std::vector<TCase> cases = {
+        // Positions in semicircles may move the crossings by a fraction of a millisecond.
+        {{"--gate", gate, fit.string()},
+         "watch.fit: FIT, " + points + "the given gate, best L2 ",
+         "watch"},
+        {{csv.string()},
+         "phone.csv: TrackAddict CSV, " + points + "the file's lap numbers, best L2 " + best + ";",
+         "phone"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stem);
+        std::vector<std::string> args = {"--write-dtb", out.string(), "--laps", "all"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const auto r = RunCommand(ProgramPath("kestr2aviHD2"), args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+        EXPECT_NE(r.Errors.find(c.Says), std::string::npos) << r.Errors;
+        for (int lap = 1; lap <= 3; ++lap) {
+            const fs::path file = out / (std::string(c.Stem) + "-L" + std::to_string(lap) + ".dtb");
+            ASSERT_TRUE(fs::is_regular_file(file)) << file;
+            EXPECT_EQ(fs::file_size(file) % 128, 0u);
+        }
+    }
 }
 
 TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {

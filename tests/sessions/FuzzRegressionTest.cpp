@@ -25,7 +25,9 @@ TEST(FuzzRegression, SessionCorporaKeepEveryInvariant) {
     const TTarget targets[] = {{"fuzz_gpx", &sessioninput::ReadGpxWhole},
                                {"fuzz_nmea", &ReadNmea},
                                {"fuzz_racechrono", &ReadRaceChrono},
-                               {"fuzz_vbox", &ReadVbox}};
+                               {"fuzz_vbox", &ReadVbox},
+                               {"fuzz_fit", &ReadFit},
+                               {"fuzz_trackaddict", &ReadTrackAddict}};
     for (const TTarget& t : targets) {
         SCOPED_TRACE(t.Folder);
         const std::vector<fs::path> files =
