@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -24,6 +25,28 @@ bool ParseNumber(const QString& text, long double& value) {
     auto [ptr, ec] = std::from_chars(s.data(), end, v);
     if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
     value = v;
+    return true;
+}
+
+// --sync: a number of seconds within the reach of any camera video, either way. A text that is
+// no number, or one out of reach, is named as given.
+bool ParseSync(const QString& text, long double& sync, std::string& error) {
+    constexpr int SyncLimit = 1'000'000;  // seconds: far beyond any one recording
+    const std::string given = text.toStdString();
+    double v = 0;
+    const char* end = given.data() + given.size();
+    const auto [ptr, ec] = std::from_chars(given.data(), end, v);
+    if (given.empty() || ptr != end ||
+        (ec != std::errc() && ec != std::errc::result_out_of_range) || std::isnan(v)) {
+        error = "--sync " + given + ": not a number (seconds, as 12.5 or -3)";
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range || !(std::fabs(v) <= SyncLimit)) {
+        error = "--sync " + given + ": too large (at most " + std::to_string(SyncLimit) +
+                " seconds either way)";
+        return false;
+    }
+    sync = v;
     return true;
 }
 
@@ -79,6 +102,22 @@ bool CheckExportFormat(const TCommandLine& cl, std::string& error) {
     return true;
 }
 
+// --frame's file: a picture format Qt writes, by its extension; a run file named by mistake (an
+// output name forgotten) is never written over.
+bool CheckFrameFormat(const std::string& output, bool transparent, std::string& error) {
+    const QString suffix = QFileInfo(QString::fromStdString(output)).suffix().toLower();
+    const bool opaqueFormat = suffix == "jpg" || suffix == "jpeg" || suffix == "bmp";
+    if (!opaqueFormat && suffix != "png" && suffix != "webp") {
+        error = output + ": --frame writes a picture: .png, .jpg, .jpeg, .bmp or .webp";
+        return false;
+    }
+    if (transparent && opaqueFormat) {
+        error = "--transparent needs a .png or .webp picture: " + output + " keeps no transparency";
+        return false;
+    }
+    return true;
+}
+
 // --onto and the options that go with it.
 bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
     auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
@@ -96,10 +135,11 @@ bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& 
         return false;
     }
     long double sync = 0;
-    if (!parser.isSet("sync") || !ParseNumber(last("sync"), sync)) {
+    if (!parser.isSet("sync")) {
         error = "--onto needs --sync SECONDS: the camera time at which the runs' time 0 happens";
         return false;
     }
+    if (!ParseSync(last("sync"), sync, error)) return false;
     cl.Sync = static_cast<double>(sync);
     if (cl.Fps) {
         error = "--onto keeps the camera's frame timing: leave out --fps";
@@ -169,6 +209,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     } else if (parser.isSet("frame")) {
         cl.Mode = TCommandLine::TMode::Frame;
         cl.Output = last("frame").toStdString();
+        if (!CheckFrameFormat(cl.Output, parser.isSet("transparent"), error)) return std::nullopt;
     } else if (parser.isSet("list-compressors")) {
         cl.Mode = TCommandLine::TMode::ListCompressors;
     } else if (parser.isSet("write-dtb")) {
@@ -323,8 +364,9 @@ std::string UsageText(const std::string& p) {
            "                       Without one the video is uncompressed and split into\n"
            "                       OUT.avi, OUT-2.avi, OUT-3.avi ...: each part ends after the\n"
            "                       frame that carries it to 2,000,000,000 bytes. The new video\n"
-           "                       replaces the parts of an earlier one of that name and removes\n"
-           "                       those beyond its own last part.\n"
+           "                       replaces only this program's parts of an earlier video like\n"
+           "                       it, and removes those beyond its own last part; any other\n"
+           "                       file of a part's name stays and is named.\n"
            "  --quality Q          0 to 10000 (default 10000)\n"
            "  --zoom Z             " +
            LimitText(ViewScaleMin) + " to " + LimitText(ViewScaleMax) +
@@ -358,6 +400,13 @@ std::string UsageText(const std::string& p) {
            "video\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
+           "Outputs: --export takes .avi, .mp4, .mov or .webm (no extension: .avi), --frame .png,\n"
+           "  .jpg, .jpeg, .bmp or .webp; an output that is one of the inputs is refused. Every "
+           "file\n"
+           "  is written under a temporary name beside it and replaces an earlier file of its "
+           "name\n"
+           "  only when complete: a failure, Ctrl+C (exit 130) or a stop (143) leaves the earlier\n"
+           "  file. A folder, a FIFO or a file the user may not write is never replaced.\n"
            "Exit status: 0 done; 2 bad usage; 3 an input could not be read; 4 the output could not "
            "be written.\n";
 }

@@ -9,6 +9,7 @@
 #include "export/MediaWriter.h"
 
 int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
+    if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {

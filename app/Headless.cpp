@@ -1,9 +1,13 @@
 #include "app/Headless.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
+#include <QImageWriter>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "export/AviWriter.h"
 #include "export/ExportClock.h"
 #include "export/ExportRun.h"
+#include "export/OutputFiles.h"
 #include "render/Overlay.h"
 #include "rundata/DtbFormat.h"
 #include "rundata/RunLoader.h"
@@ -34,7 +39,9 @@ TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLi
         case TSessionLoadStatus::SlotsFull:
             error = load.Message + " (choose laps with --laps)";
             return ExitUsage;
-        case TSessionLoadStatus::NoSuchLap:
+        case TSessionLoadStatus::NoSuchLap:  // the command line named it
+            error = load.Message;
+            return ExitUsage;
         case TSessionLoadStatus::Unreadable:
             break;
     }
@@ -88,7 +95,19 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     return ExitDone;
 }
 
+bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl) {
+    std::vector<std::string> inputs = cl.Runs;
+    inputs.push_back(cl.CourseMap);
+    inputs.push_back(cl.Onto);
+    const std::string input = InputNamedBy(output, inputs);
+    if (input.empty()) return false;
+    std::fprintf(stderr, "%s is the input %s: choose another name for the output\n", output.c_str(),
+                 input.c_str());
+    return true;
+}
+
 int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
+    if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
@@ -102,14 +121,44 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     const QImage frame =
         cl.Transparent ? RenderTransparentViewFrame(model, edition.FrameWidth, edition.FrameHeight)
                        : RenderViewFrame(model, edition.FrameWidth, edition.FrameHeight);
-    // Written aside and renamed, so a failed write leaves no broken picture behind.
-    QSaveFile file(QString::fromStdString(cl.Output));
-    if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "%s: %s\n", cl.Output.c_str(),
-                     file.errorString().toStdString().c_str());
+    if (!WriteImageFile(frame, cl.Output, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return ExitOutput;
     }
     return ExitDone;
+}
+
+bool WriteImageFile(const QImage& image, const std::string& path, std::string& error) {
+    if (error = ReplaceRefusal(path); !error.empty()) return false;
+    // Written aside and put in place when complete, so a failed write leaves the earlier picture.
+    const std::string temporary = CreateTemporaryBeside(path);
+    if (temporary.empty()) {
+        error = path + ": " + SystemErrorText(errno);
+        return false;
+    }
+    QFile file(QString::fromStdString(temporary));
+    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
+    QImageWriter writer(&file, format);
+    bool written = file.open(QIODevice::WriteOnly) && writer.write(image);
+    if (!written)
+        error = path + ": " +
+                (file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString())
+                    .toStdString();
+    // A full disk may show only when the buffered tail is written out.
+    if (written && (!file.flush() || ::fsync(file.handle()) != 0)) {
+        error = path + ": " + SystemErrorText(errno);
+        written = false;
+    }
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        error = path + ": " + file.errorString().toStdString();
+        written = false;
+    }
+    if (!written) {
+        RemoveTemporary(temporary);
+        return false;
+    }
+    return PutInPlace(temporary, path, error);
 }
 
 namespace {
@@ -147,6 +196,10 @@ class TTerminalProgress {
 }  // namespace
 
 int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
+    // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
+    const auto container = MediaContainerFor(cl.Output);
+    const std::string output = container ? cl.Output : TExportRun::AviFileName(cl.Output);
+    if (RefuseInputAsOutput(output, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
@@ -162,8 +215,6 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
-    // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
-    const auto container = MediaContainerFor(cl.Output);
     const TFrameRate rate = container && cl.Fps ? *cl.Fps : Rate66ms;
     const int totalFrames =
         static_cast<int>(TFrameClock(model.EndTime, model.PlaySpeed, rate).FrameCount());
@@ -171,7 +222,6 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     if (cl.Progress)
         QObject::connect(&run, &TExportRun::FrameMade, [&](int frame) { progress.Show(frame); });
     QObject::connect(&run, &TExportRun::Finished, [] { QCoreApplication::quit(); });
-    const std::string output = container ? cl.Output : TExportRun::AviFileName(cl.Output);
     try {
         if (container) {
             const TMediaCodec codec =
@@ -187,6 +237,8 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     QCoreApplication::exec();
 
     const auto files = run.Files();
+    for (const std::string& f : run.KeptFiles())
+        std::fprintf(stderr, "%s is not a part of this video and was left as it was\n", f.c_str());
     if (!run.Error().empty()) {
         std::fprintf(stderr, "\n%s\n", NamingTheOutput(output, run.Error()).c_str());
         for (const std::string& f : files)
@@ -220,22 +272,16 @@ namespace {
 // write never leaves a broken run file under that name.
 bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLapDtSample>& samples,
                         std::string& error) {
-    const std::filesystem::path part = path.string() + ".part";
+    if (error = ReplaceRefusal(path.string()); !error.empty()) return false;
+    const std::string part = CreateTemporaryBeside(path.string());
     errno = 0;
-    if (!WriteDtbFile(part.string(), samples)) {
-        error = errno ? SystemErrorText(errno) : "the file could not be written";
-        std::error_code ec;
-        std::filesystem::remove(part, ec);
+    if (part.empty() || !WriteDtbFile(part, samples)) {
+        error = path.string() + ": " +
+                (errno ? SystemErrorText(errno) : std::string("the file could not be written"));
+        RemoveTemporary(part);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        error = ec.message();
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    return PutInPlace(part, path.string(), error);
 }
 
 }  // namespace
@@ -243,14 +289,11 @@ bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLa
 int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
     const std::filesystem::path dir = cl.WriteDtbDir;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) {
-        std::fprintf(stderr, "%s: %s\n", cl.WriteDtbDir.c_str(),
-                     ec ? ec.message().c_str() : "not a folder");
-        return ExitOutput;
-    }
     // The runs as the slots would hold them: the first is the start line of sessions without one.
+    // Every lap is read and every name checked before the first file is written.
     TModel model(edition);
+    std::vector<std::pair<std::filesystem::path, std::vector<TLapDtSample>>> writes;
+    std::string error;
     for (const std::string& path : cl.Runs) {
         if (!std::filesystem::is_regular_file(path, ec)) {
             std::fprintf(stderr, "%s: no such file\n", path.c_str());
@@ -269,7 +312,6 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
             continue;
         }
         TSessionLaps laps;
-        std::string error;
         if (!ReadSessionLaps(path, cl.Gate ? &*cl.Gate : nullptr,
                              model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr, laps, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -277,18 +319,15 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
         }
         std::fprintf(stderr, "%s\n", laps.Report.c_str());
         std::vector<int> chosen;
-        if (!ChooseLaps(laps, cl.Laps, chosen, error)) {
+        if (!ChooseLaps(laps, cl.Laps, chosen, error)) {  // a lap the command line named
             std::fprintf(stderr, "%s\n", error.c_str());
-            return ExitInput;
+            return ExitUsage;
         }
         for (const int index : chosen) {
             const std::filesystem::path out = dir / LapFileName(laps, index);
-            const std::vector<TLapDtSample> samples = ChosenLapSamples(laps, index);
-            if (!WriteDtbAtomically(out, samples, error)) {
-                std::fprintf(stderr, "%s: %s\n", out.string().c_str(), error.c_str());
-                return ExitOutput;
-            }
-            std::printf("%s\n", out.string().c_str());
+            std::vector<TLapDtSample> samples = ChosenLapSamples(laps, index);
+            if (RefuseInputAsOutput(out.string(), cl)) return ExitUsage;
+            writes.push_back({out, samples});
             if (model.LapDtCount < model.MaxSlots) {
                 TLapDtRec run;
                 if (MakeRunFromSamples(samples, edition, LapRunName(laps, index), run).Status ==
@@ -296,6 +335,19 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
                     AddRun(model, std::move(run));
             }
         }
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "%s: %s\n", cl.WriteDtbDir.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return ExitOutput;
+    }
+    for (const auto& [out, samples] : writes) {
+        if (!WriteDtbAtomically(out, samples, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitOutput;
+        }
+        std::printf("%s\n", out.string().c_str());
     }
     return ExitDone;
 }

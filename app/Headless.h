@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -13,8 +14,17 @@ enum TExitStatus { ExitDone = 0, ExitUsage = 2, ExitInput = 3, ExitOutput = 4 };
 // message naming the file and the reason.
 TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error);
 
-// --frame: writes the frame the window's view would show as a PNG.
+// --frame: writes the frame the window's view would show, as the picture its extension names.
 int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition);
+
+// Writes the picture in the format of the path's extension (png, jpg, bmp, webp), under a
+// temporary name beside it, put in place only once every write succeeded. False with a message
+// naming the file and the reason; an earlier file of that name then stays as it was.
+bool WriteImageFile(const QImage& image, const std::string& path, std::string& error);
+
+// Whether `output` is one of the command line's inputs (runs, sessions, course map, camera file),
+// through any path or hard link: then says so on the error output and returns true.
+bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl);
 
 // --export: writes the video without a window, through the same export run as the window.
 int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition);

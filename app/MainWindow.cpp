@@ -328,9 +328,10 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (exportRun_.Running()) {
-        // The run ends at its next frame and completes its file; the window closes after that.
+        // The run ends at its next frame and removes what it wrote (a video cut short is no
+        // video); the window closes after that.
         closeAfterExport_ = true;
-        exportRun_.RequestStop();
+        exportRun_.Cancel();
         event->ignore();
         return;
     }

@@ -76,6 +76,14 @@ void TFormMain::ExportFinished() {
             QStringLiteral("ビデオを %1 個のファイルに分けて書き出しました:").arg(files.size()) +
             list;
     }
+    const auto kept = exportRun_.KeptFiles();
+    if (!kept.empty()) {
+        QString list;
+        for (const std::string& f : kept) list += "\n" + QString::fromStdString(f);
+        if (!message.isEmpty()) message += "\n\n";
+        message +=
+            tr("次のファイルはこのビデオの分割ファイルではないため、そのまま残しました:") + list;
+    }
     if (!exportRun_.Error().empty())
         ShowError(message);
     else if (!message.isEmpty())

@@ -10,6 +10,7 @@
 #include "app/Headless.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
+#include "export/OutputFiles.h"
 #include "export/VideoServices.h"
 
 namespace {
@@ -46,8 +47,11 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
     QtDefaultHandler = qInstallMessageHandler(QuietMessages);
     const std::string program(edition.ProgramName);
     // No window: the offscreen platform serves fonts and painting without a display.
-    if (WantsNoWindow(std::vector<std::string>(argv + 1, argv + argc)))
+    if (WantsNoWindow(std::vector<std::string>(argv + 1, argv + argc))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Ctrl+C or a stop from the system leaves no temporary file behind.
+        StopOnSignals();
+    }
     // The application takes Qt's own options (-style, -platform, ...) out of the arguments first.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestr2Avi"));

@@ -7,6 +7,7 @@
 #include "export/OutputFiles.h"
 #include "export/VideoServices.h"
 #include "export/X26xSetup.h"
+#include "rundata/SystemFiles.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -101,12 +102,16 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
         error = fileName_ + ": " + what + (code < 0 ? " (" + FfmpegErrorText(code) + ")" : "");
         if (!writePath_.empty()) {
             state.reset();
-            std::error_code ec;
-            std::filesystem::remove(writePath_, ec);
+            RemoveTemporary(writePath_);
             writePath_.clear();
         }
         return false;
     };
+    // The plain export's rule: no folder, FIFO or read-only file is replaced.
+    if (const std::string refusal = ReplaceRefusal(fileName_); !refusal.empty()) {
+        error = refusal;
+        return false;
+    }
     AVFormatContext* raw = nullptr;
     int r = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
     if (r < 0 || raw == nullptr) return fail("cannot set up an MP4 file", r);
@@ -370,9 +375,9 @@ bool TCompositeOutput::Finish(std::string& error) {
         if (r < 0) Fail("cannot complete the file", r);
     }
     if (!failed_) {
-        std::error_code ec;
-        std::filesystem::rename(writePath_, fileName_, ec);
-        if (ec) Fail("cannot be put in place: " + ec.message(), 0);
+        std::string why;
+        if (!PutInPlace(writePath_, fileName_, why))
+            Fail("cannot be put in place: " + SystemErrorText(errno), 0);
     }
     if (failed_) {
         error = fileName_ + ": " + error_;
@@ -391,8 +396,7 @@ void TCompositeOutput::Discard() {
     queue_.reset();
     state_.reset();  // closes the file
     if (!writePath_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(writePath_, ec);
+        RemoveTemporary(writePath_);
         writePath_.clear();
     }
 }

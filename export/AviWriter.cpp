@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "export/OutputFiles.h"
+
 namespace {
 
 constexpr int UncompressedQuality = 10000;  // stream quality of an uncompressed file
@@ -85,39 +87,67 @@ std::vector<std::string> ExistingPartFiles(const std::string& fileName) {
     return parts;
 }
 
-bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error) {
-    const std::filesystem::path path(fileName);
-    const std::string stem = path.stem().string(), extension = path.extension().string();
-    bool removedAll = true;
-    for (const std::string& part : ExistingPartFiles(fileName)) {
-        if (PartNumberOf(std::filesystem::path(part).filename().string(), stem, extension) <= keep)
-            continue;
-        std::error_code ec;
-        if (!std::filesystem::remove(part, ec) && ec) {
-            if (removedAll)
-                error = "Could not remove " + part +
-                        ", a part of an earlier video: " + SystemErrorText(ec.value());
-            removedAll = false;
-        }
-    }
-    return removedAll;
-}
-
 TAviWriter::TAviWriter() : TAviWriter(PartSizeLimit) {}
 
 TAviWriter::TAviWriter(std::uint64_t partSizeLimit) : partSizeLimit_(partSizeLimit) {}
 
-TAviWriter::~TAviWriter() {
-    // An open video is completed with the frames written so far.
-    queue_.Finish();
-    if (video_.Open()) {
-        if (!video_.Prepared()) {
-            video_.Discard();
+TAviWriter::~TAviWriter() { Discard(); }
+
+void TAviWriter::Discard() {
+    // A video not completed leaves nothing: no file under its name is cut short.
+    queue_.Abandon();
+    video_.Discard();
+    creator_.Discard();
+    for (const std::string& temporary : temporaries_) RemoveTemporary(temporary);
+    temporaries_.clear();
+    parts_.clear();
+    addingFrames_ = false;
+    readyToComplete_ = false;
+    nextPartDue_ = false;
+}
+
+std::optional<TUncompressedAvi::TKind> TAviWriter::PartKind() const {
+    if (compressedVideo_) return std::nullopt;
+    return TUncompressedAvi::TKind{partWidth_, partHeight_, partBits_};
+}
+
+bool TAviWriter::PutPartsInPlace(std::string& error) {
+    const std::filesystem::path path(filename_);
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    const int count = static_cast<int>(parts_.size());
+    const std::optional<TUncompressedAvi::TKind> ownKind = PartKind();
+    // The earlier video's first file proves the parts after it its own when it was a full part.
+    const std::optional<TUncompressedAvi::TKind> earlierKind = TUncompressedAvi::KindOf(filename_);
+    std::error_code ec;
+    const bool earlierSplit =
+        earlierKind && std::filesystem::file_size(filename_, ec) >= partSizeLimit_ && !ec;
+    // Parts beyond this video's last go when they are this program's, of a video split into them,
+    // numbered on without a gap; anything else of such a name stays and is named.
+    std::vector<std::string> obsolete;
+    kept_.clear();
+    int next = count + 1;
+    for (const std::string& part : ExistingPartFiles(filename_)) {
+        const int number =
+            PartNumberOf(std::filesystem::path(part).filename().string(), stem, extension);
+        if (number <= count) continue;  // replaced: checked when that part began
+        const auto kind = TUncompressedAvi::KindOf(part);
+        const bool removable =
+            kept_.empty() && number == next && kind &&
+            ((count > 1 && kind == ownKind) || (earlierSplit && kind == earlierKind));
+        if (removable) {
+            obsolete.push_back(part);
+            ++next;
         } else {
-            video_.Finish();
+            kept_.push_back(part);
         }
     }
-    creator_.CloseRiffFile(false);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < parts_.size(); ++i) files.emplace_back(temporaries_[i], parts_[i]);
+    temporaries_.clear();
+    if (PutInPlace(files, obsolete, error)) return true;
+    // The files put in place before a rename failed stay; the others are gone.
+    while (!parts_.empty() && !std::filesystem::exists(parts_.back(), ec)) parts_.pop_back();
+    return false;
 }
 
 void TAviWriter::Raise(const std::string& message) {
@@ -226,9 +256,9 @@ QImage TAviWriter::ReduceColours(QImage image) const {
 }
 
 void TAviWriter::BeginVideo(const QImage& frame) {
-    // A video left open is completed before the next begins.
-    if (video_.Open()) CompleteCompressed();
-    creator_.CloseRiffFile(false);
+    // A video left unfinished is given up before the next begins.
+    Discard();
+    kept_.clear();
     aborted_ = false;
     failureReported_ = false;
     readyToComplete_ = false;
@@ -279,10 +309,26 @@ void TAviWriter::BeginUncompressed(const QImage& frame) {
     partBits_ = pixelFormat_ == TPixelFormat::pf32bit ? 32 : 24;
     partWidth_ = frame.width();
     partHeight_ = frame.height();
-    if (!creator_.OpenRiffFile(filename_, frame, UncompressedQuality, frameTime_, partBits_)) {
-        Raise("Failed to create AVI video file: " + creator_.LastError());
+    BeginPart(filename_, frame);
+}
+
+void TAviWriter::BeginPart(const std::string& name, const QImage& frame) {
+    // A later part replaces only a part of an earlier video of the same kind.
+    if (name != filename_ && std::filesystem::exists(std::filesystem::symlink_status(name)) &&
+        TUncompressedAvi::KindOf(name) != PartKind()) {
+        FailParts(name +
+                  " is not a part of an earlier video like this one: it was left as it "
+                  "was, and the video was not written");
     }
-    parts_.push_back(filename_);
+    if (!creator_.OpenRiffFile(name, frame, UncompressedQuality, frameTime_, partBits_))
+        FailParts("Failed to create AVI video file: " + creator_.LastError());
+    parts_.push_back(name);
+    temporaries_.push_back(creator_.TemporaryName());
+}
+
+void TAviWriter::FailParts(const std::string& message) {
+    Discard();
+    Raise(message);
 }
 
 void TAviWriter::AppendUncompressed(const QImage& frame) {
@@ -291,21 +337,14 @@ void TAviWriter::AppendUncompressed(const QImage& frame) {
     const QImage bitmap = ReduceColours(FitFrame(frame, partWidth_, partHeight_));
     if (nextPartDue_) {
         nextPartDue_ = false;
-        const std::string name = PartFileName(filename_, static_cast<int>(parts_.size()) + 1);
-        if (!creator_.OpenRiffFile(name, bitmap, UncompressedQuality, frameTime_, partBits_)) {
-            Raise("Failed to create AVI video file: " + creator_.LastError());
-        }
-        parts_.push_back(name);
+        BeginPart(PartFileName(filename_, static_cast<int>(parts_.size()) + 1), bitmap);
     }
-    if (!creator_.AppendBitmapChunk(bitmap)) {
-        parts_.pop_back();  // the failed part's file is gone
-        Raise("Failed to add Frame: " + creator_.LastError());
-    }
+    if (!creator_.AppendBitmapChunk(bitmap))
+        FailParts("Failed to add Frame: " + creator_.LastError());
     if (creator_.FilePosition() >= partSizeLimit_ || creator_.ChunkIndexFull()) {
-        if (!creator_.CloseRiffFile(false)) {
-            parts_.pop_back();
-            Raise("Failed to complete AVI video file: " + creator_.LastError());
-        }
+        // Complete, and kept aside until the whole video is.
+        if (!creator_.CompleteAside())
+            FailParts("Failed to complete AVI video file: " + creator_.LastError());
         nextPartDue_ = true;
     }
 }
@@ -314,10 +353,10 @@ void TAviWriter::CompleteUncompressed() {
     addingFrames_ = false;
     readyToComplete_ = false;
     nextPartDue_ = false;
-    if (creator_.Active() && !creator_.CloseRiffFile(false)) {
-        parts_.pop_back();
-        Raise("Failed to complete AVI video file: " + creator_.LastError());
-    }
+    if (creator_.Active() && !creator_.CompleteAside())
+        FailParts("Failed to complete AVI video file: " + creator_.LastError());
+    std::string error;
+    if (!parts_.empty() && !PutPartsInPlace(error)) Raise(error);
 }
 
 // Compressed path.
@@ -332,14 +371,15 @@ void TAviWriter::BeginCompressed() {
     }
     const int r = video_.CreateFile(filename_);
     if (r < 0) {
-        throw TAviWriterError("Failed to create AVI video file. Err: $" + Hex8(r) + " (" +
-                              FfmpegErrorText(r) + ")");
+        throw TAviWriterError("Failed to create AVI video file " + filename_ + ": " +
+                              FfmpegErrorText(r));
     }
     if (!video_.CreateStream()) {
         video_.Discard();
         throw TAviWriterError("Failed to create AVI video stream");
     }
     parts_.push_back(filename_);
+    temporaries_.push_back(video_.TemporaryName());
 }
 
 void TAviWriter::PrepareStreamFormat() {
@@ -400,12 +440,21 @@ void TAviWriter::CompleteCompressed() {
         if (!video_.Prepared() || video_.Broken()) {
             video_.Discard();
             parts_.clear();  // no file was written
-        } else if (const int r = video_.Finish(); r < 0) {
+            temporaries_.clear();
+        } else if (const int r = video_.Finish(false); r < 0) {
             parts_.clear();
+            temporaries_.clear();
             if (error.empty())
                 error = "Failed to complete AVI video file " + filename_ + ". Err: " + Hex8(r) +
                         " (" + FfmpegErrorText(r) + ")";
         }
+    }
+    if (!error.empty()) {
+        for (const std::string& temporary : temporaries_) RemoveTemporary(temporary);
+        temporaries_.clear();
+        parts_.clear();
+    } else if (!parts_.empty()) {
+        PutPartsInPlace(error);
     }
     if (!ready) throw TAviWriterError("Video must be finalized");
     if (!error.empty() && !failureReported_) Raise(error);

@@ -44,6 +44,14 @@ using TProgressEvent = std::function<void(TAviWriter& sender, int frameCount, bo
 //
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
+//
+// Every file is written under a temporary name and the whole video is put in place by
+// CompleteVideo, so that a failed, stopped or abandoned video, or two videos of one name written
+// at once, never leave a mix of two videos' parts. A part replaces an existing file of its name
+// only when that is this program's part of an earlier video of the same frame size and depth;
+// earlier parts beyond the new video's last are removed when they are this program's parts of a
+// video that was split (this one, or the earlier one under its name); any other file of a part's
+// name stays as it was.
 class TAviWriter {
   public:
     static constexpr std::uint64_t PartSizeLimit = 2'000'000'000;
@@ -110,9 +118,16 @@ class TAviWriter {
     void EndFrameInput();
     void CompleteVideo();
 
+    // Gives up the video in progress: its files are removed, and an earlier video of its name
+    // stays as it was. The destructor does this too.
+    void Discard();
+
     // The files of the current (or last) video, first to last; a file that a failure deleted
     // is left out.
     std::vector<std::string> PartFileNames() const { return parts_; }
+    // Files named as parts of the last video that were not this program's parts of an earlier
+    // video like it, and stayed as they were (they no longer follow the video's last part).
+    const std::vector<std::string>& KeptFiles() const { return kept_; }
 
   private:
     bool VideoInProgress() const;
@@ -125,6 +140,13 @@ class TAviWriter {
     void WriteStreamFrame(const QImage& frame);
     void PrepareStreamFormat();
     void CompleteCompressed();
+    void BeginPart(const std::string& name, const QImage& frame);
+    [[noreturn]] void FailParts(const std::string& message);
+    // The frame size and depth of this uncompressed video's parts; nothing for a compressed one.
+    std::optional<TUncompressedAvi::TKind> PartKind() const;
+    // Puts the files written aside in place, with the earlier video's parts they make obsolete
+    // removed (KeptFiles names the others); false with the reason when that failed.
+    bool PutPartsInPlace(std::string& error);
     std::string AddFrameError(int error) const;
     [[noreturn]] void Raise(const std::string& message);
 
@@ -158,6 +180,8 @@ class TAviWriter {
     int partHeight_ = 0;
     int partBits_ = 24;
     std::vector<std::string> parts_;
+    std::vector<std::string> temporaries_;  // where parts_ are written until the video is complete
+    std::vector<std::string> kept_;
 };
 
 // The file name of part `number` (1 is the name itself): "clip.avi" -> "clip-2.avi".
@@ -166,8 +190,3 @@ std::string PartFileName(const std::string& fileName, int number);
 // A video named "clip.avi" owns "clip-2.avi", "clip-3.avi"... These are the ones that exist now
 // (files, not folders), by number, named as PartFileName names them; numbers need not follow on.
 std::vector<std::string> ExistingPartFiles(const std::string& fileName);
-
-// Removes the existing part files of `fileName` numbered above `keep`, so that the folder holds
-// exactly the video just written. False with the reason when one could not be removed (the
-// others are still tried).
-bool RemovePartsBeyond(const std::string& fileName, int keep, std::string& error);

@@ -54,10 +54,10 @@ TExportRun::TExportRun(TModel& model, TAviWriter& writer) : model_(model), write
 
 TExportRun::~TExportRun() {
     if (thread_ == nullptr) return;
-    // Never leave a clock running against a model that goes away. Nobody hears of the run's end:
-    // whoever listened is going away too.
+    // Never leave a clock running against a model that goes away, nor a video cut short under its
+    // name. Nobody hears of the run's end: whoever listened is going away too.
     blockSignals(true);
-    RequestStop();
+    Cancel();
     // The clock waits for its frame from this thread, and its queued end may come among those
     // calls and end the run itself.
     while (thread_ != nullptr && !thread_->wait(WaitStepMs))
@@ -74,7 +74,7 @@ void TExportRun::Start(const std::string& fileName, int quality) {
     writer_.SetFrameTime(WriterFrameTime);
     error_.clear();
     framesMade_ = 0;
-    stopRequested_ = false;
+    cancelled_ = false;
     media_.reset();
     transparent_ = false;
     mediaFiles_.clear();
@@ -102,7 +102,7 @@ void TExportRun::StartMedia(const std::string& fileName, TMediaSettings settings
     }
     error_.clear();
     framesMade_ = 0;
-    stopRequested_ = false;
+    cancelled_ = false;
     mediaFiles_.clear();
     media_ = std::make_unique<TMediaWriter>();
     try {
@@ -126,9 +126,18 @@ std::vector<std::string> TExportRun::Files() const {
     return media_ ? mediaFiles_ : writer_.PartFileNames();
 }
 
+std::vector<std::string> TExportRun::KeptFiles() const {
+    return media_ ? std::vector<std::string>() : writer_.KeptFiles();
+}
+
 void TExportRun::RequestStop() {
     if (thread_ == nullptr) return;
-    stopRequested_ = true;
+    thread_->RequestStop();
+}
+
+void TExportRun::Cancel() {
+    if (thread_ == nullptr) return;
+    cancelled_ = true;
     thread_->RequestStop();
 }
 
@@ -162,7 +171,12 @@ void TExportRun::ExportFinished() {
     delete thread_;  // the finished clock is released here
     thread_ = nullptr;
     try {
-        if (media_) {
+        if (cancelled_) {
+            if (media_)
+                media_->Discard();
+            else
+                writer_.Discard();
+        } else if (media_) {
             const std::string name = media_->FileName();
             const bool open = media_->IsOpen();  // a writer that failed has removed its file
             media_->Finish();
@@ -173,15 +187,6 @@ void TExportRun::ExportFinished() {
         }
     } catch (const std::exception& e) {
         if (error_.empty()) error_ = e.what();
-    }
-    // The new video owns its name's part files: those left by a longer one go. A run that failed
-    // or was stopped leaves them (a media file has no parts).
-    const std::vector<std::string> files =
-        media_ ? std::vector<std::string>() : writer_.PartFileNames();
-    if (error_.empty() && !stopRequested_ && !files.empty()) {
-        std::string removeError;
-        if (!RemovePartsBeyond(files.front(), static_cast<int>(files.size()), removeError))
-            error_ = removeError;
     }
     exportBitmap_.reset();
     emit Finished();

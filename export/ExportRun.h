@@ -46,9 +46,13 @@ class TExportRun : public QObject {
     bool Running() const { return thread_ != nullptr; }
     // The run (or the last one) writes through the media writer.
     bool MediaExport() const { return media_ != nullptr; }
-    // Ends the run after the current frame; the file is completed with the frames made so far,
-    // and part files of an earlier video of that name stay where they are.
+    // Ends the run after the current frame; the file is completed with the frames made so far.
     void RequestStop();
+    // Stops the run after the current frame and removes what it wrote: an earlier file of that
+    // name stays as it was, and Files() is empty. Finished follows as after any run (the window
+    // closes or goes on from there); destroying a run that still runs does this too.
+    void Cancel();
+    bool Cancelled() const { return cancelled_; }
     // The clock of the run in progress (tests hold it back at its end).
     QThread* ClockThread() const;
 
@@ -57,10 +61,11 @@ class TExportRun : public QObject {
     bool MakeAviFrame(std::string& error);
 
     // After Finished: the error that ended the run or completing the file, empty when none, and the
-    // files written. A run that went to its end also removes the earlier video's part files beyond
-    // the last one it wrote.
+    // files written (the AVI writer's rule decides which earlier part files go).
     const std::string& Error() const { return error_; }
     std::vector<std::string> Files() const;
+    // After Finished: files named as parts of the video that were not this program's and stayed.
+    std::vector<std::string> KeptFiles() const;
     int FramesMade() const { return framesMade_; }
 
   signals:
@@ -77,7 +82,7 @@ class TExportRun : public QObject {
     TAviWriter& writer_;
     std::unique_ptr<TCanvas> exportBitmap_;  // exists from the start of a run to its end
     TExportClock* thread_ = nullptr;
-    bool stopRequested_ = false;
+    bool cancelled_ = false;
     std::string error_;
     int framesMade_ = 0;
     std::unique_ptr<TMediaWriter> media_;  // a media export's writer, from its start to its end

@@ -12,6 +12,7 @@
 #include "export/QtRleEncoder.h"
 #include "export/VideoServices.h"
 #include "export/X26xSetup.h"
+#include "rundata/SystemFiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -188,9 +189,8 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
                                 " x " + std::to_string(settings.Height) +
                                 " pixels cannot be written");
     }
-    if (ReplaceableError(fileName) != 0) {
-        throw TMediaWriterError("Could not replace " + fileName + ": it is in use or read-only");
-    }
+    if (const std::string refusal = ReplaceRefusal(fileName); !refusal.empty())
+        throw TMediaWriterError(refusal);
     const AVCodec* codec = info.Encoder ? avcodec_find_encoder_by_name(info.Encoder) : nullptr;
     if (info.Encoder && !codec) {
         throw TMediaWriterError(std::string("The ") + info.Encoder +
@@ -406,19 +406,14 @@ void TMediaWriter::Finish() {
     if (r >= 0) r = avio_closep(&s.Format->pb);
     if (r < 0) Fail("Failed to complete " + fileName_ + ": " + FfmpegErrorText(r));
     state_.reset();
-    std::error_code ec;
-    // The rename also finds out a folder removed while the file was written.
-    std::filesystem::rename(writePath_, fileName_, ec);
-    if (ec) {
-        std::filesystem::remove(writePath_, ec);
-        throw TMediaWriterError("Failed to complete " + fileName_ + ": " + ec.message());
-    }
+    std::string error;
+    if (!PutInPlace(writePath_, fileName_, error))
+        throw TMediaWriterError("Failed to complete " + fileName_ + ": " + SystemErrorText(errno));
 }
 
 void TMediaWriter::Discard() {
     queue_.Abandon();  // the thread stops before the encoder goes
     if (!state_) return;
     state_.reset();
-    std::error_code ec;
-    std::filesystem::remove(writePath_, ec);
+    RemoveTemporary(writePath_);
 }

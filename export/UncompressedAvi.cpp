@@ -90,13 +90,43 @@ std::uint32_t RowBytes(int width, int bits) {
 
 }  // namespace
 
-TUncompressedAvi::~TUncompressedAvi() { CloseRiffFile(false); }
+// A file cut short has no complete headers or index: one left unfinished is removed.
+TUncompressedAvi::~TUncompressedAvi() { Discard(); }
+
+std::optional<TUncompressedAvi::TKind> TUncompressedAvi::KindOf(const std::string& fileName) {
+    constexpr std::size_t HeaderSize = 88 + 92 + FormatBlockSize;
+    std::uint8_t b[HeaderSize];
+    const TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::pread(file.Get(), b, sizeof b, 0) != static_cast<ssize_t>(sizeof b))
+        return std::nullopt;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+               static_cast<std::uint32_t>(b[at + 2]) << 16 |
+               static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    const auto code = [&](std::size_t at, const char(&c)[5]) { return u32(at) == FourCC(c); };
+    // The header blocks exactly as this writer lays them out: one uncompressed video stream.
+    if (!code(0, "RIFF") || !code(8, "AVI ") || !code(12, "LIST") || !code(20, "hdrl") ||
+        !code(24, "avih") || u32(28) != 56 || u32(44) != MainHeaderFlags || u32(56) != 1 ||
+        !code(88, "LIST") || !code(96, "strl") || !code(100, "strh") || !code(108, "vids") ||
+        u32(112) != 0 || !code(172, "strf") || u32(176) != FormatBlockSize ||
+        u32(180) != FormatBlockSize || u32(196) != 0)
+        return std::nullopt;
+    const TKind kind{static_cast<int>(u32(184)), static_cast<int>(u32(188)),
+                     static_cast<int>(b[194] | b[195] << 8)};
+    if (kind.Width != static_cast<int>(u32(64)) || kind.Height != static_cast<int>(u32(68)) ||
+        (kind.BitsPerPixel != 24 && kind.BitsPerPixel != 32))
+        return std::nullopt;
+    return kind;
+}
 
 bool TUncompressedAvi::Fail(const std::string& what, int error) {
     lastError_ = what + ": " + SystemErrorText(error);
     if (file_.IsOpen()) {
         file_.Close();
-        ::unlink(writePath_.c_str());
+        RemoveTemporary(writePath_);
     }
     chunkIndex_.reset();
     std::vector<std::uint8_t>().swap(frameBuffer_);
@@ -235,7 +265,7 @@ bool TUncompressedAvi::OpenRiffFile(const std::string& fileName, const QImage& b
         writePath_.empty() ? -1 : ::open(writePath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!file_.IsOpen()) {
         const int error = refused != 0 ? refused : errno;
-        if (!writePath_.empty()) ::unlink(writePath_.c_str());
+        RemoveTemporary(writePath_);
         chunkIndex_.reset();
         std::vector<std::uint8_t>().swap(frameBuffer_);
         lastError_ = std::string(refused != 0 ? "Cannot replace " : "Cannot create ") + fileName_ +
@@ -367,14 +397,26 @@ bool TUncompressedAvi::AppendBitmapChunk(const QImage& bitmap) {
 }
 
 bool TUncompressedAvi::CloseRiffFile(bool abort) {
-    std::vector<std::uint8_t>().swap(frameBuffer_);
-    if (!Active()) {
-        chunkIndex_.reset();
+    if (abort || !Active()) {
+        Discard();
         return false;
     }
-    if (abort) {
-        file_.Close();
-        ::unlink(writePath_.c_str());
+    if (!CompleteAside()) return false;
+    if (!PutInPlace(writePath_, fileName_, lastError_)) return false;
+    return true;
+}
+
+void TUncompressedAvi::Discard() {
+    std::vector<std::uint8_t>().swap(frameBuffer_);
+    chunkIndex_.reset();
+    if (!Active()) return;
+    file_.Close();
+    RemoveTemporary(writePath_);
+}
+
+bool TUncompressedAvi::CompleteAside() {
+    std::vector<std::uint8_t>().swap(frameBuffer_);
+    if (!Active()) {
         chunkIndex_.reset();
         return false;
     }
@@ -416,11 +458,9 @@ bool TUncompressedAvi::CloseRiffFile(bool abort) {
     }
     const int closeError = file_.Close();
     chunkIndex_.reset();
-    // The rename also finds out a folder removed while the file was written.
-    if (closeError != 0 || ::rename(writePath_.c_str(), fileName_.c_str()) != 0) {
-        const int reason = closeError != 0 ? closeError : errno;
-        ::unlink(writePath_.c_str());
-        lastError_ = "Cannot complete " + fileName_ + ": " + SystemErrorText(reason);
+    if (closeError != 0) {
+        RemoveTemporary(writePath_);
+        lastError_ = "Cannot complete " + fileName_ + ": " + SystemErrorText(closeError);
         return false;
     }
     return true;

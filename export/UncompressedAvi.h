@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 // pixel depth is the first bitmap's unless a depth of 24 or 32 is asked for; every later frame is
 // converted to it on the way into the frame buffer.
 //
-// The file is written under a temporary name beside the output ("name.part") and renamed over the
+// The file is written under a temporary name beside the output (OutputFiles.h) and renamed over the
 // output only when it is complete, so a failure at any point leaves an earlier file of that name
 // as it was. Every method reports failure by its result; LastError() then says what failed and why.
 class TUncompressedAvi {
@@ -43,6 +44,20 @@ class TUncompressedAvi {
     // abort = false: writes the index, patches the headers, closes and puts the file in place of
     // the output; true: closes and deletes.
     bool CloseRiffFile(bool abort);
+    // Completes the file as CloseRiffFile does but leaves it under TemporaryName(), for the caller
+    // to put in place together with other files (PutInPlace) or remove (RemoveTemporary).
+    bool CompleteAside();
+    // Closes and deletes the file being written.
+    void Discard();
+    const std::string& TemporaryName() const { return writePath_; }
+
+    // The frame size and depth of a file this writer made, read from its headers; nothing when
+    // the file is not one (another AVI, another kind of file, unreadable).
+    struct TKind {
+        int Width = 0, Height = 0, BitsPerPixel = 0;
+        bool operator==(const TKind&) const = default;
+    };
+    static std::optional<TKind> KindOf(const std::string& fileName);
 
     bool Active() const { return file_.IsOpen(); }
     // Bytes written so far (the end of the last chunk while the file is open).

@@ -488,8 +488,7 @@ int TCompressedVideo::CreateFile(const std::string& fileName) {
     // The "file:" protocol keeps a name with a colon from being read as another protocol.
     r = avio_open(&state->Format->pb, ("file:" + writePath_).c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
-        std::error_code ec;
-        std::filesystem::remove(writePath_, ec);
+        RemoveTemporary(writePath_);
         return r;
     }
     state_ = std::move(state);
@@ -598,7 +597,7 @@ int TCompressedVideo::WriteFrame(const QImage& frame) {
     return 0;
 }
 
-int TCompressedVideo::Finish() {
+int TCompressedVideo::Finish(bool putInPlace) {
     if (!state_) return 0;
     int result = 0;
     TState& s = *state_;
@@ -617,13 +616,11 @@ int TCompressedVideo::Finish() {
     }
     if (!s.HeaderWritten && result >= 0) result = AVERROR(EINVAL);
     state_.reset();
-    std::error_code ec;
-    // The rename also finds out a folder removed while the file was written.
-    if (result >= 0) {
-        std::filesystem::rename(writePath_, fileName_, ec);
-        if (ec) result = AVERROR(ec.value());
+    if (result >= 0 && putInPlace) {
+        std::string error;
+        if (!PutInPlace(writePath_, fileName_, error)) result = AVERROR(errno);
     }
-    if (result < 0) std::filesystem::remove(writePath_, ec);
+    if (result < 0) RemoveTemporary(writePath_);
     return result < 0 ? result : 0;
 }
 
@@ -631,6 +628,5 @@ void TCompressedVideo::Discard() {
     if (!state_) return;
     if (state_->Format->pb) avio_closep(&state_->Format->pb);
     state_.reset();
-    std::error_code ec;
-    std::filesystem::remove(writePath_, ec);
+    RemoveTemporary(writePath_);
 }

@@ -64,8 +64,11 @@ class TCompressedVideo {
                            int width, int height, int frameTime, int quality);
     // frame: width x height, Format_RGB32 or Format_ARGB32 (its own bytesPerLine is honoured).
     int WriteFrame(const QImage& frame);
-    int Finish();
+    // putInPlace false leaves the complete file under TemporaryName() for the caller to put in
+    // place (PutInPlace) or remove (RemoveTemporary).
+    int Finish(bool putInPlace = true);
     void Discard();
+    const std::string& TemporaryName() const { return writePath_; }
 
     bool Open() const;
     bool Prepared() const;

@@ -162,7 +162,9 @@ TEST(FormExport, EarlierPartFilesAreNamedInOneQuestionAndReplaced) {
     EXPECT_EQ(w.dialogs->Questions.size(), 2);
 }
 
-TEST(FormExport, ClosingTheWindowMidRunCompletesTheFileThenCloses) {
+// Closing the window stops the export at its next frame; the video cut short is removed and an
+// earlier video of the name stays as it was.
+TEST(FormExport, ClosingTheWindowMidRunRemovesThePartialFileThenCloses) {
     Window w(EditionSD);
     TFormMain& f = w.form;
     f.show();
@@ -170,12 +172,14 @@ TEST(FormExport, ClosingTheWindowMidRunCompletesTheFileThenCloses) {
     QObject::connect(&f.ExportRun(), &TExportRun::FrameMade, [&](int n) {
         if (n == 3) f.close();
     });
+    testsupport::WriteFile(w.dir / "clip.avi", "an earlier video");
     w.dialogs->Answers.push_back(Q(w.dir / "clip.avi"));
     f.ButtonGoClick();
     WaitForExport(f);
     EXPECT_FALSE(f.isVisible());
-    const int frames = FfprobeFrames(w.dir / "clip.avi");
-    EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 4);
+    EXPECT_EQ(testsupport::ReadFile(w.dir / "clip.avi"), "an earlier video");
+    for (const auto& e : std::filesystem::directory_iterator(w.dir.Path()))
+        EXPECT_NE(e.path().extension(), ".part") << e.path();  // nothing left over
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty());
     EXPECT_EQ(testsupport::ReadFile(w.dir / std::string(EditionSD.SettingsFileName)), "0\r\n");
 }

@@ -24,6 +24,15 @@ using testsupport::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
+// Whether a temporary file of a writer is left in the folder.
+bool TemporaryLeftIn(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".part") return true;
+    return false;
+}
+}  // namespace
+
+namespace {
 
 const std::string EarlierVideo = "an earlier video the user wants to keep";
 
@@ -61,7 +70,7 @@ int EntryStartingWith(const QComboBox* list, const QString& code) {
         WaitForExport(w.form);
         report = w.dialogs->Errors.join(" | ").toStdString();
         if (ReadFile(w.dir / "clip.avi") == EarlierVideo) report += " | earlier file kept";
-        if (!fs::exists(w.dir / "clip.avi.part")) report += " | nothing left over";
+        if (!TemporaryLeftIn(w.dir.Path())) report += " | nothing left over";
     }
     std::fprintf(stderr, "%s\n", report.c_str());
     std::fflush(stderr);
@@ -93,7 +102,7 @@ TEST(FormFault, ACompressorThatRefusesTheSettingsShowsWhyAndKeepsTheEarlierFile)
         << w.dialogs->Errors[0].toStdString();
     EXPECT_EQ(w.form.LabelProgress->text(), "0%");
     EXPECT_EQ(ReadFile(w.dir / "clip.avi"), EarlierVideo);
-    EXPECT_FALSE(fs::exists(w.dir / "clip.avi.part"));
+    EXPECT_FALSE(TemporaryLeftIn(w.dir.Path()));
 }
 
 TEST(FormFault, TheOutputFolderRemovedMidRunIsReportedAtTheEnd) {

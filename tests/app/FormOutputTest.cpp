@@ -160,7 +160,8 @@ TEST(FormOutput, FileNamesFollowTheKindOfExport) {
     EXPECT_EQ(FrameRateName({48, 1}), "48");
 }
 
-TEST(FormOutput, ClosingTheWindowMidRunCompletesTheOverlay) {
+// As the AVI: closing stops the export and removes the overlay cut short.
+TEST(FormOutput, ClosingTheWindowMidRunRemovesThePartialOverlay) {
     Window w(EditionSD);
     TPreferencesHere prefs(w.dir.Path());
     TFormMain& f = w.form;
@@ -169,12 +170,13 @@ TEST(FormOutput, ClosingTheWindowMidRunCompletesTheOverlay) {
     QObject::connect(&f.ExportRun(), &TExportRun::FrameMade, [&](int n) {
         if (n == 3) f.close();
     });
+    testsupport::WriteFile(w.dir / "over.mov", "an earlier overlay");
     w.dialogs->Answers.push_back(Q(w.dir / "over.mov"));
     w.dialogs->MediaAnswer = TMediaChoice{true, TMediaCodec::QtRle, 0, {25, 1}};
     f.Output->ActionExportOverlay->trigger();
     WaitForExport(f);
     EXPECT_FALSE(f.isVisible());
-    const int frames = testsupport::FfprobeFrames(w.dir / "over.mov");
-    EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 4);
+    EXPECT_EQ(testsupport::ReadFile(w.dir / "over.mov"), "an earlier overlay");
+    for (const auto& e : std::filesystem::directory_iterator(w.dir.Path()))
+        EXPECT_NE(e.path().extension(), ".part") << e.path();  // nothing left over
 }

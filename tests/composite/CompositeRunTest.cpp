@@ -336,7 +336,8 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     });
     EXPECT_NE(message.find("full.mp4"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4.part"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // The gaps to slot 0, switched on, show in the composite: its overlay is the one drawn directly

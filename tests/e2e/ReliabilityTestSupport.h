@@ -102,6 +102,11 @@ class Child {
         return true;
     }
 
+    // Sends `signal` to the running child.
+    void Signal(int signal) {
+        if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+    }
+
     // Waits for the child (killing it after `timeout`) and collects what it wrote.
     ChildResult Finish(std::chrono::seconds timeout = std::chrono::seconds(300)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "export/AviWriter.h"
 #include "export/UncompressedAvi.h"
@@ -361,8 +363,6 @@ TEST(AviUncompressedParts, SplitsIntoCompleteFilesWithoutLosingFrames) {
         SCOPED_TRACE(c.Frames);
         TempDir dir;
         const auto file = dir / "clip.avi";
-        // A part replaces an older file of its name.
-        if (c.PerPart.size() > 1) testsupport::WriteFile(dir / "clip-2.avi", "old file");
         TAviWriter writer(Limit);
         writer.SetFilename(file.string());
         writer.SetFrameTime(FrameTime);
@@ -396,7 +396,7 @@ TEST(AviUncompressedParts, SplitsIntoCompleteFilesWithoutLosingFrames) {
 }
 
 // A video owns the part files of its name: "clip-N.avi" for N from 2 on, files only, by number.
-TEST(AviUncompressedParts, ExistingPartsAndRemovingThoseBeyondTheLast) {
+TEST(AviUncompressedParts, ExistingParts) {
     TempDir dir;
     const auto file = dir / "clip.avi";
     for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi", "clip-10.avi", "clip-1.avi",
@@ -404,23 +404,231 @@ TEST(AviUncompressedParts, ExistingPartsAndRemovingThoseBeyondTheLast) {
                              "clip-2.avi.part", "other-2.avi", "clip-99999999999.avi"})
         testsupport::WriteFile(dir / name, "x");
     std::filesystem::create_directory(dir / "clip-4.avi");  // a folder is nobody's part
-    const auto named = [&](std::initializer_list<const char*> names) {
-        std::vector<std::string> v;
-        for (const char* n : names) v.push_back((dir / n).string());
-        return v;
-    };
-    EXPECT_EQ(ExistingPartFiles(file.string()), named({"clip-2.avi", "clip-3.avi", "clip-10.avi"}));
+    std::vector<std::string> expected;
+    for (const char* n : {"clip-2.avi", "clip-3.avi", "clip-10.avi"})
+        expected.push_back((dir / n).string());
+    EXPECT_EQ(ExistingPartFiles(file.string()), expected);
     EXPECT_TRUE(ExistingPartFiles((dir / "none" / "clip.avi").string()).empty());
+}
 
-    std::string error;
-    EXPECT_TRUE(RemovePartsBeyond(file.string(), 2, error)) << error;
-    EXPECT_EQ(ExistingPartFiles(file.string()), named({"clip-2.avi"}));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "clip-4.avi"));
-    for (const char* kept : {"clip.avi", "clip-1.avi", "clip-02.avi", "clip-x.avi", "clip-2.AVI",
-                             "clipper-2.avi", "clip-2.avi.part", "other-2.avi"})
-        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
-    EXPECT_TRUE(RemovePartsBeyond(file.string(), 1, error)) << error;
-    EXPECT_TRUE(ExistingPartFiles(file.string()).empty());
+// Tiny frames and parts: 32 x 16 x 24-bit frames carry a part past 5,000 bytes at the fourth.
+constexpr std::uint64_t SmallPart = 5'000;
+constexpr int FramesPerSmallPart = 4;
+
+// Writes `frames` frames of `width` x 16 into `file` (compressed by `code` when given), numbered
+// from `first`.
+void WriteSmallVideo(TAviWriter& writer, const std::filesystem::path& file, int frames,
+                     int width = 32, const char* code = "", int first = 0) {
+    writer.SetWidth(width);
+    writer.SetHeight(16);
+    writer.SetFrameTime(FrameTime);
+    writer.SetFilename(file.string());
+    writer.SelectCompressor(code);
+    writer.BeginVideo(TestFrame(width, 16, first));
+    for (int f = first; f < first + frames; ++f) writer.AppendFrame(TestFrame(width, 16, f));
+    writer.EndFrameInput();
+    writer.CompleteVideo();
+}
+
+// The files of a folder with their contents; temporary files show up here too.
+std::map<std::string, std::string> Folder(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+}
+
+// Parts of an earlier video are replaced or removed only when they are provably this program's
+// parts of a split video: of this video's kind when it splits itself, or following an earlier
+// first part that was full. Anything else of a part's name stays, and is named.
+TEST(AviUncompressedParts, EarlierPartsGoOnlyWhenProvablyTheirVideos) {
+    const std::string Mp4 = "....ftypisom a phone video renamed";
+    struct Case {
+        const char* name;
+        int earlierFrames;      // the earlier video's frames (3 parts for 12)
+        bool earlierHeadShort;  // its first file replaced by a one-part video
+        int frames;             // the new video's
+        int width;
+        const char* code;
+        std::vector<std::string> gone;  // of the earlier files besides clip.avi
+        std::vector<std::string> kept;  // named as kept (clip-4.avi is the renamed MP4)
+    };
+    const Case cases[] = {
+        {"splits itself", 12, false, 6, 32, "", {"clip-3.avi"}, {"clip-4.avi"}},
+        {"one part after a full one",
+         12,
+         false,
+         2,
+         32,
+         "",
+         {"clip-2.avi", "clip-3.avi"},
+         {"clip-4.avi"}},
+        {"another size after a full one",
+         12,
+         false,
+         2,
+         48,
+         "",
+         {"clip-2.avi", "clip-3.avi"},
+         {"clip-4.avi"}},
+        {"compressed after a full one",
+         12,
+         false,
+         2,
+         32,
+         "MJPG",
+         {"clip-2.avi", "clip-3.avi"},
+         {"clip-4.avi"}},
+        {"one part after a short one",
+         12,
+         true,
+         2,
+         32,
+         "",
+         {},
+         {"clip-2.avi", "clip-3.avi", "clip-4.avi"}},
+        {"compressed after a short one",
+         12,
+         true,
+         2,
+         32,
+         "MJPG",
+         {},
+         {"clip-2.avi", "clip-3.avi", "clip-4.avi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir / "clip.avi";
+        {
+            TAviWriter earlier(SmallPart);
+            WriteSmallVideo(earlier, file, c.earlierFrames);
+            ASSERT_EQ(earlier.PartFileNames().size(), 3u);
+            if (c.earlierHeadShort) {  // its first file alone replaced by a short video
+                WriteSmallVideo(earlier, dir / "short.avi", 1);
+                std::filesystem::rename(dir / "short.avi", file);
+            }
+        }
+        testsupport::WriteFile(dir / "clip-4.avi", Mp4);
+        const auto before = Folder(dir.Path());
+
+        TAviWriter writer(SmallPart);
+        WriteSmallVideo(writer, file, c.frames, c.width, c.code, 200);
+        auto after = before;
+        for (const std::string& g : c.gone) after.erase(g);
+        for (std::size_t k = 0; k < writer.PartFileNames().size(); ++k) {
+            const auto name = std::filesystem::path(writer.PartFileNames()[k]).filename().string();
+            after[name] = ReadFile(dir / name);
+            EXPECT_TRUE(before.count(name) == 0 || after[name] != before.at(name)) << name;
+        }
+        // Nothing else changed, nothing is left over (names compared first: short messages).
+        const auto now = Folder(dir.Path());
+        std::vector<std::string> names, expectedNames;
+        for (const auto& [name, bytes] : now) names.push_back(name);
+        for (const auto& [name, bytes] : after) expectedNames.push_back(name);
+        ASSERT_EQ(names, expectedNames);
+        EXPECT_TRUE(now == after);
+        std::vector<std::string> kept;
+        for (const std::string& k : c.kept) kept.push_back((dir / k).string());
+        EXPECT_EQ(writer.KeptFiles(), kept);
+        EXPECT_EQ(ReadFile(dir / "clip-4.avi"), Mp4);
+    }
+}
+
+// A part of the new video whose name another file holds: the video is not written, the file and
+// the earlier video stay as they were, and the message names the file.
+TEST(AviUncompressedParts, AForeignFileOfAPartsNameStopsTheVideo) {
+    TempDir dir;
+    const auto file = dir / "clip.avi";
+    {
+        TAviWriter earlier(SmallPart);
+        WriteSmallVideo(earlier, file, 2);
+        WriteSmallVideo(earlier, dir / "wide.avi", 2, 48);
+    }
+    for (const char* foreign : {"renamed MP4", "wide"}) {
+        SCOPED_TRACE(foreign);
+        if (std::string(foreign) == "wide")  // this program's, but of another frame size
+            std::filesystem::copy_file(dir / "wide.avi", dir / "clip-2.avi",
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            testsupport::WriteFile(dir / "clip-2.avi", "....ftypisom");
+        const auto before = Folder(dir.Path());
+        TAviWriter writer(SmallPart);
+        try {
+            WriteSmallVideo(writer, file, 3 * FramesPerSmallPart);
+            ADD_FAILURE() << "no error";
+        } catch (const TAviWriterError& e) {
+            EXPECT_NE(std::string(e.what()).find((dir / "clip-2.avi").string()), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(writer.PartFileNames().empty());
+        EXPECT_TRUE(Folder(dir.Path()) == before);
+    }
+}
+
+// Two videos written to one name at once (two windows, or a window and a command line): the one
+// completed last is what the folder holds, all of it and nothing of the other.
+TEST(AviUncompressedParts, TwoVideosOfOneNameAtOnceNeverMix) {
+    for (const bool longerLast : {false, true}) {
+        SCOPED_TRACE(longerLast ? "the longer completes last" : "the shorter completes last");
+        TempDir dir;
+        const auto file = dir / "clip.avi";
+        TAviWriter longer(SmallPart), shorter(SmallPart);
+        for (TAviWriter* w : {&longer, &shorter}) {
+            w->SetFrameTime(FrameTime);
+            w->SetFilename(file.string());
+            w->BeginVideo(TestFrame(32, 16, 0));
+        }
+        for (int f = 0; f < 3 * FramesPerSmallPart; ++f) {
+            longer.AppendFrame(TestFrame(32, 16, f));
+            if (f < 2 * FramesPerSmallPart) shorter.AppendFrame(TestFrame(32, 16, 100 + f));
+        }
+        ASSERT_EQ(longer.PartFileNames().size(), 3u);
+        ASSERT_EQ(shorter.PartFileNames().size(), 2u);
+        TAviWriter& first = longerLast ? shorter : longer;
+        TAviWriter& last = longerLast ? longer : shorter;
+        for (TAviWriter* w : {&first, &last}) {
+            w->EndFrameInput();
+            w->CompleteVideo();
+        }
+        // Byte for byte the last video as it is written alone.
+        TempDir alone;
+        TAviWriter reference(SmallPart);
+        WriteSmallVideo(reference, alone / "clip.avi", (longerLast ? 3 : 2) * FramesPerSmallPart,
+                        32, "", longerLast ? 0 : 100);
+        EXPECT_TRUE(Folder(dir.Path()) == Folder(alone.Path()));
+    }
+}
+
+// A video given up (a stop, the window closed, the writer destroyed) leaves the earlier video of
+// its name exactly as it was, and no temporary file.
+TEST(AviUncompressedParts, AVideoGivenUpLeavesTheEarlierOne) {
+    for (const char* code : {"", "MJPG"}) {
+        for (const bool destroyed : {false, true}) {
+            SCOPED_TRACE(std::string(code) + (destroyed ? " destroyed" : " discarded"));
+            TempDir dir;
+            const auto file = dir / "clip.avi";
+            {
+                TAviWriter earlier(SmallPart);
+                WriteSmallVideo(earlier, file, 3 * FramesPerSmallPart);
+            }
+            const auto before = Folder(dir.Path());
+            auto writer = std::make_unique<TAviWriter>(SmallPart);
+            writer->SetWidth(32);
+            writer->SetHeight(16);
+            writer->SetFrameTime(FrameTime);
+            writer->SetFilename(file.string());
+            writer->SelectCompressor(code);
+            writer->BeginVideo(TestFrame(32, 16, 0));
+            for (int f = 0; f < 2 * FramesPerSmallPart + 1; ++f)
+                writer->AppendFrame(TestFrame(32, 16, 50 + f));
+            if (destroyed)
+                writer.reset();
+            else
+                writer->Discard();
+            EXPECT_TRUE(Folder(dir.Path()) == before);
+        }
+    }
 }
 
 TEST(AviUncompressedParts, PartNames) {

@@ -101,68 +101,84 @@ TEST(ExportRun, FileNamesQualityAndProgressText) {
     EXPECT_EQ(ProgressText(0, 0), "100%");
 }
 
-// Destroying a run while its clock still runs ends the clock and completes the video with the
-// frames made, even when the clock's queued end arrives while the run waits for it (the clock is
-// held back at its end here so that it does), and tells nobody.
-TEST(ExportRun, DestroyedMidRunEndsTheClockAndCompletesTheFile) {
-    TempDir dir;
-    TModel model(EditionSD);
-    ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 30)).Status, TLoadStatus::Added);
-    TAviWriter writer;
-    const std::string file = (dir / "out.avi").string();
-    auto run = std::make_unique<TExportRun>(model, writer);
-    bool finishedHeard = false;
-    QObject::connect(run.get(), &TExportRun::Finished, [&] { finishedHeard = true; });
-    QEventLoop loop;
-    QObject::connect(run.get(), &TExportRun::FrameMade, [&](int n) {
-        if (n == 3)
-            QTimer::singleShot(0, &loop, [&] {
-                run.reset();
-                loop.quit();
-            });
-    });
-    run->Start(file, 10000);
-    QObject::connect(
-        run->ClockThread(), &QThread::finished, run->ClockThread(), [] { QThread::msleep(200); },
-        Qt::DirectConnection);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_EQ(run, nullptr);
-    EXPECT_FALSE(finishedHeard);
-    const int frames = FfprobeFrames(file);
-    EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 5);
+// Destroying a run while its clock still runs ends the clock and removes the video cut short
+// (an earlier video of the name stays), even when the clock's queued end arrives while the run
+// waits for it (the clock is held back at its end here so that it does), and tells nobody.
+TEST(ExportRun, DestroyedMidRunEndsTheClockAndLeavesTheEarlierFile) {
+    for (const bool media : {false, true}) {
+        SCOPED_TRACE(media ? "MP4" : "AVI");
+        TempDir dir;
+        TModel model(EditionSD);
+        ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 30)).Status, TLoadStatus::Added);
+        TAviWriter writer;
+        const std::string file = (dir / (media ? "out.mp4" : "out.avi")).string();
+        testsupport::WriteFile(file, "an earlier video");
+        auto run = std::make_unique<TExportRun>(model, writer);
+        bool finishedHeard = false;
+        QObject::connect(run.get(), &TExportRun::Finished, [&] { finishedHeard = true; });
+        QEventLoop loop;
+        QObject::connect(run.get(), &TExportRun::FrameMade, [&](int n) {
+            if (n == 3)
+                QTimer::singleShot(0, &loop, [&] {
+                    run.reset();
+                    loop.quit();
+                });
+        });
+        if (media)
+            run->StartMedia(file, {TMediaCodec::H264, 0, 0, {25, 1}, 10000});
+        else
+            run->Start(file, 10000);
+        QObject::connect(
+            run->ClockThread(), &QThread::finished, run->ClockThread(),
+            [] { QThread::msleep(200); }, Qt::DirectConnection);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_EQ(run, nullptr);
+        EXPECT_FALSE(finishedHeard);
+        EXPECT_EQ(testsupport::ReadFile(file), "an earlier video");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  2);  // the run and the earlier video: no temporary file
+    }
 }
 
-// A new video owns its name's part files: when it goes to its end, the parts an earlier, longer
-// video left beyond its own last part are removed. A stopped video leaves them.
-TEST(ExportRun, ACompleteVideoRemovesTheEarlierVideosLeftoverParts) {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped" : "complete");
+// Files of part names that are not this program's parts stay, whether the video goes to its end
+// or is stopped early (its file then holds the frames made), and are named. A cancelled run
+// removes what it wrote and leaves the earlier video.
+TEST(ExportRun, FilesOfPartNamesThatAreNoPartsStayAndACancelLeavesTheEarlierVideo) {
+    enum class End { Complete, Stopped, Cancelled };
+    for (const End end : {End::Complete, End::Stopped, End::Cancelled}) {
+        SCOPED_TRACE(static_cast<int>(end));
         TempDir dir;
         TModel model(EditionSD);
         // 0.4 s: 8 frames of 1,036,800 bytes, 3 to a part of 2,500,000 bytes: three parts.
         ASSERT_EQ(LoadDtb(model, WriteShortRun(dir, "a.dtb", 0.4L)).Status, TLoadStatus::Added);
-        for (const char* name :
-             {"clip.avi", "clip-2.avi", "clip-4.avi", "clip-9.avi", "clip-x.avi"})
+        for (const char* name : {"clip.avi", "clip-4.avi", "clip-9.avi", "clip-x.avi"})
             testsupport::WriteFile(dir / name, "an earlier video");
         TAviWriter writer(2'500'000);
         TExportRun run(model, writer);
-        if (stop) {
-            QObject::connect(&run, &TExportRun::FrameMade, [&](int n) {
-                if (n == 4) run.RequestStop();
-            });
-        }
+        QObject::connect(&run, &TExportRun::FrameMade, [&](int n) {
+            if (n == 4 && end == End::Stopped) run.RequestStop();
+            if (n == 4 && end == End::Cancelled) run.Cancel();
+        });
         const std::string file = (dir / "clip.avi").string();
         Export(run, model, file);
         EXPECT_TRUE(run.Error().empty()) << run.Error();
         const auto files = run.Files();
-        ASSERT_EQ(files.size(), stop ? 2u : 3u);
+        ASSERT_EQ(files.size(), end == End::Complete ? 3u : end == End::Stopped ? 2u : 0u);
         for (const std::string& f : files) EXPECT_GT(FfprobeFrames(f), 0) << f;
-        EXPECT_EQ(std::filesystem::exists(dir / "clip-4.avi"), stop);
-        EXPECT_EQ(std::filesystem::exists(dir / "clip-9.avi"), stop);
-        EXPECT_TRUE(std::filesystem::exists(dir / "clip-x.avi"));
-        EXPECT_EQ(ExistingPartFiles(file).size(), stop ? 3u : 2u);
+        for (const char* name : {"clip-4.avi", "clip-9.avi", "clip-x.avi"})
+            EXPECT_EQ(testsupport::ReadFile(dir / name), "an earlier video") << name;
+        if (end == End::Cancelled) {
+            EXPECT_EQ(testsupport::ReadFile(file), "an earlier video");
+            EXPECT_TRUE(run.KeptFiles().empty());
+        } else {
+            EXPECT_EQ(run.KeptFiles(), (std::vector<std::string>{(dir / "clip-4.avi").string(),
+                                                                 (dir / "clip-9.avi").string()}));
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  5 + static_cast<int>(files.size() > 1 ? files.size() - 1 : 0));
     }
 }
 

@@ -444,10 +444,10 @@ TEST(WriterMessages, FileAndStreamFailures) {
         TAviWriter writer;
         Prepare(writer, 320, 176, "MJPG", dir / "missing" / "clip.avi");
         const std::string message = ErrorOf([&] { writer.BeginVideo(frame); });
-        // The FFmpeg code as 8 hexadecimal digits, then the reason.
-        EXPECT_EQ(message.rfind("Failed to create AVI video file. Err: $FFFFFFFE", 0), 0u)
-            << message;
-        EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+        // The file and the system's reason in words, no code.
+        EXPECT_EQ(message, "Failed to create AVI video file " +
+                               (dir / "missing" / "clip.avi").string() +
+                               ": No such file or directory");
     }
     {
         // The encoder refuses the frame size: the first frame reports it and no file is left.
