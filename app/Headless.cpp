@@ -164,7 +164,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     TExportRun run(model, writer);
     // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
     const auto container = MediaContainerFor(cl.Output);
-    const TFrameRate rate = container && cl.Fps ? *cl.Fps : Rate66ms;
+    const TFrameRate rate = container ? cl.Fps.value_or(MediaDefaultRate) : Rate66ms;
     const int totalFrames =
         static_cast<int>(TFrameClock(model.EndTime, model.PlaySpeed, rate).FrameCount());
     TTerminalProgress progress(totalFrames);
