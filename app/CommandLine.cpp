@@ -387,7 +387,7 @@ std::string UsageText(const std::string& p) {
            "                       (QuickTime Animation, default), prores (ProRes 4444) or png;\n"
            "                       .webm (transparent): vp9\n"
            "  --fps RATE           frames a second of an .mp4, .mov or .webm, as 25, 29.97 or\n"
-           "                       30000/1001 (default: 66 ms a frame, as the AVI)\n"
+           "                       30000/1001 (default: 30000/1001; an AVI keeps 66 ms a frame)\n"
            "  --transparent        the frame's background left transparent (with --frame)\n"
            "  --onto CAMERA        lay the runs over this camera video (MP4, MOV, MKV); needs\n"
            "                       --export OUT.mp4 and --sync; --codec h264 (default) or hevc\n"

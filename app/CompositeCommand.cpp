@@ -39,6 +39,13 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return r.Failure == TCompositeFailure::Input ? ExitInput : ExitOutput;
     }
+    for (const std::string& warning : r.Warnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    if (r.EndsBeforeRuns)
+        std::fprintf(stderr,
+                     "warning: the composite ends with the camera video at %.3f s; the runs go on "
+                     "to %.3f s\n",
+                     r.CameraEnd, r.RunsEnd);
     std::printf("Wrote %s\n%lld pictures, sound %s\n", cl.Output.c_str(),
                 static_cast<long long>(r.Pictures),
                 !r.HasAudio     ? "none"

@@ -215,7 +215,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
         return ExitUsage;
     }
     TExportRun run(model, writer);
-    const TFrameRate rate = container && cl.Fps ? *cl.Fps : Rate66ms;
+    const TFrameRate rate = container ? cl.Fps.value_or(MediaDefaultRate) : Rate66ms;
     const int totalFrames =
         static_cast<int>(TFrameClock(model.EndTime, model.PlaySpeed, rate).FrameCount());
     TTerminalProgress progress(totalFrames);

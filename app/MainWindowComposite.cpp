@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
@@ -298,7 +299,7 @@ void TSyncDialog::Recompose() {
     const long double runTime = RunTimeAt(shownTime_, Offset->value(), model_.EndTime);
     TOverlayBlender blender(
         PipBox(layout, picture->width, picture->height, overlay_->Width(), overlay_->Height()),
-        info.ColorSpace);
+        info);
     blender.SetOverlay(overlay_->At(runTime));
     blender.Blend(*picture);
     preview_ = PictureImage(*picture, info.ColorSpace);
@@ -453,6 +454,14 @@ void TCompositeController::CompositeFinished() {
         form_.SetProgressText(QStringLiteral("100%"));
         form_.StatusBar->showMessage(
             QStringLiteral("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
+        // What was made differs from what was asked: said once, after the file is complete.
+        QStringList notes;
+        if (r.EndsBeforeRuns)
+            notes << tr("車載映像が %1 秒で終わるため、合成もそこで終わりました（走行は %2 "
+                        "秒まで続きます）。")
+                         .arg(SecondsText(r.CameraEnd), SecondsText(r.RunsEnd));
+        for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
+        if (!notes.isEmpty()) form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
     }
     form_.ExportEnded();
 }

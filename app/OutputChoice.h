@@ -14,11 +14,11 @@ struct TMediaChoice {
     bool Overlay = false;  // a transparent overlay (.mov or .webm), else an MP4
     TMediaCodec Codec = TMediaCodec::H264;
     int QualityIndex = 0;  // in the quality list: 0 "最高画質" ... 4 "最低画質"
-    TFrameRate Rate = Rate66ms;
+    TFrameRate Rate = MediaDefaultRate;
 };
 
 // The remembered choice (the defaults the first time): H.264 for an MP4, QuickTime Animation for
-// an overlay; the top quality; 66 ms a frame.
+// an overlay; the top quality; 30000/1001 frames a second.
 TMediaChoice LoadMediaChoice(bool overlay);
 void SaveMediaChoice(const TMediaChoice& choice);
 

@@ -1,8 +1,12 @@
-// Compositing onto a camera video, whole process, side by side with the ffmpeg program:
+// Compositing onto a camera video, whole process, side by side with the ffmpeg program run as a
+// separate process on the same clip in the same run:
 //  - a 1080p H.264 camera clip at 30000/1001 with a tone (made by ffmpeg in tmpfs), the three
-//    sample laps with the circuit laid over it through kestr2aviHD2 --export --onto, against
-//    ffmpeg re-encoding the same clip alone with the same x264 preset and CRF (medium, 18: what
-//    quality 10000 gives) and copying the sound (target: our time at most 1.3 times ffmpeg's);
+//    sample laps with the circuit laid over it through kestr2aviHD2 --export --onto, in the corner
+//    and over the whole picture (--pip full), against ffmpeg re-encoding the same clip alone with
+//    the same x264 preset and CRF (medium, 18: what quality 10000 gives) and copying the sound
+//    (targets: CPU at most 1.15 times ffmpeg's for the whole picture);
+//  - the peak resident memory of both for a 4K clip of a few seconds (target: ours at most 1.25
+//    times ffmpeg's), each measured as a child process of its own (wait4's maximum RSS);
 //  - the peak resident memory of our process for a clip and for one three times as long (every
 //    queue between decoding, drawing and encoding is bounded, so it stays flat).
 // Wall and CPU seconds are reported; on a shared machine compare repeated runs.
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr int ShortSeconds = 6;
+constexpr int UhdSeconds = 3;
 constexpr int LongFactor = 3;
 constexpr const char* CameraRate = "30000/1001";
 
@@ -72,43 +77,33 @@ std::filesystem::path WorkDir() {
     return dir;
 }
 
-// A 1080p camera clip with a tone, made once per length.
-std::string CameraClip(int seconds) {
-    const auto file = WorkDir() / ("camera-" + std::to_string(seconds) + ".mp4");
+// A camera clip with a tone, made once per size and length.
+std::string CameraClip(int seconds, const std::string& size = "1920x1080") {
+    const auto file = WorkDir() / ("camera-" + size + "-" + std::to_string(seconds) + ".mp4");
     if (!std::filesystem::exists(file)) {
         const std::string d = std::to_string(seconds);
-        RunChild({"ffmpeg",
-                  "-v",
-                  "error",
-                  "-y",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  std::string("testsrc2=size=1920x1080:rate=") + CameraRate + ":duration=" + d,
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "sine=frequency=440:sample_rate=48000:duration=" + d,
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "veryfast",
-                  "-crf",
-                  "20",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-c:a",
-                  "aac",
+        RunChild({"ffmpeg",     "-v",
+                  "error",      "-y",
+                  "-f",         "lavfi",
+                  "-i",         "testsrc2=size=" + size + ":rate=" + CameraRate + ":duration=" + d,
+                  "-f",         "lavfi",
+                  "-i",         "sine=frequency=440:sample_rate=48000:duration=" + d,
+                  "-c:v",       "libx264",
+                  "-preset",    "veryfast",
+                  "-crf",       "20",
+                  "-pix_fmt",   "yuv420p",
+                  "-c:a",       "aac",
                   file.string()});
     }
     return file.string();
 }
 
-TChildRun Ours(const std::string& camera, const std::string& output) {
+TChildRun Ours(const std::string& camera, const std::string& output,
+               const std::string& pip = "br,40,60") {
     const auto samples = SourceDir() / "samples";
     // The runs start 1 s into the clip; the whole video is kept.
     return RunChild({Program(), "--export", output, "--onto", camera, "--sync", "1", "--span",
-                     "video", "--course", (samples / "circuit.pth").string(),
+                     "video", "--pip", pip, "--course", (samples / "circuit.pth").string(),
                      (samples / "lap_fast.dtb").string(), (samples / "lap_medium.dtb").string(),
                      (samples / "lap_slow.dtb").string()});
 }
@@ -120,12 +115,16 @@ TChildRun Ffmpeg(const std::string& camera, const std::string& output) {
                      "-c:a",    "copy",   "-movflags", "+faststart", output});
 }
 
+// range(0): 0 the overlay in the corner, 1 over the whole picture.
 void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
     const std::string camera = CameraClip(ShortSeconds);
     const auto dir = WorkDir();
+    const bool full = state.range(0) == 1;
+    state.SetLabel(full ? "--pip full" : "--pip br,40,60");
     for (auto _ : state) {
         const TChildRun theirs = Ffmpeg(camera, (dir / "ffmpeg.mp4").string());
-        const TChildRun ours = Ours(camera, (dir / "ours.mp4").string());
+        const TChildRun ours =
+            Ours(camera, (dir / "ours.mp4").string(), full ? "full" : "br,40,60");
         if (ours.Status != 0 || theirs.Status != 0) {
             state.SkipWithError("a process failed");
             break;
@@ -141,7 +140,36 @@ void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
         state.counters["ffmpeg_peak_MB"] = theirs.PeakMegabytes;
     }
 }
-BENCHMARK(BM_Composite1080pAgainstFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Composite1080pAgainstFfmpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Peak memory on a 4K clip, ours (over the whole picture, the larger overlay) against ffmpeg's.
+void BM_Composite4KMemoryAgainstFfmpeg(benchmark::State& state) {
+    const std::string camera = CameraClip(UhdSeconds, "3840x2160");
+    const auto dir = WorkDir();
+    for (auto _ : state) {
+        const TChildRun theirs = Ffmpeg(camera, (dir / "ffmpeg-4k.mp4").string());
+        const TChildRun ours = Ours(camera, (dir / "ours-4k.mp4").string(), "full");
+        if (ours.Status != 0 || theirs.Status != 0) {
+            state.SkipWithError("a process failed");
+            break;
+        }
+        state.SetIterationTime(ours.WallSeconds);
+        state.counters["ours_peak_MB"] = ours.PeakMegabytes;
+        state.counters["ffmpeg_peak_MB"] = theirs.PeakMegabytes;
+        state.counters["memory_ratio"] = ours.PeakMegabytes / theirs.PeakMegabytes;
+        state.counters["ours_cpu_s"] = ours.CpuSeconds;
+        state.counters["ffmpeg_cpu_s"] = theirs.CpuSeconds;
+    }
+}
+BENCHMARK(BM_Composite4KMemoryAgainstFfmpeg)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_CompositeMemoryOverLength(benchmark::State& state) {
     const std::string shortClip = CameraClip(ShortSeconds);

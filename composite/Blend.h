@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <memory>
+#include <vector>
 
+#include "composite/CameraReader.h"
 #include "composite/Layout.h"
 #include "export/FfmpegPtr.h"
 #include "render/Canvas.h"
@@ -31,23 +33,41 @@ class TOverlayFrames {
     int backgroundAlpha_ = 0;
 };
 
-// Lays a premultiplied ARGB overlay into a box of 8-bit 4:2:0 limited-range pictures. The overlay
-// is scaled once per SetOverlay into the box and converted with the pictures' colour matrix; each
-// Blend then mixes it into a picture.
+// Lays a premultiplied ARGB overlay into a box of the camera's pictures (4:2:0 limited range, 8
+// or 10 bits, as TCameraReader gives them). The overlay's colours (sRGB, BT.709) are converted
+// into the camera's: its matrix, and for BT.2020 or HLG/PQ cameras its primaries and transfer.
+// The overlay is scaled into the box (libswscale) where it changed since the last SetOverlay, and
+// Blend mixes it in only in the tiles where it has pixels: a full-picture overlay is mostly
+// transparent, and from one picture to the next only its markers, bars and texts move.
 class TOverlayBlender {
   public:
-    TOverlayBlender(const TPipBox& box, AVColorSpace colorSpace);
+    TOverlayBlender(const TPipBox& box, const TCameraInfo& camera);
     ~TOverlayBlender();
 
     const TPipBox& Box() const { return box_; }
     bool SetOverlay(const QImage& premultiplied);
-    // picture: writable AV_PIX_FMT_YUV420P holding the box.
+    // picture: writable, of the camera info's PictureFormat, holding the box.
     void Blend(AVFrame& picture) const;
 
   private:
+    bool Rescale(int firstRow, int endRow);
+    void ConvertRows(const QImage& premultiplied, int firstRow, int endRow);
+    template <typename TSample>
+    void BlendInto(AVFrame& picture, int bx, int by, int bw, int bh) const;
+
     TPipBox box_;
     AVColorSpace colorSpace_;
+    bool tenBit_ = false;
+    bool convertColours_ = false;  // the camera is not BT.709/sRGB: colours go through the tables
+    bool wideGamut_ = false;       // BT.2020 primaries
+    std::vector<std::uint16_t> toLinear_;   // 8-bit sRGB value to linear light, 0..LinearOne
+    std::vector<std::uint8_t> fromLinear_;  // linear light (a step of LinearOne / its size) to
+                                            // the camera's transfer, 8 bits
+    QImage source_;                         // the last overlay, as given
+    QImage converted_;  // the same in the camera's primaries and transfer (when converting)
     ff::SwsPtr scaler_;
     ff::FramePtr boxed_;  // YUVA 4:2:0 at the box size, colour premultiplied by alpha
     std::vector<std::uint8_t> chromaAlpha_;
+    std::vector<std::uint8_t> tiles_;  // per band of rows and tile of columns: any pixel at all
+    int tileColumns_ = 0;
 };

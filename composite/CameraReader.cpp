@@ -4,7 +4,9 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "export/VideoServices.h"
 
@@ -22,15 +24,31 @@ constexpr int HdHeight = 720;
 // Rotation is done in square tiles so that both the rows read and the rows written stay cached.
 constexpr int RotateTile = 32;
 
-int ClockwiseRotation(const AVStream* stream) {
+// A tag this close to a quarter turn is one (the matrix holds fixed-point sines and cosines).
+constexpr double QuarterTolerance = 0.01;
+
+// The clockwise quarter turn of the stream's display matrix; any other angle is named in
+// `warning` and not followed.
+int ClockwiseRotation(const AVStream* stream, std::string& warning) {
     const std::uint8_t* matrix =
         av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
     if (matrix == nullptr) return 0;
     const double ccw = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
     if (!std::isfinite(ccw)) return 0;
     // The matrix gives the counter-clockwise angle of the display; the picture turns the other
-    // way. Only quarter turns are meaningful for camera files.
-    const long quarter = std::lround(-ccw / 90.0);
+    // way.
+    const double quarters = -ccw / 90.0;
+    const double nearest = std::round(quarters);
+    if (std::abs(quarters - nearest) * 90.0 > QuarterTolerance) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the video is tagged to turn by %.1f degrees; only quarter turns are "
+                      "made, so it is shown as stored",
+                      std::fmod(std::fmod(-ccw, 360.0) + 360.0, 360.0));
+        warning = text;
+        return 0;
+    }
+    const long quarter = std::lround(nearest);
     return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
@@ -77,12 +95,18 @@ std::optional<std::int64_t> ParseCreationTime(const char* text) {
     return t.toMSecsSinceEpoch();
 }
 
+template <typename TSample, typename TByte>
+TSample* Row(TByte* base, int stride, int y) {
+    return reinterpret_cast<TSample*>(base + static_cast<std::ptrdiff_t>(y) * stride);
+}
+
+template <typename TSample>
 void RotatePlane(const std::uint8_t* src, int srcStride, int w, int h, std::uint8_t* dst,
                  int dstStride, int rotation) {
     if (rotation == 180) {
         for (int y = 0; y < h; ++y) {
-            const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(h - 1 - y) * srcStride;
-            std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+            const TSample* s = Row<const TSample>(src, srcStride, h - 1 - y);
+            TSample* d = Row<TSample>(dst, dstStride, y);
             for (int x = 0; x < w; ++x) d[x] = s[w - 1 - x];
         }
         return;
@@ -91,34 +115,66 @@ void RotatePlane(const std::uint8_t* src, int srcStride, int w, int h, std::uint
     for (int ty = 0; ty < w; ty += RotateTile)
         for (int tx = 0; tx < h; tx += RotateTile)
             for (int y = ty; y < std::min(ty + RotateTile, w); ++y) {
-                std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+                TSample* d = Row<TSample>(dst, dstStride, y);
                 for (int x = tx; x < std::min(tx + RotateTile, h); ++x) {
                     // clockwise: (x, y) shows the source's (y, h-1-x); counter-clockwise:
                     // (w-1-y, x).
                     const int sx = rotation == 90 ? y : w - 1 - y;
                     const int sy = rotation == 90 ? h - 1 - x : x;
-                    d[x] = src[static_cast<std::ptrdiff_t>(sy) * srcStride + sx];
+                    d[x] = Row<const TSample>(src, srcStride, sy)[sx];
                 }
             }
 }
 
-// A same-size converter to 8-bit 4:2:0 limited range. The ranges are given before the converter
-// is set up: told afterwards, a plain copy between same-size planes would keep full-range levels.
-ff::SwsPtr RangeConverter(int w, int h, AVPixelFormat format, bool full, AVColorSpace colorSpace) {
+// Limited-range black in every plane of a 4:2:0 picture of 8 or 10 bits.
+void FillBlack(AVFrame& frame, int bitDepth) {
+    for (int p = 0; p < 3; ++p) {
+        const int value = (p == 0 ? 16 : 128) << (bitDepth - 8);
+        const int pw = p == 0 ? frame.width : frame.width / 2;
+        const int ph = p == 0 ? frame.height : frame.height / 2;
+        for (int y = 0; y < ph; ++y) {
+            std::uint8_t* line = frame.data[p] + static_cast<std::ptrdiff_t>(y) * frame.linesize[p];
+            if (bitDepth > 8)
+                std::fill_n(reinterpret_cast<std::uint16_t*>(line), pw,
+                            static_cast<std::uint16_t>(value));
+            else
+                std::memset(line, value, static_cast<std::size_t>(pw));
+        }
+    }
+}
+
+// The largest even size of a w x h picture's shape inside a box.
+void FitInside(int w, int h, int boxWidth, int boxHeight, int& fitWidth, int& fitHeight) {
+    if (static_cast<std::int64_t>(w) * boxHeight > static_cast<std::int64_t>(h) * boxWidth) {
+        fitWidth = boxWidth;
+        fitHeight = static_cast<int>(static_cast<std::int64_t>(h) * boxWidth / w);
+    } else {
+        fitHeight = boxHeight;
+        fitWidth = static_cast<int>(static_cast<std::int64_t>(w) * boxHeight / h);
+    }
+    fitWidth = std::max(2, fitWidth & ~1);
+    fitHeight = std::max(2, fitHeight & ~1);
+}
+
+// A converter to 4:2:0 limited range of `target`, scaling w x h to dw x dh. The ranges are given
+// before the converter is set up: told afterwards, a plain copy between same-size planes would
+// keep full-range levels.
+ff::SwsPtr RangeConverter(int w, int h, AVPixelFormat format, bool full, AVColorSpace colorSpace,
+                          int dw, int dh, AVPixelFormat target) {
     ff::SwsPtr sws(sws_alloc_context());
     if (!sws) return sws;
     SwsContext* c = sws.get();
     av_opt_set_int(c, "srcw", w, 0);
     av_opt_set_int(c, "srch", h, 0);
     av_opt_set_int(c, "src_format", format, 0);
-    av_opt_set_int(c, "dstw", w, 0);
-    av_opt_set_int(c, "dsth", h, 0);
-    av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(c, "dstw", dw, 0);
+    av_opt_set_int(c, "dsth", dh, 0);
+    av_opt_set_int(c, "dst_format", target, 0);
     av_opt_set_int(c, "src_range", full ? 1 : 0, 0);
     av_opt_set_int(c, "dst_range", 0, 0);
     av_opt_set_int(c, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
-    // Same matrix on both sides: only the range (and the depth) changes.
+    // Same matrix on both sides: only the range, the depth and the size change.
     const int* matrix = sws_getCoefficients(SwsColorSpace(colorSpace));
     sws_setColorspaceDetails(c, matrix, full ? 1 : 0, matrix, 0, 0, 1 << 16, 1 << 16);
     return sws;
@@ -151,6 +207,7 @@ struct TCameraReader::TState {
     AVPixelFormat ConverterFormat = AV_PIX_FMT_NONE;
     bool ConverterFull = false;
     int ConverterWidth = 0, ConverterHeight = 0;
+    int ConverterFitWidth = 0, ConverterFitHeight = 0;
     int VideoIndex = -1;
     int AudioIndex = -1;
     std::int64_t StartPts = 0;  // of the video stream
@@ -176,8 +233,17 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     *state_ = TState{};
     info_ = TCameraInfo{};
     info_.FileName = fileName;
+    // A FIFO or a device would block the reader for ever; a name is never a protocol's address.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) {
+        error =
+            fileName + (std::filesystem::exists(fileName, ec) ? ": not a video (not a regular file)"
+                                                              : ": no such file");
+        return false;
+    }
     AVFormatContext* raw = nullptr;
-    int r = avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr);
+    const std::string url = "file:" + fileName;
+    int r = avformat_open_input(&raw, url.c_str(), nullptr, nullptr);
     if (r < 0) {
         error = fileName + ": not a video file this program can read (" + FfmpegErrorText(r) + ")";
         return false;
@@ -201,6 +267,12 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     }
     if (video < 0 || decoder == nullptr) {
         error = fileName + ": holds no video stream that can be decoded";
+        return false;
+    }
+    // A still picture under a video's name is read by an image reader as one frame.
+    if (std::strstr(in->iformat->name, "_pipe") != nullptr ||
+        std::strcmp(in->iformat->name, "image2") == 0) {
+        error = fileName + ": not a video (it holds a still picture)";
         return false;
     }
     AVStream* vs = in->streams[video];
@@ -235,7 +307,9 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     info_.VideoCodec = avcodec_get_name(vs->codecpar->codec_id);
     info_.StoredWidth = vs->codecpar->width;
     info_.StoredHeight = vs->codecpar->height;
-    info_.Rotation = ClockwiseRotation(vs);
+    std::string rotationWarning;
+    info_.Rotation = ClockwiseRotation(vs, rotationWarning);
+    if (!rotationWarning.empty()) info_.Warnings.push_back(fileName + ": " + rotationWarning);
     const int w = info_.StoredWidth & ~1, h = info_.StoredHeight & ~1;
     const bool turned = info_.Rotation == 90 || info_.Rotation == 270;
     info_.Width = turned ? h : w;
@@ -253,6 +327,7 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     info_.FullRange = full;
     if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format))
         info_.BitDepth = d->comp[0].depth;
+    info_.PictureFormat = info_.BitDepth > 8 ? AV_PIX_FMT_YUV420P10 : AV_PIX_FMT_YUV420P;
     info_.ColorSpace = vs->codecpar->color_space;
     if (info_.ColorSpace == AVCOL_SPC_UNSPECIFIED || info_.ColorSpace == AVCOL_SPC_RESERVED ||
         info_.ColorSpace == AVCOL_SPC_RGB)
@@ -270,6 +345,13 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     if (apple != nullptr) info_.CreationTimeMs = ParseCreationTime(apple->value);
     if (!info_.CreationTimeMs && common != nullptr)
         info_.CreationTimeMs = ParseCreationTime(common->value);
+    if (common != nullptr && ParseCreationTime(common->value))
+        info_.CreationTimeText = common->value;
+    // The timecode: the file's, the video's, or its timecode track's.
+    const AVDictionaryEntry* timecode = av_dict_get(in->metadata, "timecode", nullptr, 0);
+    for (unsigned i = 0; timecode == nullptr && i < in->nb_streams; ++i)
+        timecode = av_dict_get(in->streams[i]->metadata, "timecode", nullptr, 0);
+    if (timecode != nullptr) info_.Timecode = timecode->value;
     return true;
 }
 
@@ -311,26 +393,40 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
         error = info_.FileName + ": a picture of the video has no size";
         return false;
     }
+    // The picture as stored is made the size of the first one (stored orientation).
+    const bool turned = info_.Rotation == 90 || info_.Rotation == 270;
+    const int tw = turned ? info_.Height : info_.Width, th = turned ? info_.Width : info_.Height;
+    const AVPixelFormat target = info_.PictureFormat;
+    const int depth = target == AV_PIX_FMT_YUV420P ? 8 : 10;
     ff::FramePtr straight;
-    if (format == AV_PIX_FMT_YUV420P && !full && w == src->width && h == src->height) {
+    if (format == target && !full && w == src->width && h == src->height && w == tw && h == th) {
         straight.reset(av_frame_clone(src));
     } else {
         straight = ff::NewFrame();
-        straight->format = AV_PIX_FMT_YUV420P;
-        straight->width = w;
-        straight->height = h;
+        straight->format = target;
+        straight->width = tw;
+        straight->height = th;
         if (av_frame_get_buffer(straight.get(), 0) < 0) {
             error = "out of memory";
             return false;
         }
+        int fw = tw, fh = th;
+        if (w != tw || h != th) {
+            FitInside(w, h, tw, th, fw, fh);
+            FillBlack(*straight, depth);
+        }
         if (!state_->Converter || state_->ConverterFormat != format ||
             state_->ConverterFull != full || state_->ConverterWidth != w ||
-            state_->ConverterHeight != h) {
-            state_->Converter = RangeConverter(w, h, format, full, info_.ColorSpace);
+            state_->ConverterHeight != h || state_->ConverterFitWidth != fw ||
+            state_->ConverterFitHeight != fh) {
+            state_->Converter =
+                RangeConverter(w, h, format, full, info_.ColorSpace, fw, fh, target);
             state_->ConverterFormat = format;
             state_->ConverterFull = full;
             state_->ConverterWidth = w;
             state_->ConverterHeight = h;
+            state_->ConverterFitWidth = fw;
+            state_->ConverterFitHeight = fh;
         }
         if (!state_->Converter) {
             error = info_.FileName + ": the picture format " +
@@ -338,26 +434,36 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
                     " cannot be converted";
             return false;
         }
-        sws_scale(state_->Converter.get(), src->data, src->linesize, 0, h, straight->data,
-                  straight->linesize);
+        // Centred: the offsets are even, so that the half-size planes line up.
+        const int ox = ((tw - fw) / 2) & ~1, oy = ((th - fh) / 2) & ~1;
+        const int sampleBytes = depth > 8 ? 2 : 1;
+        std::uint8_t* dst[4] = {};
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p == 0 ? 0 : 1;
+            dst[p] = straight->data[p] +
+                     static_cast<std::ptrdiff_t>(oy >> shift) * straight->linesize[p] +
+                     static_cast<std::ptrdiff_t>(ox >> shift) * sampleBytes;
+        }
+        sws_scale(state_->Converter.get(), src->data, src->linesize, 0, h, dst, straight->linesize);
     }
     ff::FramePtr upright;
     if (info_.Rotation == 0) {
         upright = std::move(straight);
     } else {
         upright = ff::NewFrame();
-        upright->format = AV_PIX_FMT_YUV420P;
-        const bool turned = info_.Rotation != 180;
-        upright->width = turned ? h : w;
-        upright->height = turned ? w : h;
+        upright->format = target;
+        upright->width = info_.Width;
+        upright->height = info_.Height;
         if (av_frame_get_buffer(upright.get(), 0) < 0) {
             error = "out of memory";
             return false;
         }
         for (int p = 0; p < 3; ++p) {
-            const int pw = p == 0 ? w : w / 2, ph = p == 0 ? h : h / 2;
-            RotatePlane(straight->data[p], straight->linesize[p], pw, ph, upright->data[p],
-                        upright->linesize[p], info_.Rotation);
+            const int pw = p == 0 ? tw : tw / 2, ph = p == 0 ? th : th / 2;
+            (depth > 8 ? RotatePlane<std::uint16_t>
+                       : RotatePlane<std::uint8_t>)(straight->data[p], straight->linesize[p], pw,
+                                                    ph, upright->data[p], upright->linesize[p],
+                                                    info_.Rotation);
         }
     }
     upright->pts = pts - state_->StartPts;
@@ -425,6 +531,8 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             item.Picture.reset();
             item.Time = static_cast<double>(s.Packet->pts) * av_q2d(as->time_base) -
                         static_cast<double>(s.StartPts) * av_q2d(info_.TimeBase);
+            item.Duration = static_cast<double>(std::max<std::int64_t>(0, s.Packet->duration)) *
+                            av_q2d(as->time_base);
             item.Audio = ff::NewPacket();
             av_packet_move_ref(item.Audio.get(), s.Packet.get());
             return TReadStatus::Item;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/FfmpegPtr.h"
 
@@ -13,21 +14,27 @@ struct TCameraInfo {
     std::string VideoCodec;  // "h264", "hevc", ...
     int StoredWidth = 0;     // the picture as stored, before turning
     int StoredHeight = 0;
-    int Rotation = 0;  // clockwise degrees that turn the stored picture upright
-    int Width = 0;     // upright and even: the size of every picture the reader gives
-    int Height = 0;
-    double Duration = 0;         // seconds of video (camera time of its end)
-    double StreamStart = 0;      // file seconds at which camera time 0 lies
+    int Rotation = 0;        // clockwise degrees that turn the stored picture upright
+    int Width = 0;           // upright and even: the size of every picture the reader gives (a
+    int Height = 0;          // picture of another size is scaled into it, its shape kept, centred)
+    double Duration = 0;     // seconds of video (camera time of its end)
+    double StreamStart = 0;  // file seconds at which camera time 0 lies
     AVRational FrameRate{0, 1};  // the average rate, 0/1 when unknown
     AVRational TimeBase{1, 1};   // of the video stream's timestamps
     bool FullRange = false;      // the stored luma uses 0..255 rather than 16..235
     int BitDepth = 8;
+    // What the reader gives: 8-bit 4:2:0, or 10-bit 4:2:0 for a camera of more than 8 bits.
+    AVPixelFormat PictureFormat = AV_PIX_FMT_YUV420P;
     AVColorSpace ColorSpace = AVCOL_SPC_BT709;  // matrix of the pictures (guessed when untagged)
     AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
     AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
     // The creation time the file carries, in milliseconds since 1970 as written (many cameras
     // write their local clock there as if it were UTC).
     std::optional<std::int64_t> CreationTimeMs;
+    std::string CreationTimeText;  // the "creation_time" tag as written, to be passed on
+    std::string Timecode;          // of the first picture, "HH:MM:SS:FF" ("HH:MM:SS;FF" drop-frame)
+    // What the reader noticed and set aside (a tag it does not follow), one sentence each.
+    std::vector<std::string> Warnings;
     bool HasAudio = false;
     std::string AudioCodec;
 };
@@ -36,10 +43,11 @@ struct TCameraInfo {
 struct TCameraItem {
     enum class TKind { Picture, Audio };
     TKind Kind = TKind::Picture;
-    // Picture: 8-bit 4:2:0 with limited range, upright, Width x Height; its pts in the video
-    // stream's time base, counted from the stream's start.
+    // Picture: 4:2:0 of the info's PictureFormat with limited range, upright, Width x Height; its
+    // pts in the video stream's time base, counted from the stream's start.
     ff::FramePtr Picture;
-    double Time = 0;  // camera seconds of the picture or the packet's start
+    double Time = 0;      // camera seconds of the picture or the packet's start
+    double Duration = 0;  // Audio: seconds the packet lasts (0 when not stated)
     // Audio: the packet as stored, its timestamps those of the file (audio stream's time base).
     ff::PacketPtr Audio;
 };
@@ -47,9 +55,10 @@ struct TCameraItem {
 enum class TReadStatus { Item, End, Error };
 
 // Reads a camera video: demuxes, decodes (H.264, HEVC or whatever libavcodec reads), turns every
-// picture upright by the stream's rotation, converts it to 8-bit 4:2:0 with limited range in the
-// picture's own colour matrix, and gives real timestamps (variable rates stay variable). Camera
-// time is counted from the video stream's start.
+// picture upright by the stream's rotation, converts it to 4:2:0 with limited range (8-bit, or
+// 10-bit for deeper cameras) in the picture's own colour matrix, scaled to the first picture's
+// size when the size changes part-way, and gives real timestamps (variable rates stay variable).
+// Camera time is counted from the video stream's start. Only regular files are opened, by path.
 class TCameraReader {
   public:
     TCameraReader();

@@ -32,6 +32,14 @@ struct OutputFree {
     }
 };
 
+// The input's sample rate where AAC has it (up to 96 kHz), else the rate sound is made at.
+int AacRateFor(const AVCodec& aac, int rate) {
+    constexpr int CommonRate = 48000;
+    for (const int* r = aac.supported_samplerates; r != nullptr && *r != 0; ++r)
+        if (*r == rate) return rate;
+    return CommonRate;
+}
+
 TMediaCodec MediaCodecOf(TVideoCodec codec) {
     return codec == TVideoCodec::Hevc ? TMediaCodec::Hevc : TMediaCodec::H264;
 }
@@ -39,14 +47,13 @@ TMediaCodec MediaCodecOf(TVideoCodec codec) {
 }  // namespace
 
 bool Mp4CarriesAudio(AVCodecID codec) {
-    // MP4 as players read it: the codecs the muxer stores under a registered tag.
+    // MP4 as players and editors read it (Opus in MP4 is refused by many of them).
     switch (codec) {
         case AV_CODEC_ID_AAC:
         case AV_CODEC_ID_MP3:
         case AV_CODEC_ID_AC3:
         case AV_CODEC_ID_EAC3:
         case AV_CODEC_ID_ALAC:
-        case AV_CODEC_ID_OPUS:
             return true;
         default:
             return false;
@@ -126,7 +133,7 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     AVCodecContext* v = state->Video.get();
     v->width = settings.Width;
     v->height = settings.Height;
-    v->pix_fmt = AV_PIX_FMT_YUV420P;
+    v->pix_fmt = settings.PixelFormat;
     v->time_base = settings.TimeBase;
     if (settings.FrameRate.num > 0) v->framerate = settings.FrameRate;
     TagLimitedRange(*v, {settings.ColorSpace, settings.Primaries, settings.Transfer});
@@ -143,6 +150,11 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     TagForApplePlayers(*state->VideoStream->codecpar, mediaCodec);
     state->VideoStream->time_base = v->time_base;
     if (settings.FrameRate.num > 0) state->VideoStream->avg_frame_rate = settings.FrameRate;
+    // The MP4 muxer writes a timecode track for a video stream that carries one.
+    if (!settings.Timecode.empty())
+        av_dict_set(&state->VideoStream->metadata, "timecode", settings.Timecode.c_str(), 0);
+    if (!settings.CreationTime.empty())
+        av_dict_set(&oc->metadata, "creation_time", settings.CreationTime.c_str(), 0);
 
     if (settings.Audio != nullptr) {
         const AVCodecParameters* in = settings.Audio->codecpar;
@@ -170,7 +182,7 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
             if (r < 0) return fail("cannot open the sound's decoder", r);
             state->AudioEncoder.reset(avcodec_alloc_context3(ec));
             AVCodecContext* a = state->AudioEncoder.get();
-            const int rate = in->sample_rate > 0 ? in->sample_rate : 48000;
+            const int rate = AacRateFor(*ec, in->sample_rate);
             a->sample_rate = rate;
             a->sample_fmt = AV_SAMPLE_FMT_FLTP;
             const int channels = in->ch_layout.nb_channels;
@@ -355,6 +367,20 @@ bool TCompositeOutput::Finish(std::string& error) {
             Fail("the video encoder failed", r);
         else
             DrainVideo();
+    }
+    if (!failed_ && s.AudioEncoder && s.Resampler) {
+        // The resampler's filter still holds the last few samples.
+        AVCodecContext* a = s.AudioEncoder.get();
+        ff::FramePtr rest = ff::NewFrame();
+        rest->nb_samples = std::max(1, swr_get_out_samples(s.Resampler.get(), 0));
+        rest->format = a->sample_fmt;
+        rest->sample_rate = a->sample_rate;
+        av_channel_layout_copy(&rest->ch_layout, &a->ch_layout);
+        const int got =
+            av_frame_get_buffer(rest.get(), 0) < 0
+                ? -1
+                : swr_convert(s.Resampler.get(), rest->data, rest->nb_samples, nullptr, 0);
+        if (got > 0) av_audio_fifo_write(s.Fifo.get(), reinterpret_cast<void**>(rest->data), got);
     }
     if (!failed_ && s.AudioEncoder) {
         if (EncodeAudioSamples(true)) {

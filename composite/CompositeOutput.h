@@ -27,17 +27,23 @@ struct TCompositeOutputSettings {
     AVColorSpace ColorSpace = AVCOL_SPC_BT709;
     AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
     AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
+    AVPixelFormat PixelFormat = AV_PIX_FMT_YUV420P;  // of the pictures: 8 or 10 bits
+    // Passed on for editors that line clips up by them: the camera's creation time as written,
+    // and the timecode of the output's first picture (either may be empty).
+    std::string CreationTime;
+    std::string Timecode;
     // The camera's audio stream (nullptr: no sound), and the camera time that becomes the start
     // of the output, in the file's own seconds (audio stamps are shifted by it).
     const AVStream* Audio = nullptr;
     double OriginSeconds = 0;
 };
 
-// The composited video as an MP4 file: pictures encoded with x264 or x265 (tagged as the camera's
-// colours, limited range, fast start), the camera's audio copied when MP4 can hold it and encoded
-// to AAC otherwise. Written under a temporary name beside the file and renamed into place only
-// when complete. Encoding and writing run on a thread of their own behind a bounded queue; an
-// error there surfaces at the next Write or at Finish.
+// The composited video as an MP4 file: pictures encoded with x264 or x265 (8 or 10 bits, tagged as
+// the camera's colours, limited range, fast start), the camera's creation time and timecode track
+// kept, its audio copied when MP4 players take it as it is and encoded to AAC otherwise (resampled
+// where AAC has no such rate). Written under a temporary name beside the file and renamed into
+// place only when complete. Encoding and writing run on a thread of their own behind a bounded
+// queue; an error there surfaces at the next Write or at Finish.
 class TCompositeOutput {
   public:
     static constexpr std::size_t QueueCapacity = 4;
@@ -77,5 +83,5 @@ class TCompositeOutput {
     std::string fileName_, writePath_;
 };
 
-// True when MP4 can carry this audio codec as it is.
+// True when MP4 players and editors take this audio codec as it is.
 bool Mp4CarriesAudio(AVCodecID codec);

@@ -1,5 +1,6 @@
 #include "composite/CompositeRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -8,6 +9,10 @@
 #include "composite/Blend.h"
 #include "composite/CameraReader.h"
 #include "export/BoundedQueue.h"
+
+extern "C" {
+#include <libavutil/timecode.h>
+}
 
 namespace {
 
@@ -20,6 +25,30 @@ std::string Seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", s);
     return text;
+}
+
+// The camera's picture at `seconds` is this far past the end it states before the runs are said
+// to go on after it.
+constexpr double EndTolerance = 0.05;
+
+// The timecode `seconds` after a picture of timecode `start`; the start itself when it cannot be
+// counted on.
+std::string TimecodeAfter(const std::string& start, AVRational rate, double seconds) {
+    constexpr double MaxFrames = 1e9;
+    if (start.empty() || rate.num <= 0 || rate.den <= 0 || !std::isfinite(seconds)) return start;
+    const double frames = std::round(seconds * av_q2d(rate));
+    AVTimecode tc{};
+    if (frames <= 0 || frames > MaxFrames ||
+        av_timecode_init_from_string(&tc, rate, start.c_str(), nullptr) < 0)
+        return start;
+    char text[AV_TIMECODE_STR_SIZE];
+    return av_timecode_make_string(&tc, text, static_cast<int>(frames));
+}
+
+// Sound is kept from the packet that reaches the start on: the one before it primes the decoder
+// (an AAC track's first packet lies before time 0).
+bool SoundReaches(const TCameraItem& item, double start) {
+    return item.Time + item.Duration >= start - StampTolerance;
 }
 
 struct TReadOutcome {
@@ -81,7 +110,9 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             }
             const bool picture = item.Kind == TCameraItem::TKind::Picture;
             bool& done = picture ? videoDone : audioDone;
-            if (done || item.Time < spanStart - StampTolerance) continue;
+            if (done ||
+                (picture ? item.Time < spanStart - StampTolerance : !SoundReaches(item, spanStart)))
+                continue;
             if (item.Time >= spanEnd) {
                 done = true;
                 continue;
@@ -95,12 +126,13 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     TOverlayFrames overlay(model, job.Layout);
     const TPipBox box =
         PipBox(job.Layout, info.Width, info.Height, overlay.Width(), overlay.Height());
-    TOverlayBlender blender(box, info.ColorSpace);
+    TOverlayBlender blender(box, info);
     TCompositeOutput output;
     bool opened = false;
     double originTime = 0;
     std::int64_t originPts = 0;
     std::deque<TCameraItem> heldAudio;  // sound read before the first picture
+    std::size_t heldBytes = 0;
     long double shownRunTime = -1;
     const double progressSpan =
         std::isfinite(spanEnd) ? spanEnd - spanStart : std::max(1e-3, info.Duration - spanStart);
@@ -125,10 +157,18 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         }
         if (item->Kind == TCameraItem::TKind::Audio) {
             if (!opened) {
+                heldBytes += static_cast<std::size_t>(item->Audio->size);
                 heldAudio.push_back(std::move(*item));
+                while (heldAudio.size() > 1 &&
+                       (heldBytes > HeldSoundBytes ||
+                        heldAudio.back().Time - heldAudio.front().Time > HeldSoundSeconds)) {
+                    heldBytes -= static_cast<std::size_t>(heldAudio.front().Audio->size);
+                    heldAudio.pop_front();
+                }
+                result.HeldSoundHighWater = std::max(result.HeldSoundHighWater, heldAudio.size());
                 continue;
             }
-            if (item->Time < originTime - StampTolerance) continue;
+            if (!SoundReaches(*item, originTime)) continue;
             if (!output.Write(std::move(*item), error)) return failOutput(error);
             continue;
         }
@@ -148,13 +188,15 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             settings.ColorSpace = info.ColorSpace;
             settings.Primaries = info.Primaries;
             settings.Transfer = info.Transfer;
+            settings.PixelFormat = info.PictureFormat;
+            settings.CreationTime = info.CreationTimeText;
+            settings.Timecode = TimecodeAfter(info.Timecode, info.FrameRate, originTime);
             settings.Audio = reader.AudioStream();
             settings.OriginSeconds = info.StreamStart + originTime;
             if (!output.Open(settings, error)) return failOutput(error);
             opened = true;
             for (TCameraItem& held : heldAudio)
-                if (held.Time >= originTime - StampTolerance &&
-                    !output.Write(std::move(held), error))
+                if (SoundReaches(held, originTime) && !output.Write(std::move(held), error))
                     return failOutput(error);
             heldAudio.clear();
         }
@@ -198,6 +240,13 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         return result;
     }
     result.Pictures = output.PicturesWritten();
+    result.Warnings = info.Warnings;
+    const double runsEnd = job.Sync + static_cast<double>(model.EndTime);
+    if (!result.Stopped && runsEnd > info.Duration + EndTolerance) {
+        result.EndsBeforeRuns = true;
+        result.CameraEnd = info.Duration;
+        result.RunsEnd = runsEnd;
+    }
     if (progress) progress(1.0);
     return result;
 }

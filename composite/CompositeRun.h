@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "composite/CompositeOutput.h"
 #include "composite/Layout.h"
@@ -35,6 +36,13 @@ struct TCompositeResult {
     std::int64_t Pictures = 0;  // pictures written
     bool AudioCopied = false;   // the sound went in as it was (else it was encoded to AAC)
     bool HasAudio = false;
+    // What the user should know of a composite that was made, one sentence each (a rotation tag
+    // not followed); and whether the camera video ended while the runs went on (both ends, in
+    // camera seconds).
+    std::vector<std::string> Warnings;
+    bool EndsBeforeRuns = false;
+    double CameraEnd = 0, RunsEnd = 0;
+    std::size_t HeldSoundHighWater = 0;  // packets of sound held before the first picture
     std::size_t ReadQueueHighWater = 0;
     std::size_t WriteQueueHighWater = 0;
 };
@@ -46,6 +54,10 @@ struct TCompositeResult {
 class TCompositeRun {
   public:
     static constexpr std::size_t ReadQueueCapacity = 8;
+    // Sound read before the first picture is held up to this much; older sound goes (it would
+    // be cut off before the picture anyway, unless the file is badly interleaved).
+    static constexpr double HeldSoundSeconds = 10;
+    static constexpr std::size_t HeldSoundBytes = 16u << 20;
 
     // `progress` gets the share done (0..1) now and then; `stop`, when set, ends the run early
     // with the file completed. The model is copied at the start and not touched afterwards.

@@ -266,6 +266,8 @@ void TMediaWriter::Open(const std::string& fileName, const TMediaSettings& setti
     st.TimeBase = c.time_base;
     st.Stream->time_base = c.time_base;
     st.Stream->avg_frame_rate = c.framerate;
+    // Players and editors pick the track to show by its default flag, which WebM writes as set.
+    st.Stream->disposition |= AV_DISPOSITION_DEFAULT;
     if (*container == TMediaContainer::Mp4) SetMp4FastStart(&opts);
     r = avformat_write_header(st.Format.get(), &opts);
     av_dict_free(&opts);

@@ -18,6 +18,10 @@
 enum class TMediaContainer { Mp4, Mov, Webm };
 enum class TMediaCodec { H264, Hevc, QtRle, ProRes, Png, Vp9 };
 
+// The frame rate of an MP4, MOV or WebM when none is asked for: the one editors and cameras use
+// (66 ms a frame belongs to the AVI).
+inline constexpr TFrameRate MediaDefaultRate{30000, 1001};
+
 struct TMediaSettings {
     TMediaCodec Codec = TMediaCodec::H264;
     // Every frame has this size. The 4:2:0 codecs (H.264, HEVC, VP9) take even sizes: an odd

@@ -111,7 +111,7 @@ TEST(FormOutput, ChoicesAreRememberedInTheUsersPreferencesOnly) {
     EXPECT_FALSE(f.ExportRunning());
     EXPECT_EQ(w.dialogs->MediaOffered.Codec, TMediaCodec::H264);
     EXPECT_EQ(w.dialogs->MediaOffered.QualityIndex, 0);
-    EXPECT_EQ(w.dialogs->MediaOffered.Rate, Rate66ms);
+    EXPECT_EQ(w.dialogs->MediaOffered.Rate, MediaDefaultRate);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "x.mp4"));
 
     w.dialogs->MediaAccept = true;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
+#include <QImage>
 #include <QRect>
+#include <cmath>
 
 #include "composite/CameraReader.h"
 #include "support/CameraClips.h"
@@ -99,17 +103,19 @@ TEST(CameraReader, RotatedVideoIsTurnedUprightAsPlayersShowIt) {
     }
 }
 
-// Full-range and 10-bit pictures become 8-bit limited range with the same colours.
+// Full-range pictures become 8-bit limited range, 10-bit ones 10-bit limited range, with the
+// same colours.
 TEST(CameraReader, FullRangeAndTenBitPicturesKeepTheirLevels) {
     testsupport::TempDir dir;
     struct TCase {
         const char* File;
         const char* Codec;
         const char* Format;
-    } cases[] = {{"full.mp4", "libx264", "yuvj420p"},
-                 {"ten.mp4", "libx264", "yuv420p10le"},
-                 {"ten-hevc.mkv", "libx265", "yuv420p10le"},
-                 {"limited.mp4", "libx264", "yuv420p"}};
+        AVPixelFormat Given;
+    } cases[] = {{"full.mp4", "libx264", "yuvj420p", AV_PIX_FMT_YUV420P},
+                 {"ten.mp4", "libx264", "yuv420p10le", AV_PIX_FMT_YUV420P10},
+                 {"ten-hevc.mkv", "libx265", "yuv420p10le", AV_PIX_FMT_YUV420P10},
+                 {"limited.mp4", "libx264", "yuv420p", AV_PIX_FMT_YUV420P}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
         TClipRecipe recipe;
@@ -125,14 +131,17 @@ TEST(CameraReader, FullRangeAndTenBitPicturesKeepTheirLevels) {
         ASSERT_TRUE(reader.Open((dir / c.File).string(), error)) << error;
         const auto shown = reader.PictureAt(0.1, error);
         ASSERT_TRUE(shown.has_value()) << error;
-        EXPECT_EQ(shown->Picture->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(shown->Picture->format, c.Given);
+        EXPECT_EQ(reader.Info().PictureFormat, c.Given);
         EXPECT_EQ(shown->Picture->color_range, AVCOL_RANGE_MPEG);
         const auto theirs = DecodeFrames(dir / c.File, {3}, dir.Path());
         ASSERT_EQ(theirs.size(), 1u);
         const QImage ours = PictureImage(*shown->Picture, reader.Info().ColorSpace);
         EXPECT_NEAR(MeanLevel(ours, ours.rect()), MeanLevel(theirs[0], theirs[0].rect()), 2.0);
         // Limited-range luma of a light grey: well inside 16..235, never clipped to either end.
-        const std::uint8_t y = shown->Picture->data[0][0];
+        const int y = c.Given == AV_PIX_FMT_YUV420P
+                          ? shown->Picture->data[0][0]
+                          : reinterpret_cast<const std::uint16_t*>(shown->Picture->data[0])[0] / 4;
         EXPECT_GT(y, 150);
         EXPECT_LT(y, 235);
     }
@@ -152,4 +161,76 @@ TEST(CameraReader, RefusesFilesWithoutVideo) {
         EXPECT_FALSE(reader.Open((dir / name).string(), error));
         EXPECT_NE(error.find(name), std::string::npos) << error;
     }
+}
+
+// A FIFO or a device is refused at once (opening one would wait for a writer for ever); names that
+// look like other protocols' addresses are files like any other, and a still picture under a
+// video's name is not a video.
+TEST(CameraReader, OpensOnlyRegularFilesByTheirNames) {
+    testsupport::TempDir dir;
+    TClipRecipe recipe;
+    recipe.Seconds = 0.5;
+    recipe.Audio.clear();
+    MakeClip(dir / "camera.mp4", recipe);
+    ASSERT_EQ(::mkfifo((dir / "fifo.mp4").c_str(), 0600), 0);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "picture.mp4").string()), "PNG"));
+    struct TCase {
+        std::string File;
+        const char* Says;
+    } refused[] = {{(dir / "fifo.mp4").string(), "not a regular file"},
+                   {"/dev/zero", "not a regular file"},
+                   {(dir / "picture.mp4").string(), "not a video"}};
+    for (const TCase& c : refused) {
+        SCOPED_TRACE(c.File);
+        TCameraReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(c.File, error));
+        EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+    }
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    for (const char* name : {"10:20:30.mp4", "pipe:0.mp4", "http:x.mp4"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file("camera.mp4", name);
+        TCameraReader reader;
+        std::string error;
+        EXPECT_TRUE(reader.Open(name, error)) << error;
+        EXPECT_EQ(reader.Info().Width, 320);
+    }
+    std::filesystem::current_path(cwd);
+}
+
+// Only quarter turns are rotations: a stream tagged 45 degrees is shown as stored, and the tag is
+// named in a warning.
+TEST(CameraReader, AnglesOtherThanQuarterTurnsAreNamedAndIgnored) {
+    testsupport::TempDir dir;
+    TClipRecipe recipe;
+    recipe.Seconds = 0.5;
+    recipe.Audio.clear();
+    MakeClip(dir / "tilted.mp4", recipe);
+    // The track header's display matrix turned by 45 degrees (16.16 fixed point, big-endian).
+    std::string bytes = testsupport::ReadFile(dir / "tilted.mp4");
+    const std::size_t tkhd = bytes.find("tkhd");
+    ASSERT_NE(tkhd, std::string::npos);
+    const std::size_t matrix = tkhd + (bytes[tkhd + 4] == 1 ? 56 : 44);
+    const auto put = [&](std::size_t at, std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] =
+                static_cast<char>((static_cast<std::uint32_t>(v) >> (24 - 8 * i)) & 0xFF);
+    };
+    const auto fixed = static_cast<std::int32_t>(std::lround(std::sqrt(0.5) * 65536));
+    put(matrix, fixed);
+    put(matrix + 4, fixed);
+    put(matrix + 12, -fixed);
+    put(matrix + 16, fixed);
+    testsupport::WriteFile(dir / "tilted.mp4", bytes);
+    TCameraReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open((dir / "tilted.mp4").string(), error)) << error;
+    EXPECT_EQ(reader.Info().Rotation, 0);
+    EXPECT_EQ(reader.Info().Width, 320);
+    ASSERT_EQ(reader.Info().Warnings.size(), 1u);
+    EXPECT_NE(reader.Info().Warnings[0].find("45"), std::string::npos) << reader.Info().Warnings[0];
 }

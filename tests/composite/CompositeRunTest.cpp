@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QImage>
 #include <QRect>
+#include <cmath>
 #include <filesystem>
 
 #include "composite/Blend.h"
@@ -260,28 +263,211 @@ TEST(CompositeRun, GreyKeepsItsLevelOutsideTheBox) {
     }
 }
 
-// Sound MP4 cannot carry is encoded to AAC; data and timecode streams are left out.
-TEST(CompositeRun, SoundIsEncodedWhenMp4CannotCarryItAndDataIsDropped) {
+// Sound MP4 players cannot take as it is (PCM, also at 192 kHz; Opus from an MKV) is encoded to
+// AAC at a rate AAC has; the camera's creation time and timecode track stay, the timecode counted
+// on to the composite's first picture.
+TEST(CompositeRun, SoundIsEncodedWhenPlayersCannotTakeItAndTheClocksStay) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
-    LoadRuns(model, dir);
+    LoadRuns(model, dir, 15);
+    struct TCase {
+        const char* Camera;
+        const char* Audio;
+        int Rate;
+        double Seconds, Sync;
+        int AacRate;
+        const char* Timecode;  // of the output, "" for none
+        int Pictures;
+    } cases[] = {
+        {"pcm.mov", "pcm_s16le", 48000, 1.5, -1, 48000, "01:00:00:00", 45},
+        {"pcm192.mov", "pcm_s24le", 192000, 1.5, -1, 48000, "01:00:00:00", 45},
+        {"opus.mkv", "libopus", 48000, 1.5, -1, 48000, "", 45},
+        // The span starts 2.002 s in (picture 60): its timecode is the camera's 60 pictures on.
+        {"late.mov", "pcm_s16le", 48000, 9, 5, 48000, "01:00:02:00", -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Camera);
+        TClipRecipe recipe;
+        recipe.Audio = c.Audio;
+        recipe.AudioRate = c.Rate;
+        recipe.Timecode = *c.Timecode != 0;
+        recipe.CreationTime = "2024-05-01T10:20:30.000000Z";
+        recipe.Seconds = c.Seconds;
+        const auto camera = dir / c.Camera;
+        const auto output = dir / (std::string(c.Camera) + ".mp4");
+        MakeClip(camera, recipe);
+        const TCompositeResult r = TCompositeRun::Run(model, FastJob(camera, output, c.Sync));
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        EXPECT_FALSE(r.AudioCopied);
+        const auto streams = Streams(output);
+        ASSERT_EQ(streams.size(), *c.Timecode != 0 ? 3u : 2u);
+        EXPECT_EQ(streams[0].Type, "video");
+        EXPECT_EQ(streams[1].Codec, "aac");
+        EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.05);
+        EXPECT_EQ(ProbeEntry(output, "stream=sample_rate", "a:0"), std::to_string(c.AacRate));
+        if (c.Pictures > 0) {
+            EXPECT_EQ(testsupport::FfprobeFrames(output), c.Pictures);
+        }
+        EXPECT_EQ(ProbeEntry(output, "format_tags=creation_time"), "2024-05-01T10:20:30.000000Z");
+        if (*c.Timecode != 0) {
+            EXPECT_EQ(streams[2].Tag, "tmcd");
+            EXPECT_EQ(ProbeEntry(output, "stream_tags=timecode", "d:0"), c.Timecode);
+        }
+    }
+}
+
+// A copied AAC track keeps every packet, the first (which lies before time 0) included.
+TEST(CompositeRun, CopiedSoundKeepsEveryPacket) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
     TClipRecipe recipe;
-    recipe.Audio = "pcm_s16le";
-    recipe.Timecode = true;
-    recipe.Seconds = 1.5;
-    const auto camera = dir / "camera.mov";
-    const auto output = dir / "out.mp4";
-    MakeClip(camera, recipe);
-    ASSERT_EQ(Streams(camera).size(), 3u);
-    const TCompositeResult r = TCompositeRun::Run(model, FastJob(camera, output, -5));
+    recipe.Seconds = 1;
+    MakeClip(dir / "camera.mp4", recipe);
+    TCompositeJob job = FastJob(dir / "camera.mp4", dir / "out.mp4", 0);
+    job.Span = TSpanMode::Video;
+    const TCompositeResult r = TCompositeRun::Run(model, job);
     ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
-    EXPECT_FALSE(r.AudioCopied);
-    const auto streams = Streams(output);
-    ASSERT_EQ(streams.size(), 2u);
-    EXPECT_EQ(streams[0].Type, "video");
-    EXPECT_EQ(streams[1].Codec, "aac");
-    EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.05);
-    EXPECT_EQ(testsupport::FfprobeFrames(output), 45);
+    EXPECT_TRUE(r.AudioCopied);
+    const auto packets = [](const std::filesystem::path& file) {
+        const auto p = testsupport::RunCommand(
+            "ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts,size",
+                        "-of", "csv=p=0", file.string()});
+        return p.Output;
+    };
+    const std::string theirs = packets(dir / "camera.mp4");
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(packets(dir / "out.mp4"), theirs);
+}
+
+// A camera that changes picture size part-way (two joined clips): every picture is scaled into
+// the size of the first, its shape kept and centred, as ffmpeg scales and pads it.
+TEST(CompositeRun, PicturesOfAnotherSizeAreFittedIntoTheFirstSize) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    struct TCase {
+        const char* Name;
+        int Width, Height;
+    } cases[] = {{"smaller", 160, 90}, {"larger", 480, 270}, {"narrower", 240, 180}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClipRecipe first;
+        first.Seconds = 1;
+        first.Audio.clear();
+        TClipRecipe second = first;
+        second.Width = c.Width;
+        second.Height = c.Height;
+        const auto camera = dir / (std::string(c.Name) + ".ts");
+        const auto output = dir / (std::string(c.Name) + ".mp4");
+        MakeJoinedClip(camera, first, second);
+        TCompositeJob job = FastJob(camera, output, 0);
+        job.Span = TSpanMode::Video;
+        const TCompositeResult r = TCompositeRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        const auto streams = Streams(output);
+        ASSERT_GE(streams.size(), 1u);
+        EXPECT_EQ(streams[0].Width, 320);
+        EXPECT_EQ(streams[0].Height, 180);
+        EXPECT_EQ(testsupport::FfprobeFrames(output), 60);
+        // Picture 15 of the second clip, as ffmpeg fits it into 320 x 180.
+        const auto fitted = dir / (std::string(c.Name) + "-fitted.mp4");
+        const auto f = testsupport::RunCommand(
+            "ffmpeg", {"-v", "error", "-y", "-i",
+                       (dir / ("second-" + std::string(c.Name) + ".ts")).string(), "-vf",
+                       "scale=320:180:force_original_aspect_ratio=decrease,pad=320:180:(ow-iw)/2:"
+                       "(oh-ih)/2:black",
+                       "-c:v", "libx264", "-qp", "0", fitted.string()});
+        ASSERT_EQ(f.ExitCode, 0) << f.Errors;
+        const auto ours = DecodeFrames(output, {45}, dir.Path());
+        const auto theirs = DecodeFrames(fitted, {15}, dir.Path());
+        ASSERT_EQ(ours.size(), 1u);
+        ASSERT_EQ(theirs.size(), 1u);
+        const QRect outside(0, 0, 150, 80);  // the box is bottom right
+        EXPECT_LT(MeanDifference(ours[0], outside, theirs[0].copy(outside)), 8.0);
+    }
+}
+
+// A 10-bit HLG camera gives a 10-bit composite with its transfer and primaries; the overlay's
+// colours are converted into them (a BT.709 red is not BT.2020's red).
+TEST(CompositeRun, TenBitHdrCameraGivesTenBitHdrComposite) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    TClipRecipe recipe;
+    recipe.VideoCodec = "libx265";
+    recipe.PixelFormat = "yuv420p10le";
+    recipe.Seconds = 0.5;
+    recipe.EncoderOptions = {"-color_primaries", "bt2020",      "-color_trc",
+                             "arib-std-b67",     "-colorspace", "bt2020nc"};
+    const auto camera = dir / "hlg.mp4";
+    const auto output = dir / "hlg-out.mp4";
+    MakeClip(camera, recipe);
+    TCompositeJob job = FastJob(camera, output, 0);
+    job.Codec = TVideoCodec::Hevc;
+    const TCompositeResult r = TCompositeRun::Run(model, job);
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    EXPECT_EQ(ProbeEntry(output, "stream=pix_fmt", "v:0"), "yuv420p10le");
+    EXPECT_EQ(ProbeEntry(output, "stream=color_transfer", "v:0"), "arib-std-b67");
+    EXPECT_EQ(ProbeEntry(output, "stream=color_primaries", "v:0"), "bt2020");
+    EXPECT_EQ(ProbeEntry(output, "stream=color_space", "v:0"), "bt2020nc");
+
+    // Opaque sRGB red laid over a 10-bit HLG picture: the red of BT.709 in BT.2020 primaries, at
+    // SDR white's HLG level (BT.2408: 203 cd/m2 on a 1000 cd/m2 display), in BT.2020's matrix.
+    TCameraReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(camera.string(), error)) << error;
+    const auto shown = reader.PictureAt(0, error);
+    ASSERT_TRUE(shown.has_value()) << error;
+    ff::FramePtr picture(av_frame_clone(shown->Picture.get()));
+    ASSERT_GE(av_frame_make_writable(picture.get()), 0);
+    QImage red(64, 36, QImage::Format_ARGB32_Premultiplied);
+    red.fill(qRgba(255, 0, 0, 255));
+    TOverlayBlender blender(TPipBox{0, 0, 64, 36}, reader.Info());
+    ASSERT_TRUE(blender.SetOverlay(red));
+    blender.Blend(*picture);
+    const auto hlg = [](double light) {  // scene light of SDR level `light`, then HLG's curve
+        const double e = std::pow(light * 0.203, 1 / 1.2);
+        return e <= 1.0 / 12 ? std::sqrt(3 * e)
+                             : 0.17883277 * std::log(12 * e - 0.28466892) + 0.55991073;
+    };
+    const double rr = hlg(0.6274), gg = hlg(0.0691), bb = hlg(0.0164);
+    const double y = 0.2627 * rr + 0.6780 * gg + 0.0593 * bb;
+    const double cb = (bb - y) / 1.8814, cr = (rr - y) / 1.4746;
+    const auto sample = [&](int plane, int x, int yy) {
+        return reinterpret_cast<const std::uint16_t*>(picture->data[plane] +
+                                                      yy * picture->linesize[plane])[x];
+    };
+    EXPECT_NEAR(sample(0, 10, 10), 64 + 876 * y, 8);
+    EXPECT_NEAR(sample(1, 5, 5), 512 + 896 * cb, 8);
+    EXPECT_NEAR(sample(2, 5, 5), 512 + 896 * cr, 8);
+    // Written as if it were BT.2020's own red (R' = 1), its luma would be far lower.
+    EXPECT_GT(sample(0, 10, 10), 64 + 876 * 0.2627 + 40);
+}
+
+// A composite that ends with the camera video while the runs go on says so, with both ends.
+TEST(CompositeRun, EndingBeforeTheRunsIsReported) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    TClipRecipe recipe;
+    recipe.Seconds = 1;
+    MakeClip(dir / "camera.mp4", recipe);
+    struct TCase {
+        double Sync;
+        bool Ends;
+    } cases[] = {{0.5, true}, {-1.0, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sync);
+        const TCompositeResult r =
+            TCompositeRun::Run(model, FastJob(dir / "camera.mp4", dir / "out.mp4", c.Sync));
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        EXPECT_EQ(r.EndsBeforeRuns, c.Ends);
+        if (c.Ends) {
+            EXPECT_NEAR(r.CameraEnd, 1.0, 0.05);
+            EXPECT_NEAR(r.RunsEnd, 0.5 + static_cast<double>(model.EndTime), 1e-9);
+        }
+    }
 }
 
 // Bad input ends with a message and the kind of failure; no file is left claiming success.
@@ -293,6 +479,10 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
     recipe.Seconds = 2;
     MakeClip(dir / "camera.mp4", recipe);
     testsupport::WriteFile(dir / "noise.mp4", std::string(20000, '\x17'));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "picture.mp4").string()), "PNG"));
+    ASSERT_EQ(::mkfifo((dir / "fifo.mp4").c_str(), 0600), 0);
     const std::string whole = testsupport::ReadFile(dir / "camera.mp4");
     // Cut in its pictures: the index (at the end) is lost, so nothing can be read.
     testsupport::WriteFile(dir / "cut.mp4", whole.substr(0, whole.size() / 2));
@@ -311,6 +501,8 @@ TEST(CompositeRun, BadInputLeavesNoFile) {
         const char* Says;
     } cases[] = {
         {"not a video", "noise.mp4", 0, "out.mp4", TCompositeFailure::Input, "noise.mp4"},
+        {"a picture", "picture.mp4", 0, "out.mp4", TCompositeFailure::Input, "not a video"},
+        {"a FIFO", "fifo.mp4", 0, "out.mp4", TCompositeFailure::Input, "not a regular file"},
         {"cut short", "cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "cut.mp4"},
         {"ends early", "front-cut.mp4", 0, "out.mp4", TCompositeFailure::Input, "ends early"},
         {"runs after the video", "camera.mp4", 2.5, "out.mp4", TCompositeFailure::Input, "outside"},

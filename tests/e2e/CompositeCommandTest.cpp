@@ -10,7 +10,8 @@ using testsupport::RunCommand;
 using testsupport::TempDir;
 
 // --onto and its options: bad usage (2), a camera file that cannot be used or a sync that misses
-// it (3), an output that cannot be written (4), and a composite written.
+// it (3), an output that cannot be written (4), a composite shorter than the runs (a warning), and
+// a composite written.
 TEST(CompositeCommand, ExitStatusesAndAComposite) {
     TempDir dir;
     const std::string run = (dir / "a.dtb").string();
@@ -53,6 +54,10 @@ TEST(CompositeCommand, ExitStatusesAndAComposite) {
          3,
          "none.mp4"},
         {{"--export", out, "--onto", camera, "--sync", "30", run}, 3, "outside the camera video"},
+        // Made, but shorter than the runs: said with both ends.
+        {{"--export", (dir / "ends.mp4").string(), "--onto", camera, "--sync", "1", run},
+         0,
+         "warning: the composite ends with the camera video at 2.0"},
         {{"--export", (dir / "gone" / "o.mp4").string(), "--onto", camera, "--sync", "0", run},
          4,
          "o.mp4"},

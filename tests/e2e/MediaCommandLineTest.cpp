@@ -75,7 +75,7 @@ TEST(MediaCommandLine, EachExtensionWritesItsFormat) {
         {"clip.mp4", {"--fps", "30000/1001"}, "h264", "yuv420p", {30000, 1001}},
         {"clip-hevc.MP4", {"--codec", "hevc", "--fps", "50"}, "hevc", "yuv420p", {50, 1}},
         {"overlay.mov", {"--fps", "29.97"}, "qtrle", "argb", {30000, 1001}},
-        {"overlay.webm", {}, "vp9", "yuv420p", Rate66ms},
+        {"overlay.webm", {}, "vp9", "yuv420p", MediaDefaultRate},
     };
     TempDir dir;
     const std::string a = ShortLap(dir, "lap_fast.dtb"), b = ShortLap(dir, "lap_slow.dtb");

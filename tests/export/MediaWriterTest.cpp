@@ -121,6 +121,11 @@ TEST(MediaWriter, EachFormatAsFfprobeReadsIt) {
         }
         if (c.codec == TMediaCodec::Vp9) {
             EXPECT_EQ(probe["TAG:alpha_mode"], "1");
+            // Players and editors show the track that carries the default flag.
+            const auto d = RunCommand("ffprobe", {"-v", "error", "-select_streams", "v:0",
+                                                  "-show_entries", "stream_disposition=default",
+                                                  "-of", "default=nw=1:nk=1", file.string()});
+            EXPECT_EQ(d.Output, "1\n");
         }
     }
 }

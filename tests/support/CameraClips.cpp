@@ -25,7 +25,8 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
                        ":duration=" + seconds);
     if (!recipe.Audio.empty()) {
         args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=48000:duration=" + seconds});
+                                 "sine=frequency=440:sample_rate=" +
+                                     std::to_string(recipe.AudioRate) + ":duration=" + seconds});
     }
     std::string filters;
     if (recipe.Counter)
@@ -42,6 +43,7 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
         args.insert(args.end(), {"-preset", "ultrafast", "-g", "15"});
     if (recipe.VideoCodec == "libx265")
         args.insert(args.end(), {"-preset", "ultrafast", "-x265-params", "log-level=error"});
+    args.insert(args.end(), recipe.EncoderOptions.begin(), recipe.EncoderOptions.end());
     if (!recipe.Audio.empty()) args.insert(args.end(), {"-c:a", recipe.Audio});
     if (recipe.FastStart) args.insert(args.end(), {"-movflags", "+faststart"});
     if (recipe.Timecode) args.insert(args.end(), {"-timecode", "01:00:00:00"});
@@ -59,6 +61,29 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
                                   "rotate=" + std::to_string(recipe.Rotation), file.string()});
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     }
+}
+
+void MakeJoinedClip(const std::filesystem::path& file, const TClipRecipe& first,
+                    const TClipRecipe& second) {
+    const std::filesystem::path a = file.parent_path() / ("first-" + file.stem().string() + ".ts");
+    const std::filesystem::path b = file.parent_path() / ("second-" + file.stem().string() + ".ts");
+    MakeClip(a, first);
+    MakeClip(b, second);
+    const std::filesystem::path list = file.parent_path() / (file.stem().string() + ".txt");
+    testsupport::WriteFile(list, "file '" + a.string() + "'\nfile '" + b.string() + "'\n");
+    const auto r = RunCommand("ffmpeg", {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i",
+                                         list.string(), "-c", "copy", file.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+}
+
+std::string ProbeEntry(const std::filesystem::path& file, const std::string& entry,
+                       const std::string& select) {
+    std::vector<std::string> args = {"-v", "error"};
+    if (!select.empty()) args.insert(args.end(), {"-select_streams", select});
+    args.insert(args.end(), {"-show_entries", entry, "-of", "default=nw=1:nk=1", file.string()});
+    const auto r = RunCommand("ffprobe", args);
+    std::string value = r.Output.substr(0, r.Output.find('\n'));
+    return value;
 }
 
 std::vector<double> FrameTimes(const std::filesystem::path& file) {

@@ -21,13 +21,26 @@ struct TClipRecipe {
     std::string PixelFormat = "yuv420p";
     std::string VideoCodec = "libx264";
     std::string Audio = "aac";  // "" for none; "pcm_s16le" for sound MP4 cannot carry
-    bool Timecode = false;      // a timecode (data) track; needs a .mov name
-    std::string CreationTime;   // e.g. "2024-05-01T10:20:30Z"
-    bool FastStart = false;     // the index at the front of the file
+    int AudioRate = 48000;
+    bool Timecode = false;     // a timecode (data) track; needs a .mov name
+    std::string CreationTime;  // e.g. "2024-05-01T10:20:30Z"
+    bool FastStart = false;    // the index at the front of the file
+    // More options for the encoder, e.g. the colour tags {"-color_trc", "arib-std-b67", ...}.
+    std::vector<std::string> EncoderOptions;
 };
 
 // Writes the clip; the name's extension chooses the container. Fails the test when ffmpeg fails.
 void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe);
+
+// Two clips joined into one file (MPEG-TS, whose pictures carry their own parameters), as a
+// camera that changes picture size part-way writes them; its timestamps run on across the join.
+void MakeJoinedClip(const std::filesystem::path& file, const TClipRecipe& first,
+                    const TClipRecipe& second);
+
+// What ffprobe says of one entry, as "-show_entries" names it (e.g. "format_tags=creation_time",
+// "stream=pix_fmt" with "-select_streams v:0" given in `select`); "" when absent.
+std::string ProbeEntry(const std::filesystem::path& file, const std::string& entry,
+                       const std::string& select = "");
 
 // The presentation times of the video frames, in seconds, as ffprobe reads them.
 std::vector<double> FrameTimes(const std::filesystem::path& file);
