@@ -352,9 +352,8 @@ std::string UsageText(const std::string& p) {
            p +
            " --write-dtb DIR [--laps ...] [--gate ...] SESSION ...   keep laps as .dtb files\n"
            "Every RUN may be a .dtb file or a session of another logger (GPX, NMEA, RaceChrono\n"
-           "CSV, VBOX, FIT, TrackAddict or RaceRender CSV), recognised by its content and cut "
-           "into\n"
-           "laps at its start/finish line.\n"
+           "CSV, VBOX, FIT, TrackAddict or RaceRender CSV), recognised by its content and cut\n"
+           "into laps at its start/finish line.\n"
            " --export OUT.mp4 --onto CAMERA --sync S [options] RUN.dtb ...   the runs over a "
            "camera video\n"
            "Options:\n"

@@ -10,8 +10,10 @@
 #include "sessions/Laps.h"
 #include "sessions/SessionReaders.h"
 #include "sessions/SessionText.h"
+#include "tools/FitWriter.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
+#include "tools/TrackAddictWriter.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ TEST(SessionFormat, RecognisedByContentAlone) {
          TSessionFormat::RaceChrono},
         {"vbox", VboxText(s.Points), TSessionFormat::Vbox},
         {"vbox without its first line", "[header]\r\ntime\r\n", TSessionFormat::Vbox},
+        {"fit", FitBytes(s.Points), TSessionFormat::Fit},
+        {"fit with a 12-byte header", FitBytes(s.Points, {.HeaderCrc = false}),
+         TSessionFormat::Fit},
+        {"fit-like without its tag", std::string("\x0e\x20\x54\x08\0\0\0\0.FIX\0\0", 14),
+         TSessionFormat::Unknown},
+        {"trackaddict", TrackAddictText(s.Points), TSessionFormat::TrackAddict},
+        {"trackaddict without its comments",
+         "\"Time\",\"UTC Time\",\"Lap\",\"GPS_Update\",\"Latitude\",\"Longitude\"\n",
+         TSessionFormat::TrackAddict},
+        {"racerender", RaceRenderText(s.Points, "KPH"), TSessionFormat::RaceRender},
+        {"csv of times without positions", "Time,Speed,Lap\n1,2,3\n", TSessionFormat::Unknown},
         {"run file", std::string(256, '\0'), TSessionFormat::Unknown},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), TSessionFormat::Unknown},
         {"csv without timestamp", "a,b,c\n1,2,3\n", TSessionFormat::Unknown},
