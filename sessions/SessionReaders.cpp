@@ -27,6 +27,8 @@ std::string_view FormatName(TSessionFormat format) {
             return "RaceChrono CSV";
         case TSessionFormat::Vbox:
             return "VBOX";
+        case TSessionFormat::Gpmf:
+            return "GoPro";
         case TSessionFormat::Unknown:
             break;
     }
@@ -109,6 +111,7 @@ TSessionRead ReadSession(std::string_view bytes) {
             return ReadRaceChrono(bytes);
         case TSessionFormat::Vbox:
             return ReadVbox(bytes);
+        case TSessionFormat::Gpmf:  // read from a camera file's track, never from plain bytes
         case TSessionFormat::Unknown:
             break;
     }
