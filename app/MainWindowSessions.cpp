@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/MainWindow.h"
+#include "camera/CameraGps.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
 
@@ -60,7 +61,7 @@ bool TFormMain::LoadSessionFile(const QString& path) {
     std::string error;
     const TGate* gate = userGate_ ? &*userGate_ : nullptr;
     const TLapDtRec* slot0 = model_.LapDtCount > 0 ? &model_.LapDtRecs[0] : nullptr;
-    if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error)) {
+    if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error, &ReadSessionOrCameraFile)) {
         ShowError(Text(error));
         return false;
     }
@@ -91,7 +92,8 @@ bool TFormMain::LoadSessionFile(const QString& path) {
 bool TFormMain::LoadSessionLaps(const QString& path, const TLapChoice& choice, const TGate* gate,
                                 QString& report) {
     const int first = model_.LapDtCount;
-    const TSessionLoad load = LoadSessionRuns(model_, path.toStdString(), choice, gate);
+    const TSessionLoad load =
+        LoadSessionRuns(model_, path.toStdString(), choice, gate, &ReadSessionOrCameraFile);
     report = Text(load.Report);
     if (!report.isEmpty()) StatusBar->showMessage(report);
     for (int slot = first; slot < model_.LapDtCount; ++slot) ShowRunAdded(slot);

@@ -9,6 +9,7 @@
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "app/MainWindow.h"
+#include "camera/CameraGps.h"
 #include "export/VideoServices.h"
 
 namespace {
@@ -16,7 +17,7 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     TFormMain form(edition);
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
-        if (IsSessionFile(run)) {
+        if (IsSessionOrCameraFile(run)) {
             QString report;
             form.LoadSessionLaps(QString::fromStdString(run), cl.Laps,
                                  cl.Gate ? &*cl.Gate : nullptr, report);

@@ -79,9 +79,8 @@ bool Open(const std::string& path, TInput& in, std::string& error) {
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && in.Video < 0 &&
             !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
             in.Video = static_cast<int>(i);
-        else if (in.Telemetry < 0 &&
-                 (s->codecpar->codec_tag == MKTAG('g', 'p', 'm', 'd') ||
-                  (handler && std::strcmp(handler->value, "GoPro MET") == 0)))
+        else if (in.Telemetry < 0 && (s->codecpar->codec_tag == MKTAG('g', 'p', 'm', 'd') ||
+                                      (handler && std::strcmp(handler->value, "GoPro MET") == 0)))
             in.Telemetry = static_cast<int>(i);
     }
     if (in.Video < 0) {
@@ -162,8 +161,7 @@ bool StartsLikeIsoMedia(const std::string& path) {
 
 }  // namespace
 
-bool FindChapters(const std::string& path, std::vector<std::string>& chapters,
-                  std::string& error) {
+bool FindChapters(const std::string& path, std::vector<std::string>& chapters, std::string& error) {
     chapters = {path};
     const fs::path file(path);
     const std::string first = file.filename().string();

@@ -13,8 +13,7 @@
 // beside it (GX01nnnn.MP4, GX02nnnn.MP4, ...; GH.. and GL.. alike; GOPRnnnn.MP4 then
 // GP01nnnn.MP4, ...). A name outside these patterns is a recording of its own. False, with a
 // message naming it, when a chapter between two present ones is missing.
-bool FindChapters(const std::string& path, std::vector<std::string>& chapters,
-                  std::string& error);
+bool FindChapters(const std::string& path, std::vector<std::string>& chapters, std::string& error);
 
 // Seconds of video in a camera file (the camera time of its end), or a message.
 bool CameraFileSeconds(const std::string& path, double& seconds, std::string& error);

@@ -125,8 +125,8 @@ long double ParseGpsu(const unsigned char* p, std::size_t n) {
         if (a < '0' || a > '9' || b < '0' || b > '9') return NoValue;
         v[i] = (a - '0') * 10 + (b - '0');
     }
-    if (p[12] != '.' || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 ||
-        v[4] > 59 || v[5] > 60)
+    if (p[12] != '.' || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 ||
+        v[5] > 60)
         return NoValue;
     long double fraction = 0, unit = 0.1L;
     for (std::size_t i = 13; i < n && p[i] >= '0' && p[i] <= '9'; ++i, unit /= 10)
@@ -195,8 +195,7 @@ void ReadGps9(const TStream& s, TGpmfGps& out) {
     for (std::size_t i = 0; i < r.Repeat; ++i) {
         const unsigned char* p = r.Data + i * r.Size;
         double v[9];
-        for (std::size_t f = 0; f < 9; ++f)
-            v[f] = Number(layout[f], p + offset[f]) / ScaleOf(s, f);
+        for (std::size_t f = 0; f < 9; ++f) v[f] = Number(layout[f], p + offset[f]) / ScaleOf(s, f);
         TGpmfSample sample;
         sample.Lat = v[0];
         sample.Lon = v[1];
@@ -264,16 +263,15 @@ void Walk(const unsigned char* data, std::size_t size, int depth, TGpmfGps& out,
 TGpmfGps ParseGpmfGps(std::string_view payload) {
     TGpmfGps out;
     bool haveGps9 = false;
-    Walk(reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), 0, out,
-         haveGps9);
+    Walk(reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), 0, out, haveGps9);
     return out;
 }
 
 void AppendGpmfSamples(const TGpmfGps& gps, double start, double duration, TSession& session) {
     const std::size_t n = gps.Samples.size();
     if (n == 0) return;
-    const double step = std::isfinite(duration) && duration > 0 ? duration / static_cast<double>(n)
-                                                                : 0;
+    const double step =
+        std::isfinite(duration) && duration > 0 ? duration / static_cast<double>(n) : 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TGpmfSample& g = gps.Samples[i];
         if (g.Fix == 0 || g.Fix == 1) {

@@ -12,19 +12,19 @@
 // what could be read before the damage and nothing beyond it.
 
 struct TGpmfSample {
-    double Lat = 0, Lon = 0;  // degrees
-    double Alt = NoValue;     // metres
-    double Speed2D = NoValue;  // m/s over ground
+    double Lat = 0, Lon = 0;    // degrees
+    double Alt = NoValue;       // metres
+    double Speed2D = NoValue;   // m/s over ground
     long double Utc = NoValue;  // seconds since 1970 where the sample carries its own time (GPS9)
     int Fix = -1;               // 0 none, 2 2-D, 3 3-D; -1 where the payload does not say
     double Dop = NoValue;       // dilution of precision
 };
 
 struct TGpmfGps {
-    bool HasGps = false;                // a GPS stream (GPS5 or GPS9) is there, fixed or not
-    bool PerSampleTime = false;         // GPS9: each sample has its own UTC
-    long double FirstUtc = NoValue;     // GPS5: GPSU, the UTC of the payload's first sample
-    std::vector<TGpmfSample> Samples;   // in the payload's order
+    bool HasGps = false;               // a GPS stream (GPS5 or GPS9) is there, fixed or not
+    bool PerSampleTime = false;        // GPS9: each sample has its own UTC
+    long double FirstUtc = NoValue;    // GPS5: GPSU, the UTC of the payload's first sample
+    std::vector<TGpmfSample> Samples;  // in the payload's order
 };
 
 // The GPS samples of one payload: GPS9 where the payload has it, else GPS5.

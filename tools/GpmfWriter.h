@@ -80,9 +80,8 @@ inline std::string Payload(const std::vector<TFix>& fixes, TKind kind) {
             stream += Record("GPSP", 'S', 2, 1, dop);
         }
         for (const TFix& f : fixes) {
-            for (const std::int64_t v :
-                 {Scaled(f.Lat, 1e7), Scaled(f.Lon, 1e7), Scaled(f.Alt, 1e3), Scaled(f.Speed, 1e3),
-                  Scaled(f.Speed, 1e2)})
+            for (const std::int64_t v : {Scaled(f.Lat, 1e7), Scaled(f.Lon, 1e7), Scaled(f.Alt, 1e3),
+                                         Scaled(f.Speed, 1e3), Scaled(f.Speed, 1e2)})
                 Put(data, static_cast<std::uint64_t>(v), 4);
         }
         stream += Record("GPS5", 'l', 20, static_cast<int>(fixes.size()), data);

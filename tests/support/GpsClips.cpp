@@ -94,8 +94,7 @@ std::vector<std::filesystem::path> ChapterPaths(const std::filesystem::path& fir
     std::vector<std::filesystem::path> paths{first};
     const std::string name = first.filename().string();
     for (int n = 2; n <= count; ++n)
-        paths.push_back(first.parent_path() /
-                        (name.substr(0, 2) + TwoDigits(n) + name.substr(4)));
+        paths.push_back(first.parent_path() / (name.substr(0, 2) + TwoDigits(n) + name.substr(4)));
     return paths;
 }
 
@@ -106,7 +105,8 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
     const std::vector<std::filesystem::path> paths = ChapterPaths(first, count);
     for (int c = 0; c < count; ++c) {
         const double from = c * each, to = std::min(recipe.Seconds, from + each);
-        const std::filesystem::path video = first.parent_path() / ("video-" + std::to_string(c) + ".mp4");
+        const std::filesystem::path video =
+            first.parent_path() / ("video-" + std::to_string(c) + ".mp4");
         cliptest::TClipRecipe clip;
         clip.Width = 160;
         clip.Height = 90;

@@ -13,12 +13,12 @@
 namespace gpsclip {
 
 struct TGpsClipRecipe {
-    double Seconds = 4;   // of the whole recording
+    double Seconds = 4;  // of the whole recording
     std::string Rate = "60";
     double GpsRate = 18.17;  // samples a second (spread evenly within each payload)
     gpmfwriter::TKind Kind = gpmfwriter::TKind::Gps5;
-    bool Telemetry = true;  // false: a plain video
-    bool Gps = true;        // false: payloads without a GPS stream
+    bool Telemetry = true;      // false: a plain video
+    bool Gps = true;            // false: payloads without a GPS stream
     double ChapterSeconds = 0;  // > 0: chapters of this length (the last one shorter)
     // The fix at a camera time (seconds from the recording's start).
     std::function<gpmfwriter::TFix(double cameraTime)> FixAt;
