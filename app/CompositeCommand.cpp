@@ -26,7 +26,10 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
         const TAutoSync sync =
             FindSync(model.LapDtRecs.empty() ? TLapDtRec{} : model.LapDtRecs[0], cl.Onto);
         if (!sync.Ok) {
-            std::fprintf(stderr, "--onto needs --sync SECONDS: %s\n", sync.Error.c_str());
+            std::fprintf(stderr,
+                         "--onto needs --sync SECONDS (the camera time at which the runs' time 0 "
+                         "happens): %s\n",
+                         sync.Error.c_str());
             return ExitUsage;
         }
         if (!sync.Warning.empty()) std::fprintf(stderr, "warning: %s\n", sync.Warning.c_str());

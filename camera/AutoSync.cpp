@@ -20,8 +20,8 @@ class TInterpolator {
         if (x.empty() || t < x.front() || t > x.back()) return std::nan("");
         // Times asked for increase within a pass, so the search walks on from the last one.
         if (at_ >= x.size() || x[at_] > t)
-            at_ = static_cast<std::size_t>(
-                std::max<std::ptrdiff_t>(0, std::upper_bound(x.begin(), x.end(), t) - x.begin() - 1));
+            at_ = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                0, std::upper_bound(x.begin(), x.end(), t) - x.begin() - 1));
         while (at_ + 1 < x.size() && x[at_ + 1] < t) ++at_;
         if (at_ + 1 >= x.size()) return c_.Speed.back();
         const double span = x[at_ + 1] - x[at_];
@@ -137,8 +137,8 @@ std::optional<double> CameraTimeAtUtc(const TSession& camera, long double utc) {
     const std::vector<TSessionSample>& s = camera.Samples;
     if (s.empty() || !std::isfinite(static_cast<double>(utc))) return std::nullopt;
     if (s.size() == 1) return s[0].CameraTime + static_cast<double>(utc - s[0].Time);
-    auto after = std::lower_bound(s.begin(), s.end(), utc, [](const TSessionSample& x,
-                                                              long double t) { return x.Time < t; });
+    auto after = std::lower_bound(
+        s.begin(), s.end(), utc, [](const TSessionSample& x, long double t) { return x.Time < t; });
     if (after == s.begin()) ++after;
     if (after == s.end()) --after;
     const TSessionSample& a = *(after - 1);
@@ -160,21 +160,18 @@ TAutoSync FindSync(const TLapDtRec& run, const std::string& clip) {
         }
     }
     if (!run.StartUtcMs) {
-        s.Error =
-            "the first run has no GPS time (a .dtb run): give --sync SECONDS, the camera time at "
-            "which the runs' time 0 happens";
+        s.Error = "the first run has no GPS time (a .dtb run)";
         return s;
     }
     const TSessionRead camera = ReadCameraSession(clip);
     if (!camera.Ok) {
-        s.Error = camera.Message + ": give --sync SECONDS, the camera time at which the runs' "
-                                   "time 0 happens";
+        s.Error = camera.Message;
         return s;
     }
     const auto estimate =
         CameraTimeAtUtc(camera.Session, static_cast<long double>(*run.StartUtcMs) / 1000.0L);
     if (!estimate) {
-        s.Error = clip + ": the camera's GPS times cannot place the runs: give --sync SECONDS";
+        s.Error = clip + ": the camera's GPS times cannot place the runs";
         return s;
     }
     s.Ok = true;

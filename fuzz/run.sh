@@ -8,7 +8,7 @@ build=$1
 seconds=$2
 save=$3
 shift 3
-targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame fuzz_gpx fuzz_nmea fuzz_racechrono fuzz_vbox"}
+targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame fuzz_gpx fuzz_nmea fuzz_racechrono fuzz_vbox fuzz_gpmf"}
 here=$(cd "$(dirname "$0")" && pwd)
 
 export QT_QPA_PLATFORM=offscreen
@@ -24,6 +24,7 @@ for target in $targets; do
         fuzz_frame) max_len=32768; dict="-dict=$here/pth.dict" ;;
         fuzz_gpx) max_len=65536; dict="-dict=$here/gpx.dict" ;;  # a few laps at 1 Hz fit
         fuzz_nmea | fuzz_racechrono | fuzz_vbox) max_len=65536 ;;
+        fuzz_gpmf) max_len=8192 ;;  # a second of GPS at 18 Hz is under 1 kB
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
     seeds="$here/corpus/$target"

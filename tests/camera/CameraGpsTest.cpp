@@ -205,9 +205,8 @@ TEST(AutoSync, LoggerClockCorrectedBySpeedMatch) {
     ASSERT_EQ(load.Status, TSessionLoadStatus::Added) << load.Message;
     const TLapDtRec& run = model.LapDtRecs[0];
     ASSERT_TRUE(run.StartUtcMs.has_value());
-    const double truth =
-        static_cast<double>(static_cast<long double>(*run.StartUtcMs) / 1000 - ClockError -
-                            clip.Utc0);
+    const double truth = static_cast<double>(static_cast<long double>(*run.StartUtcMs) / 1000 -
+                                             ClockError - clip.Utc0);
     const TAutoSync sync = FindSync(run, clip.Files[0].string());
     ASSERT_TRUE(sync.Ok) << sync.Error;
     EXPECT_EQ(sync.How.rfind("clocks + speed match 0.9", 0), 0u) << sync.How;
