@@ -33,30 +33,14 @@ struct TOptionDef {
     QString valueName;  // empty: a switch
 };
 const TOptionDef OptionDefs[] = {
-    {{"h", "help"}, {}},
-    {{"version"}, {}},
-    {{"export"}, "OUT"},
-    {{"frame"}, "OUT"},
-    {{"list-compressors"}, {}},
-    {{"course"}, "MAP"},
-    {{"speed"}, "S"},
-    {{"compressor"}, "CODE"},
-    {{"quality"}, "Q"},
-    {{"zoom"}, "Z"},
-    {{"decel"}, "on|off"},
-    {{"time"}, "S"},
-    {{"progress"}, {}},
-    {{"laps"}, "best|all|N"},
-    {{"gate"}, "LAT,LON,BEARING"},
-    {{"write-dtb"}, "DIR"},
-    {{"delta"}, "on|off"},
-    {{"codec"}, "NAME"},
-    {{"fps"}, "RATE"},
-    {{"transparent"}, {}},
-    {{"onto"}, "CAMERA"},
-    {{"sync"}, "SECONDS|auto"},
-    {{"pip"}, "LAYOUT"},
-    {{"span"}, "runs|video"},
+    {{"h", "help"}, {}},    {{"version"}, {}},          {{"export"}, "OUT"},
+    {{"frame"}, "OUT"},     {{"list-compressors"}, {}}, {{"course"}, "MAP"},
+    {{"speed"}, "S"},       {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
+    {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
+    {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
+    {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},      {{"codec"}, "NAME"},
+    {{"fps"}, "RATE"},      {{"transparent"}, {}},      {{"onto"}, "CAMERA"},
+    {{"sync"}, "SECONDS"},  {{"pip"}, "LAYOUT"},        {{"span"}, "runs|video"},
 };
 
 // An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or

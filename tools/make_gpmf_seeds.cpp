@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
         {"gps5-poor", Payload(Fixes(18, 2, 7.5), TKind::Gps5)},
         {"gps9", Payload(Fixes(10, 3, 0.9), TKind::Gps9)},
         {"gps9-mixed", Payload(mixed, TKind::Gps9)},
-        {"no-gps", gpmfwriter::Record("DEVC", '\0', 1, static_cast<int>(accl.size() + 8),
-                                      gpmfwriter::Record("STRM", '\0', 1,
-                                                         static_cast<int>(accl.size()), accl))},
+        {"no-gps", gpmfwriter::Record(
+                       "DEVC", '\0', 1, static_cast<int>(accl.size() + 8),
+                       gpmfwriter::Record("STRM", '\0', 1, static_cast<int>(accl.size()), accl))},
         {"cut", gps5.substr(0, gps5.size() / 2)},
     };
     for (const auto& s : seeds) {

@@ -55,7 +55,8 @@ TEST(CameraCommand, ClipRunsOntoTheClipWithoutSync) {
         EXPECT_TRUE(std::filesystem::exists(out));
     }
     // Kept as a .dtb, the run has no GPS time left: onto the clip it needs --sync.
-    const auto kept = RunCommand(ProgramPath("kestr2aviHD2"), {"--write-dtb", dir.Path().string(), clip});
+    const auto kept =
+        RunCommand(ProgramPath("kestr2aviHD2"), {"--write-dtb", dir.Path().string(), clip});
     ASSERT_EQ(kept.ExitCode, 0) << kept.Errors;
     const std::string dtb = (dir / "GX010009.dtb").string();
     ASSERT_TRUE(std::filesystem::exists(dtb)) << kept.Output;
