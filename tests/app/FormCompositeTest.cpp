@@ -277,26 +277,13 @@ TEST(FormComposite, SyncDialogAutomaticButton) {
     Window w(EditionHD2);
     SettingsIn(w.dir);
     TFormMain& f = w.form;
-    // Two seconds without a fix, then a car driving east: the run starts at camera time 2.
-    gpsclip::TGpsClipRecipe recipe;
-    recipe.Seconds = 5;
-    recipe.Rate = "30";
-    recipe.FixAt = [](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
-        fix.Fix = t < 2 ? 0 : 3;
-        return fix;
-    };
-    const auto clip = gpsclip::MakeGpsClip(w.dir / "GX010003.MP4", recipe);
-    w.dialogs->Answers.push_back(Q(clip[0]));
+    const auto clip = gpsclip::MakeDrivingClip(w.dir / "GX010003.MP4");
+    w.dialogs->Answers.push_back(Q(clip));
     w.dialogs->LapAnswers.push_back(std::vector<int>{0});
     f.ActionLoadSession->trigger();
     ASSERT_EQ(f.Model().LapDtCount, 1) << w.dialogs->Errors.join("\n").toStdString();
 
-    TSyncDialog dialog(f.Model(), Q(clip[0]), TCompositeChoices{}, std::nullopt);
+    TSyncDialog dialog(f.Model(), Q(clip), TCompositeChoices{}, std::nullopt);
     QString error;
     ASSERT_TRUE(dialog.Open(error)) << error.toStdString();
     EXPECT_EQ(dialog.AutoButton->text(), QStringLiteral("自動で合わせる"));

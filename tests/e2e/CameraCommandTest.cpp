@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -11,32 +10,11 @@ using testsupport::ProgramPath;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 
-namespace {
-
-// Five seconds of a car driving east, its GPS fixed from the third second on.
-std::filesystem::path DrivingClip(const std::filesystem::path& first) {
-    gpsclip::TGpsClipRecipe recipe;
-    recipe.Seconds = 5;
-    recipe.Rate = "30";
-    recipe.FixAt = [](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
-        fix.Fix = t < 2 ? 0 : 3;
-        return fix;
-    };
-    return gpsclip::MakeGpsClip(first, recipe).front();
-}
-
-}  // namespace
-
 // A camera clip is a run like a session file, and onto itself it needs no --sync; every composite
 // says how it was synchronised.
 TEST(CameraCommand, ClipRunsOntoTheClipWithoutSync) {
     TempDir dir;
-    const std::string clip = DrivingClip(dir / "GX010009.MP4").string();
+    const std::string clip = gpsclip::MakeDrivingClip(dir / "GX010009.MP4").string();
     const std::string out = (dir / "out.mp4").string();
     const struct {
         std::vector<std::string> Args;

@@ -126,4 +126,20 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
     return paths;
 }
 
+std::filesystem::path MakeDrivingClip(const std::filesystem::path& first) {
+    TGpsClipRecipe recipe;
+    recipe.Seconds = 5;
+    recipe.Rate = "30";
+    recipe.FixAt = [](double t) {
+        gpmfwriter::TFix fix;
+        fix.Utc = 1'714'558'830.0L + t;
+        fix.Lat = 35.37;
+        fix.Lon = 138.93 + t * 2e-4;
+        fix.Speed = 18 + 5 * std::sin(t);
+        fix.Fix = t < 2 ? 0 : 3;
+        return fix;
+    };
+    return MakeGpsClip(first, recipe).front();
+}
+
 }  // namespace gpsclip
