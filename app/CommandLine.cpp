@@ -134,13 +134,11 @@ bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& 
         error = "--onto writes an MP4: give --export OUT.mp4";
         return false;
     }
-    long double sync = 0;
-    if (!parser.isSet("sync")) {
-        error = "--onto needs --sync SECONDS: the camera time at which the runs' time 0 happens";
-        return false;
+    if (parser.isSet("sync") && last("sync") != QLatin1String("auto")) {
+        long double sync = 0;
+        if (!ParseSync(last("sync"), sync, error)) return false;
+        cl.Sync = static_cast<double>(sync);
     }
-    if (!ParseSync(last("sync"), sync, error)) return false;
-    cl.Sync = static_cast<double>(sync);
     if (cl.Fps) {
         error = "--onto keeps the camera's frame timing: leave out --fps";
         return false;
@@ -354,8 +352,10 @@ std::string UsageText(const std::string& p) {
            "Every RUN may be a .dtb file or a session of another logger (GPX, NMEA, RaceChrono\n"
            "CSV, VBOX, FIT, TrackAddict or RaceRender CSV), recognised by its content and cut\n"
            "into laps at its start/finish line.\n"
-           " --export OUT.mp4 --onto CAMERA --sync S [options] RUN.dtb ...   the runs over a "
+           " --export OUT.mp4 --onto CAMERA [--sync S] [options] RUN.dtb ...   the runs over a "
            "camera video\n"
+           "A RUN may also be a camera video with GPS (GoPro MP4/MOV/LRV): its laps are cut from\n"
+           "the camera's own GPS, its chapters (GX01nnnn.MP4, GX02nnnn.MP4 ...) read as one.\n"
            "Options:\n"
            "  --course MAP.pth     course map drawn under the runs\n"
            "  --speed S            playback factor: 0.5, 1, 2, 4 or 8 (default 1)\n"
@@ -389,9 +389,12 @@ std::string UsageText(const std::string& p) {
            "                       30000/1001 (default: 30000/1001; an AVI keeps 66 ms a frame)\n"
            "  --transparent        the frame's background left transparent (with --frame)\n"
            "  --onto CAMERA        lay the runs over this camera video (MP4, MOV, MKV); needs\n"
-           "                       --export OUT.mp4 and --sync; --codec h264 (default) or hevc\n"
-           "  --sync SECONDS       camera time at which the runs' time 0 happens (may be "
-           "negative)\n"
+           "                       --export OUT.mp4; --codec h264 (default) or hevc\n"
+           "  --sync SECONDS|auto  camera time at which the runs' time 0 happens (may be\n"
+           "                       negative); auto (the default) finds it: exact for runs cut\n"
+           "                       from the camera's own GPS, else the runs' and the camera's\n"
+           "                       GPS clocks refined by matching their speeds; runs without\n"
+           "                       GPS time (.dtb files) need SECONDS\n"
            "  --pip LAYOUT         CORNER,SHARE,OPACITY: corner tl|tr|bl|br, width in % of the\n"
            "                       picture, opacity of the white background in % (default\n"
            "                       br,40,60); or full: the whole picture, background transparent\n"

@@ -25,8 +25,10 @@ struct TCommandLine {
     std::optional<long double> Time;  // --time S
     bool Progress = false;            // --progress
     // Onto a camera video: --export OUT.mp4 --onto CAMERA --sync SECONDS [--pip ...] [--span ...]
-    std::string Onto;                  // --onto CAMERA
-    double Sync = 0;                   // --sync SECONDS (camera time of the runs' time 0)
+    std::string Onto;  // --onto CAMERA
+    // --sync SECONDS (camera time of the runs' time 0); none for --sync auto or no --sync: then
+    // found from the camera's GPS and the runs' GPS times
+    std::optional<double> Sync;
     TPipLayout Pip;                    // --pip CORNER,SHARE,OPACITY|full
     TSpanMode Span = TSpanMode::Runs;  // --span runs|video
     std::string Codec;                 // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/Headless.h"
+#include "camera/AutoSync.h"
 #include "composite/CompositeRun.h"
 #include "export/MediaWriter.h"
 
@@ -19,7 +20,23 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     model.PlaySpeed = 1;
     TCompositeJob job;
     job.CameraFile = cl.Onto;
-    job.Sync = cl.Sync;
+    if (cl.Sync) {
+        job.Sync = *cl.Sync;
+        std::fprintf(stderr, "%s\n", SyncLine(job.Sync, "given").c_str());
+    } else {
+        const TAutoSync sync =
+            FindSync(model.LapDtRecs.empty() ? TLapDtRec{} : model.LapDtRecs[0], cl.Onto);
+        if (!sync.Ok) {
+            std::fprintf(stderr,
+                         "--onto needs --sync SECONDS (the camera time at which the runs' time 0 "
+                         "happens): %s\n",
+                         sync.Error.c_str());
+            return ExitUsage;
+        }
+        if (!sync.Warning.empty()) std::fprintf(stderr, "warning: %s\n", sync.Warning.c_str());
+        job.Sync = sync.Offset;
+        std::fprintf(stderr, "%s\n", SyncLine(job.Sync, sync.How).c_str());
+    }
     job.Layout = cl.Pip;
     job.Span = cl.Span;
     job.Output = cl.Output;

@@ -90,7 +90,7 @@ bool TDialogs::MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContain
 std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
     return OpenFile(parent, folder,
                     QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
-                                   "*.vbo *.fit);;すべてのファイル (*)"));
+                                   "*.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)"));
 }
 
 std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,

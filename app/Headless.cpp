@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "camera/CameraGps.h"
 #include "coursemap/CourseMap.h"
 #include "export/AviWriter.h"
 #include "export/ExportClock.h"
@@ -31,7 +32,8 @@ namespace {
 // A session file's chosen laps into the next slots; its report line goes to the error output.
 TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLine& cl,
                         std::string& error) {
-    const TSessionLoad load = LoadSessionRuns(model, path, cl.Laps, cl.Gate ? &*cl.Gate : nullptr);
+    const TSessionLoad load = LoadSessionRuns(model, path, cl.Laps, cl.Gate ? &*cl.Gate : nullptr,
+                                              &ReadSessionOrCameraFile);
     if (!load.Report.empty()) std::fprintf(stderr, "%s\n", load.Report.c_str());
     switch (load.Status) {
         case TSessionLoadStatus::Added:
@@ -62,7 +64,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
             error = path + ": no such file";
             return ExitInput;
         }
-        if (IsSessionFile(path)) {
+        if (IsSessionOrCameraFile(path)) {
             const TExitStatus status = LoadSession(model, path, cl, error);
             if (status != ExitDone) return status;
             continue;
@@ -299,7 +301,8 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
             std::fprintf(stderr, "%s: no such file\n", path.c_str());
             return ExitInput;
         }
-        if (!IsSessionFile(path)) {  // a .dtb: nothing to write, but it may give the start line
+        if (!IsSessionOrCameraFile(
+                path)) {  // a .dtb: nothing to write, but it may give the start line
             const TLoadResult r = LoadDtb(model, path);
             if (r.Status == TLoadStatus::Failed) {
                 std::fprintf(stderr, "%s\n", r.Message.c_str());
@@ -313,7 +316,8 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
         }
         TSessionLaps laps;
         if (!ReadSessionLaps(path, cl.Gate ? &*cl.Gate : nullptr,
-                             model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr, laps, error)) {
+                             model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr, laps, error,
+                             &ReadSessionOrCameraFile)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return ExitInput;
         }

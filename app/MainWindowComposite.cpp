@@ -24,6 +24,7 @@
 
 #include "app/MainWindow.h"
 #include "app/UserPreferences.h"
+#include "camera/AutoSync.h"
 #include "export/ExportRun.h"
 #include "export/MediaWriter.h"
 
@@ -140,7 +141,16 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
     syncRow->addWidget(new QLabel(QStringLiteral("同期:"), this));
     syncRow->addWidget(Offset);
     syncRow->addWidget(AlignButton);
+    AutoButton = new QPushButton(tr("自動で合わせる"), this);
+    AutoButton->setObjectName(QStringLiteral("AutoButton"));
+    AutoButton->setAutoDefault(false);
+    AutoButton->setEnabled(false);
+    syncRow->addWidget(AutoButton);
     column->addLayout(syncRow);
+    SyncHow = new QLabel(this);
+    SyncHow->setObjectName(QStringLiteral("SyncHow"));
+    SyncHow->setWordWrap(true);
+    column->addWidget(SyncHow);
 
     auto* form = form_ = new QFormLayout;
     CameraZone = new QDoubleSpinBox(this);
@@ -194,6 +204,7 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
             [this](int ms) { ShowAt(static_cast<double>(ms) / MillisecondsPerSecond); });
     connect(Offset, &QDoubleSpinBox::valueChanged, this, [this] { Recompose(); });
     connect(AlignButton, &QPushButton::clicked, this, &TSyncDialog::AlignClick);
+    connect(AutoButton, &QPushButton::clicked, this, &TSyncDialog::AutoClick);
     connect(CameraZone, &QDoubleSpinBox::valueChanged, this, [this] { ClockSync(); });
     const auto relayout = [this] {
         Share->setEnabled(Corner->currentIndex() != FullIndex);
@@ -219,6 +230,20 @@ bool TSyncDialog::Open(QString& error) {
     const bool clocks = runStartUtcMs_.has_value() && info.CreationTimeMs.has_value();
     form_->setRowVisible(CameraZone, clocks);
     if (clocks) ClockSync();
+    if (model_.LapDtCount > 0) {
+        const TAutoSync sync = FindSync(model_.LapDtRecs[0], cameraFile_.toStdString());
+        if (sync.Ok) {
+            autoSync_ = sync.Offset;
+            Offset->setValue(sync.Offset);
+            SyncHow->setText(QString::fromStdString(SyncLine(sync.Offset, sync.How)) +
+                             (sync.Warning.empty()
+                                  ? QString()
+                                  : QStringLiteral("\n") + QString::fromStdString(sync.Warning)));
+        } else {
+            SyncHow->setText(tr("自動の同期なし: %1").arg(QString::fromStdString(sync.Error)));
+        }
+        AutoButton->setEnabled(sync.Ok);
+    }
     Position->setRange(0, static_cast<int>(std::min<double>(
                               std::max(0.0, info.Duration) * MillisecondsPerSecond, INT32_MAX)));
     const double start = std::clamp(Offset->value(), 0.0, std::max(0.0, info.Duration));
@@ -285,6 +310,10 @@ void TSyncDialog::StepPictures(int steps) {
 }
 
 void TSyncDialog::AlignClick() { Offset->setValue(shownTime_); }
+
+void TSyncDialog::AutoClick() {
+    if (autoSync_) Offset->setValue(*autoSync_);
+}
 
 void TSyncDialog::Recompose() {
     if (!shown_) return;

@@ -38,7 +38,9 @@ struct TCompositeChoices {
 // camera video, the sync as a number that can be typed, the button that makes the shown picture
 // the runs' time 0, and the layout, span and codec of the output. When the runs' UTC start and the
 // camera's creation time are both known, the sync they imply (with the camera clock's zone) is the
-// starting value.
+// starting value; where the camera's GPS finds the sync (runs cut from that camera's GPS, or runs
+// with GPS times onto a clip with GPS), that is the starting value, and "自動で合わせる" goes back
+// to it.
 class TSyncDialog : public QDialog {
     Q_OBJECT
   public:
@@ -54,6 +56,8 @@ class TSyncDialog : public QDialog {
     QLabel* PositionText = nullptr;
     QDoubleSpinBox* Offset = nullptr;      // the sync in seconds
     QPushButton* AlignButton = nullptr;    // "この瞬間をスタートに合わせる"
+    QPushButton* AutoButton = nullptr;     // "自動で合わせる": the sync found from the GPS
+    QLabel* SyncHow = nullptr;             // how the automatic sync was found
     QDoubleSpinBox* CameraZone = nullptr;  // shown only when both clocks are known
     QComboBox* Corner = nullptr;
     QSpinBox* Share = nullptr;
@@ -69,6 +73,7 @@ class TSyncDialog : public QDialog {
 
     void StepPictures(int steps);  // +1 the next picture, -1 the one before
     void AlignClick();
+    void AutoClick();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +94,7 @@ class TSyncDialog : public QDialog {
     QImage preview_;
     std::unique_ptr<TOverlayFrames> overlay_;
     TPipLayout overlayLayout_;
+    std::optional<double> autoSync_;  // from the camera's GPS and the runs' GPS times
 };
 
 // A composite on a thread of its own, reporting to the main thread.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/MainWindow.h"
+#include "camera/CameraGps.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
 
@@ -62,7 +63,7 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
     std::string error;
     const TGate* gate = userGate_ ? &*userGate_ : nullptr;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
-    if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error)) {
+    if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error, &ReadSessionOrCameraFile)) {
         form_.ShowError(Text(error));
         return false;
     }
@@ -94,7 +95,8 @@ bool TSessionsController::LoadSessionLaps(const QString& path, const TLapChoice&
                                           const TGate* gate, QString& report) {
     TModel& model = form_.Model();
     const int first = model.LapDtCount;
-    const TSessionLoad load = LoadSessionRuns(model, path.toStdString(), choice, gate);
+    const TSessionLoad load =
+        LoadSessionRuns(model, path.toStdString(), choice, gate, &ReadSessionOrCameraFile);
     report = Text(load.Report);
     if (!report.isEmpty()) form_.StatusBar->showMessage(report);
     for (int slot = first; slot < model.LapDtCount; ++slot) form_.ShowRunAdded(slot);

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
 #include "export/OutputFiles.h"
+#include "camera/CameraGps.h"
 #include "export/VideoServices.h"
 
 namespace {
@@ -18,7 +19,7 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     TFormMain form(edition);
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
-        if (IsSessionFile(run)) {
+        if (IsSessionOrCameraFile(run)) {
             QString report;
             form.Sessions->LoadSessionLaps(QString::fromStdString(run), cl.Laps,
                                            cl.Gate ? &*cl.Gate : nullptr, report);

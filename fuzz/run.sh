@@ -8,7 +8,7 @@ build=$1
 seconds=$2
 save=$3
 shift 3
-targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame fuzz_gpx fuzz_nmea fuzz_racechrono fuzz_vbox fuzz_fit fuzz_trackaddict"}
+targets=${*:-"fuzz_dtb fuzz_pth fuzz_frame fuzz_gpx fuzz_nmea fuzz_racechrono fuzz_vbox fuzz_fit fuzz_trackaddict fuzz_gpmf"}
 here=$(cd "$(dirname "$0")" && pwd)
 
 export QT_QPA_PLATFORM=offscreen
@@ -25,6 +25,7 @@ for target in $targets; do
         fuzz_gpx) max_len=65536; dict="-dict=$here/gpx.dict" ;;  # a few laps at 1 Hz fit
         fuzz_nmea | fuzz_racechrono | fuzz_vbox | fuzz_trackaddict) max_len=65536 ;;
         fuzz_fit) max_len=16384 ;;  # a few laps of records at 1 Hz fit
+        fuzz_gpmf) max_len=8192 ;;  # a second of GPS at 18 Hz is under 1 kB
         *) echo "unknown fuzz target $target" >&2; exit 2 ;;
     esac
     seeds="$here/corpus/$target"

@@ -68,6 +68,10 @@ struct TLapDtRec {
     // The calendar moment of the run's time 0, in UTC milliseconds since 1970, where the logger
     // kept calendar time (a session lap: its starting crossing); none for a .dtb run.
     std::optional<std::int64_t> StartUtcMs;
+    // A run cut from a camera's own GPS: the recording's first file and the camera time (seconds
+    // into that recording) of the run's time 0.
+    std::string CameraRecording;
+    std::optional<double> CameraStart;
 };
 
 // The state of one run at a time.

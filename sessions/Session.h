@@ -24,6 +24,7 @@ struct TSessionSample {
     double Alt = NoValue;     // metres; NaN where unknown
     int Sats = -1;            // satellites used; -1 where the file does not say
     int Lap = -1;             // the file's lap number; -1 where it has none (before the first line)
+    double CameraTime = NoValue;  // seconds into the camera's recording, for a camera's own GPS
 };
 
 // A start/finish line: a segment across the track. Crossing it in the direction of travel
@@ -38,7 +39,7 @@ inline constexpr double DefaultGateWidth = 30.0;  // metres
 // The gate across the track at a point, at right angles to the direction of travel.
 TGate GateAcross(double lat, double lon, double bearing, double width = DefaultGateWidth);
 
-enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox, Fit, TrackAddict, RaceRender };
+enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox, Fit, TrackAddict, RaceRender, Gpmf };
 
 std::string_view FormatName(TSessionFormat format);
 
@@ -62,6 +63,10 @@ struct TSession {
     bool HasLapNumbers = false;           // the file numbers its laps
     TSessionRepairs Repairs;
     double SampleRateHz = 0;  // from the median step between samples
+    // A camera's own GPS: the recording's first file (which names the recording) and the files
+    // read, for the report.
+    std::string Recording;
+    std::vector<std::string> Chapters;
 };
 
 // Far beyond a day's recording at 25 Hz; samples past it are dropped and counted.

@@ -33,6 +33,8 @@ std::string_view FormatName(TSessionFormat format) {
             return "TrackAddict CSV";
         case TSessionFormat::RaceRender:
             return "RaceRender CSV";
+        case TSessionFormat::Gpmf:
+            return "GoPro";
         case TSessionFormat::Unknown:
             break;
     }
@@ -131,6 +133,7 @@ TSessionRead ReadSession(std::string_view bytes) {
         case TSessionFormat::TrackAddict:
         case TSessionFormat::RaceRender:
             return ReadTrackAddict(bytes);
+        case TSessionFormat::Gpmf:  // read from a camera file's track, never from plain bytes
         case TSessionFormat::Unknown:
             break;
     }

@@ -1,5 +1,6 @@
 #include "sessions/SessionRuns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -60,8 +61,8 @@ bool ParseGateArgument(std::string_view text, TGate& gate, std::string& error) {
 }
 
 bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                     TSessionLaps& out, std::string& error) {
-    TSessionRead read = ReadSessionFile(path);
+                     TSessionLaps& out, std::string& error, TSessionFileReader reader) {
+    TSessionRead read = reader(path);
     if (!read.Ok) {
         error = read.Message;
         return false;
@@ -78,6 +79,10 @@ bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapD
         out.Split = SplitLaps(out.Session);
     out.Report =
         SessionReport(std::filesystem::path(path).filename().string(), out.Session, out.Split);
+    if (out.Session.Chapters.size() > 1) {
+        out.Report += "; chapters";
+        for (const std::string& chapter : out.Session.Chapters) out.Report += " " + chapter;
+    }
     return true;
 }
 
@@ -148,20 +153,43 @@ std::optional<std::int64_t> LapStartUtcMs(const TSessionLaps& laps, int index) {
     return static_cast<std::int64_t>(std::llround(start * 1000.0L));
 }
 
+std::optional<double> LapCameraStart(const TSessionLaps& laps, int index) {
+    const std::vector<TSessionSample>& samples = laps.Session.Samples;
+    if (laps.Session.Recording.empty() || samples.empty()) return std::nullopt;
+    long double start = samples.front().Time;
+    if (index >= 0 && index < static_cast<int>(laps.Split.Laps.size()))
+        start = laps.Split.Laps[static_cast<std::size_t>(index)].Start;
+    // Between the two samples around the start, camera time runs with UTC.
+    const auto after =
+        std::lower_bound(samples.begin(), samples.end(), start,
+                         [](const TSessionSample& s, long double t) { return s.Time < t; });
+    if (after == samples.end()) return samples.back().CameraTime;
+    if (after == samples.begin() || after->Time == start) return after->CameraTime;
+    const TSessionSample& a = *(after - 1);
+    const long double share = (start - a.Time) / (after->Time - a.Time);
+    const double at =
+        a.CameraTime + static_cast<double>(share) * (after->CameraTime - a.CameraTime);
+    return std::isfinite(at) ? std::optional<double>(at) : std::nullopt;
+}
+
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run) {
     TLoadResult made =
         MakeRunFromSamples(ChosenLapSamples(laps, index), edition, LapRunName(laps, index), run);
-    if (made.Status == TLoadStatus::Added) run.StartUtcMs = LapStartUtcMs(laps, index);
+    if (made.Status == TLoadStatus::Added) {
+        run.StartUtcMs = LapStartUtcMs(laps, index);
+        run.CameraStart = LapCameraStart(laps, index);
+        if (run.CameraStart) run.CameraRecording = laps.Session.Recording;
+    }
     return made;
 }
 
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
-                             const TGate* userGate) {
+                             const TGate* userGate, TSessionFileReader reader) {
     TSessionLoad load;
     TSessionLaps laps;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
-    if (!ReadSessionLaps(path, userGate, slot0, laps, load.Message)) return load;
+    if (!ReadSessionLaps(path, userGate, slot0, laps, load.Message, reader)) return load;
     load.Report = laps.Report;
     std::vector<int> chosen;
     if (!ChooseLaps(laps, choice, chosen, load.Message)) {

@@ -39,11 +39,15 @@ struct TSessionLaps {
     std::string Report;  // the load report line
 };
 
+// How a session file is read: ReadSessionFile, or a reader that also takes other kinds of file.
+using TSessionFileReader = TSessionRead (*)(const std::string& path);
+
 // Reads the file and splits it: at the file's own laps or gate, else at `userGate`, else at the
 // start line of `slot0` (the run in slot 0), else not at all. False with a message naming the
 // file when it cannot be read.
 bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                     TSessionLaps& out, std::string& error);
+                     TSessionLaps& out, std::string& error,
+                     TSessionFileReader reader = &ReadSessionFile);
 
 // The laps the choice picks, as indices into Split.Laps; {-1} (the whole session) when the
 // session has no lap. False with a message when a numbered lap is not in the file.
@@ -64,8 +68,11 @@ std::string LapFileName(const TSessionLaps& laps, int index);
 // alone, or seconds from the recording's start, reads as a moment before the first GPS week).
 std::optional<std::int64_t> LapStartUtcMs(const TSessionLaps& laps, int index);
 
+// The camera time of lap `index`'s time 0 where the session is a camera's own GPS.
+std::optional<double> LapCameraStart(const TSessionLaps& laps, int index);
+
 // The run of lap `index`, as the .dtb reader would make it from that lap's file, with the UTC
-// moment of its start where the file knows it.
+// moment of its start where the file knows it (and its camera time for a camera's own GPS).
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run);
 
@@ -86,4 +93,4 @@ struct TSessionLoad {
 // Reads the session file and adds the chosen laps to the free slots in order, as the load button
 // adds runs; the gate falls back on `userGate`, then on the start line of slot 0's run.
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
-                             const TGate* userGate);
+                             const TGate* userGate, TSessionFileReader reader = &ReadSessionFile);

@@ -19,6 +19,7 @@
 #include "app/MainWindowComposite.h"
 #include "app/UserPreferences.h"
 #include "support/CameraClips.h"
+#include "support/GpsClips.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
 
@@ -269,4 +270,48 @@ TEST(FormComposite, SlotZerosSessionLapGivesTheStartingSync) {
         EXPECT_EQ(zoneShown, c.Session);
         EXPECT_FALSE(f.Composite->CompositeRunning());
     }
+}
+
+// A camera clip with GPS loaded through the session menu item: the sync dialog opens at the sync
+// its GPS gives, says how it was found, and "自動で合わせる" goes back to it after a manual change.
+TEST(FormComposite, SyncDialogAutomaticButton) {
+    Window w(EditionHD2);
+    SettingsIn(w.dir);
+    TFormMain& f = w.form;
+    const auto clip = gpsclip::MakeDrivingClip(w.dir / "GX010003.MP4");
+    w.dialogs->Answers.push_back(Q(clip));
+    w.dialogs->LapAnswers.push_back(std::vector<int>{0});
+    f.ActionLoadSession->trigger();
+    ASSERT_EQ(f.Model().LapDtCount, 1) << w.dialogs->Errors.join("\n").toStdString();
+
+    TSyncDialog dialog(f.Model(), Q(clip), TCompositeChoices{}, std::nullopt);
+    QString error;
+    ASSERT_TRUE(dialog.Open(error)) << error.toStdString();
+    EXPECT_EQ(dialog.AutoButton->text(), QStringLiteral("自動で合わせる"));
+    EXPECT_TRUE(dialog.AutoButton->isEnabled());
+    EXPECT_NEAR(dialog.Offset->value(), 2.0, 1.0 / 60);
+    EXPECT_TRUE(dialog.SyncHow->text().contains(QStringLiteral("(camera GPS)")))
+        << dialog.SyncHow->text().toStdString();
+    dialog.Offset->setValue(0.25);  // the manual controls stay
+    dialog.AlignButton->click();
+    EXPECT_NEAR(dialog.Offset->value(), dialog.ShownTime(), 1e-3);
+    dialog.AutoButton->click();
+    EXPECT_NEAR(dialog.Offset->value(), 2.0, 1.0 / 60);
+}
+
+// Runs without GPS time leave the button off and the dialog where it opened before.
+TEST(FormComposite, SyncDialogWithoutGpsKeepsItsStart) {
+    Window w(EditionHD2);
+    SettingsIn(w.dir);
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 1;
+    cliptest::MakeClip(w.dir / "camera.mp4", recipe);
+    TCompositeChoices choices;
+    choices.Sync = 0.5;
+    TSyncDialog dialog(w.form.Model(), Q(w.dir / "camera.mp4"), choices, std::nullopt);
+    QString error;
+    ASSERT_TRUE(dialog.Open(error)) << error.toStdString();
+    EXPECT_FALSE(dialog.AutoButton->isEnabled());
+    EXPECT_NEAR(dialog.Offset->value(), 0.5, 1e-9);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/GpmfInput.h"
 #include "fuzz/SessionInput.h"
 #include "support/TestSupport.h"
 
@@ -51,4 +52,22 @@ TEST(FuzzRegression, SessionCorporaKeepEveryInvariant) {
         EXPECT_GT(reached.Laps, 0u);
         EXPECT_GT(reached.Repaired, 0u);
     }
+}
+
+// The GPMF fuzzer's kept inputs, replayed with its checks; they still reach camera sessions.
+TEST(FuzzRegression, GpmfCorpusKeepsEveryInvariant) {
+    const std::vector<fs::path> files =
+        fuzzsupport::CorpusFiles(fs::path(K2A_SOURCE_DIR) / "fuzz/corpus/fuzz_gpmf");
+    ASSERT_FALSE(files.empty());
+    std::size_t sessions = 0;
+    for (const fs::path& file : files) {
+        const std::string bytes = testsupport::ReadFile(file);
+        try {
+            sessions += gpmfinput::RunInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
+        } catch (const fuzzsupport::TBrokenInvariant& e) {
+            ADD_FAILURE() << file.filename() << ": " << e.what();
+        }
+    }
+    EXPECT_GT(sessions, 0u);
 }
