@@ -311,9 +311,9 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     }
 }
 
-// The converter from the frames' BGRA to the encoder's format, same size, bicubic (chroma is
-// filtered so), its rows shared among threads (as many as there are cores) like the ffmpeg
-// program's scaler: on one thread it held up every encoder faster than itself. Its slices meet
+// The converter from the frames' BGRA to the encoder's format, same size, bicubic (the filter
+// of subsampled chroma), its rows shared among threads (one a core) as the ffmpeg program's
+// scaler shares them: on one thread it held up every encoder faster than itself. The slices meet
 // exactly: the picture is the one a single thread makes.
 SwsPtr NewThreadedScaler(int width, int height, AVPixelFormat format) {
     SwsPtr scaler(sws_alloc_context());
@@ -336,9 +336,9 @@ void KeepImage(void*, uint8_t*) {}  // the QImage owns the pixels, and outlives 
 int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
     FramePtr source(av_frame_alloc());
     if (!source) return AVERROR(ENOMEM);
-    const int size = static_cast<int>(frame.sizeInBytes());
     // A reference over the QImage's pixels, so that the scaler does not copy them first.
-    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.constBits()), size, KeepImage,
+    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.constBits()),
+                                      static_cast<std::size_t>(frame.sizeInBytes()), KeepImage,
                                       nullptr, AV_BUFFER_FLAG_READONLY);
     if (!source->buf[0]) return AVERROR(ENOMEM);
     source->data[0] = source->buf[0]->data;
