@@ -388,6 +388,7 @@ void AviBesideFfmpeg(benchmark::State& state, const TAviRecipe& recipe) {
         ffmpegSum.CpuSeconds += them.CpuSeconds;
         RemoveFiles({ours, theirs});
     }
+    std::filesystem::remove_all(dir);
     if (ffmpegSum.WallSeconds > 0 && sum.WallSeconds > 0) {
         const double n = static_cast<double>(state.iterations());
         state.counters["ours_s"] = sum.WallSeconds / n;
