@@ -12,15 +12,13 @@
 // Wall and CPU seconds are reported; on a shared machine compare repeated runs.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/ChildRun.h"
 
 namespace {
 
@@ -29,46 +27,7 @@ constexpr int UhdSeconds = 3;
 constexpr int LongFactor = 3;
 constexpr const char* CameraRate = "30000/1001";
 
-struct TChildRun {
-    int Status = -1;
-    double WallSeconds = 0;
-    double CpuSeconds = 0;
-    double PeakMegabytes = 0;
-};
-
-// Runs a program (no shell), its output thrown away, and measures it alone.
-TChildRun RunChild(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    TChildRun run;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.WallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    run.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.PeakMegabytes = usage.ru_maxrss / 1024.0;
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::filesystem::path SourceDir() { return std::filesystem::path(K2A_SOURCE_DIR); }
-
-std::string Program() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
-            "kestr2aviHD2")
-        .string();
-}
 
 std::filesystem::path WorkDir() {
     const auto dir =
@@ -102,7 +61,7 @@ TChildRun Ours(const std::string& camera, const std::string& output,
                const std::string& pip = "br,40,60") {
     const auto samples = SourceDir() / "samples";
     // The runs start 1 s into the clip; the whole video is kept.
-    return RunChild({Program(), "--export", output, "--onto", camera, "--sync", "1", "--span",
+    return RunChild({ProgramPath(), "--export", output, "--onto", camera, "--sync", "1", "--span",
                      "video", "--pip", pip, "--course", (samples / "circuit.pth").string(),
                      (samples / "lap_fast.dtb").string(), (samples / "lap_medium.dtb").string(),
                      (samples / "lap_slow.dtb").string()});

@@ -2,11 +2,14 @@
 // the same export run, model loading and writer set-up as the program's --export:
 //  - without a compressor, frames per second end to end into a tmpfs folder, so that the disk is
 //    not what is measured (target: at least 150 fps);
-//  - with H.264 (x264 at the writer's settings for quality 10000), side by side with the ffmpeg
-//    program encoding the same frames, pre-rendered into a raw file, with the same settings
-//    (target: our time at most 1.15 times ffmpeg's, drawing and encoding overlapping);
-//  - an MP4 (H.264, CRF 18, preset medium, BT.709 4:2:0, index first) the same way beside the
-//    ffmpeg program writing the same MP4 (target: at most 1.15 times ffmpeg's);
+//  - the compressed AVI (H.264 at the writer's settings for quality 10000, and the other listed
+//    compressors that use more than one thread) as the program's own process, beside the ffmpeg
+//    program encoding the same frames, read from the program's uncompressed export, with the same
+//    settings (target: our wall time at most 1.15 times ffmpeg's; the cores each keeps busy are
+//    reported too, as CPU over wall time);
+//  - an MP4 (H.264, CRF 18, preset medium, BT.709 4:2:0, index first) in-process, beside the
+//    ffmpeg program writing the same MP4 from pre-rendered frames (target: at most 1.15 times
+//    ffmpeg's);
 //  - a transparent QuickTime Animation overlay into tmpfs (target: at least 60 frames a second).
 // Wall and CPU seconds are reported for both; on a shared machine compare repeated runs.
 
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@
 #include "render/Canvas.h"
 #include "render/Overlay.h"
 #include "rundata/StatesAtTime.h"
+#include "support/ChildRun.h"
 
 namespace {
 
@@ -258,10 +263,155 @@ void BesideFfmpeg(benchmark::State& state, const std::string& file, const std::s
     }
 }
 
-void BM_ExportH264BesideFfmpeg(benchmark::State& state) {
-    BesideFfmpeg(state, "clip.avi", "H264", nullptr, FfmpegX264Options);
+// The compressed AVI export as the program makes it, a process of its own (kestr2aviHD2 --export
+// --compressor CODE --quality 10000), beside the ffmpeg program encoding the same frames, read from
+// the program's own uncompressed export through the concat demuxer, with the settings the writer
+// gives that compressor. Both are measured alone, one after the other, in the same run.
+struct TAviRecipe {
+    const char* Code;
+    const char* FfmpegOptions;
+};
+
+// The compressors listed at 1280 x 720 that use more than one thread and encode this recipe
+// in seconds, with the writer's settings at quality 10000: a fixed quantiser of 2 for the
+// MPEG kind, CRF 18 for x264, the lossless ones in the RGB format the writer picks; every kind
+// with key frames has one a second (15 frames) and no B-frames.
+constexpr TAviRecipe AviRecipes[] = {
+    {"H264", FfmpegX264Options},
+    {"MJPG", "-c:v mjpeg -q:v 2 -pix_fmt yuvj420p"},
+    {"FMP4", "-c:v mpeg4 -q:v 2 -g 15 -bf 0 -pix_fmt yuv420p"},
+    {"HFYU", "-c:v huffyuv -pix_fmt rgb24"},
+    {"FFVH", "-c:v ffvhuff -pix_fmt bgr0"},
+    {"FFV1", "-c:v ffv1 -g 15 -pix_fmt bgr0"},
+    {"ULRG", "-c:v utvideo -pix_fmt gbrp"},
+    {"M8RG", "-c:v magicyuv -pix_fmt gbrp"},
+};
+
+std::vector<std::string> SampleExportArguments(const std::string& output) {
+    const auto dir = SamplesDir();
+    return {ProgramPath(),
+            "--export",
+            output,
+            "--course",
+            (dir / "circuit.pth").string(),
+            (dir / "lap_fast.dtb").string(),
+            (dir / "lap_medium.dtb").string(),
+            (dir / "lap_slow.dtb").string()};
 }
-BENCHMARK(BM_ExportH264BesideFfmpeg)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+// The program's uncompressed export of the recipe, made once per benchmark program into a tmpfs
+// folder of its own (removed at the end) and its parts listed for the concat demuxer: the frames
+// both sides encode. Empty when the export failed.
+std::string UncompressedFrames() {
+    struct TFrames {
+        std::filesystem::path Dir =
+            std::filesystem::path("/dev/shm") / ("k2a-avi-frames-" + std::to_string(::getpid()));
+        std::string List;
+        TFrames() {
+            std::filesystem::create_directories(Dir);
+            const std::string first = (Dir / "frames.avi").string();
+            if (RunChild(SampleExportArguments(first)).Status != 0) return;
+            const auto path = Dir / "parts.txt";
+            std::ofstream out(path);
+            out << "file '" << first << "'\n";
+            for (const std::string& part : ExistingPartFiles(first))
+                out << "file '" << part << "'\n";
+            if (out) List = path.string();
+        }
+        ~TFrames() {
+            std::error_code ec;
+            std::filesystem::remove_all(Dir, ec);
+        }
+    };
+    static const TFrames frames;
+    return frames.List;
+}
+
+// The number of frames in an AVI's index, as ffprobe reads it; -1 when it cannot.
+long FramesInAvi(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames "
+        "-of csv=p=0 '" +
+        path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long frames = -1;
+    if (std::fscanf(pipe, "%ld", &frames) != 1) frames = -1;
+    ::pclose(pipe);
+    return frames;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+void AviBesideFfmpeg(benchmark::State& state, const TAviRecipe& recipe) {
+    const std::string frames = UncompressedFrames();
+    if (frames.empty()) {
+        state.SkipWithError("the uncompressed export failed");
+        return;
+    }
+    const auto dir = WorkDir();
+    const std::string ours = (dir / "ours.avi").string();
+    const std::string theirs = (dir / "ffmpeg.avi").string();
+    std::vector<std::string> oursArgs = SampleExportArguments(ours);
+    oursArgs.insert(oursArgs.begin() + 3, {"--compressor", recipe.Code, "--quality", "10000"});
+    std::vector<std::string> ffmpegArgs = {"ffmpeg", "-nostdin", "-v", "error", "-y",  "-f",
+                                           "concat", "-safe",    "0",  "-i",    frames};
+    for (const std::string& w : Words(recipe.FfmpegOptions)) ffmpegArgs.push_back(w);
+    ffmpegArgs.insert(ffmpegArgs.end(), {"-f", "avi", theirs});
+    TChildRun sum, ffmpegSum;
+    for (auto _ : state) {
+        const TChildRun us = RunChild(oursArgs);
+        const TChildRun them = RunChild(ffmpegArgs);
+        if (us.Status != 0 || them.Status != 0) {
+            state.SkipWithError("a process failed");
+            break;
+        }
+        const long made = FramesInAvi(ours);
+        if (made <= 0 || made != FramesInAvi(theirs)) {
+            state.SkipWithError("frame counts differ");
+            break;
+        }
+        if (std::string(recipe.Code) == "H264" && X264Settings(ours) != X264Settings(theirs)) {
+            state.SkipWithError("x264 ran with other settings than in the ffmpeg program");
+            break;
+        }
+        state.SetIterationTime(us.WallSeconds);
+        state.counters["frames"] = static_cast<double>(made);
+        sum.WallSeconds += us.WallSeconds;
+        sum.CpuSeconds += us.CpuSeconds;
+        ffmpegSum.WallSeconds += them.WallSeconds;
+        ffmpegSum.CpuSeconds += them.CpuSeconds;
+        RemoveFiles({ours, theirs});
+    }
+    std::filesystem::remove_all(dir);
+    if (ffmpegSum.WallSeconds > 0 && sum.WallSeconds > 0) {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["ours_s"] = sum.WallSeconds / n;
+        state.counters["ours_cpu_s"] = sum.CpuSeconds / n;
+        state.counters["ours_cores"] = sum.CpuSeconds / sum.WallSeconds;
+        state.counters["ffmpeg_s"] = ffmpegSum.WallSeconds / n;
+        state.counters["ffmpeg_cpu_s"] = ffmpegSum.CpuSeconds / n;
+        state.counters["ffmpeg_cores"] = ffmpegSum.CpuSeconds / ffmpegSum.WallSeconds;
+        state.counters["ratio"] = sum.WallSeconds / ffmpegSum.WallSeconds;
+    }
+}
+
+void RegisterAviBesideFfmpeg() {
+    for (const TAviRecipe& recipe : AviRecipes) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_AviBesideFfmpeg/") + recipe.Code).c_str(),
+            [&recipe](benchmark::State& state) { AviBesideFfmpeg(state, recipe); })
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(2);
+    }
+}
+const bool aviBesideFfmpegRegistered = (RegisterAviBesideFfmpeg(), true);
 
 void BM_ExportMp4BesideFfmpeg(benchmark::State& state) {
     const TMediaSettings mp4{TMediaCodec::H264, 0, 0, Rate66ms, FullQuality};

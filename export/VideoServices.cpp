@@ -311,6 +311,44 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     }
 }
 
+// The converter from the frames' BGRA to the encoder's format, same size, bicubic (the filter
+// of subsampled chroma), its rows shared among threads (one a core) as the ffmpeg program's
+// scaler shares them: on one thread it held up every encoder faster than itself. The slices meet
+// exactly: the picture is the one a single thread makes.
+SwsPtr NewThreadedScaler(int width, int height, AVPixelFormat format) {
+    SwsPtr scaler(sws_alloc_context());
+    if (!scaler) return nullptr;
+    SwsContext* c = scaler.get();
+    if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
+        av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||
+        av_opt_set_int(c, "dstw", width, 0) < 0 || av_opt_set_int(c, "dsth", height, 0) < 0 ||
+        av_opt_set_int(c, "dst_format", format, 0) < 0 ||
+        av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
+        av_opt_set_int(c, "threads", 0, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
+        return nullptr;
+    return scaler;
+}
+
+void KeepImage(void*, uint8_t*) {}  // the QImage owns the pixels, and outlives the conversion
+
+// Converts `frame` (BGRA) into `out` (its buffers allocated) through the threaded scaler:
+// sws_scale_frame, which alone shares the rows among the scaler's threads. 0 or an FFmpeg error.
+int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
+    FramePtr source(av_frame_alloc());
+    if (!source) return AVERROR(ENOMEM);
+    // A reference over the QImage's pixels, so that the scaler does not copy them first.
+    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.constBits()),
+                                      static_cast<std::size_t>(frame.sizeInBytes()), KeepImage,
+                                      nullptr, AV_BUFFER_FLAG_READONLY);
+    if (!source->buf[0]) return AVERROR(ENOMEM);
+    source->data[0] = source->buf[0]->data;
+    source->linesize[0] = static_cast<int>(frame.bytesPerLine());
+    source->format = AV_PIX_FMT_BGRA;
+    source->width = frame.width();
+    source->height = frame.height();
+    return sws_scale_frame(scaler, out, source.get());
+}
+
 // Opens the encoder for a trial (one thread) at the frame size and frame time of the videos it
 // is to write, and answers its four-character code, or 0.
 unsigned TryOpen(const AVCodec* codec, int width, int height, int frameTime) {
@@ -531,9 +569,8 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     // swscale wants the full-range YUV formats named by their plain layout and the range set
     // apart; the encoder still gets the full-range format it asked for.
     const bool fullRange = IsFullRange(s.Codec->pix_fmt);
-    s.Scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
-                                  fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt,
-                                  SWS_BICUBIC, nullptr, nullptr, nullptr));
+    s.Scaler = NewThreadedScaler(width, height,
+                                 fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt);
     if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
     if (fullRange) {
         const int* matrix = sws_getCoefficients(SWS_CS_ITU601);
@@ -582,12 +619,8 @@ int TCompressedVideo::WriteFrame(const QImage& frame) {
     // The encoder may still hold the previous frame (frame threads): get a buffer of our own.
     int r = av_frame_make_writable(s.Frame.get());
     if (r < 0) return r;
-    const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
-    // The whole picture in one slice: every row of it comes out.
-    const int rows = sws_scale(s.Scaler.get(), src, srcStride, 0, frame.height(), s.Frame->data,
-                               s.Frame->linesize);
-    if (rows != frame.height()) return rows < 0 ? rows : AVERROR_EXTERNAL;
+    r = ConvertFrame(s.Scaler.get(), frame, s.Frame.get());
+    if (r < 0) return r;
     s.Frame->pts = framesWritten_;
     r = avcodec_send_frame(s.Codec.get(), s.Frame.get());
     if (r < 0) return r;
