@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "coursemap/CourseMap.h"
 #include "export/AviWriter.h"
@@ -66,7 +67,11 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
             return ExitInput;
         }
         if (r.Status == TLoadStatus::Refused) {
-            error = path + ": not a run file (empty, or its size is not a multiple of 128 bytes)";
+            error =
+                path +
+                ": not a run file (empty, or its size is not a multiple of 128 bytes), nor a "
+                "GPX, NMEA, RaceChrono CSV or VBOX session (the other kinds the program reads)" +
+                LooksLikeFile(path);
             return ExitInput;
         }
     }
@@ -238,9 +243,7 @@ bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLa
     return true;
 }
 
-}  // namespace
-
-int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
+int WriteLapFiles(const TCommandLine& cl, const TEdition& edition) {
     const std::filesystem::path dir = cl.WriteDtbDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -263,7 +266,8 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
                 return ExitInput;
             }
             if (r.Status == TLoadStatus::Refused && model.LapDtCount < model.MaxSlots) {
-                std::fprintf(stderr, "%s: neither a session file nor a run file\n", path.c_str());
+                std::fprintf(stderr, "%s: %s%s\n", path.c_str(), NotReadMessage,
+                             LooksLikeFile(path).c_str());
                 return ExitInput;
             }
             continue;
@@ -298,4 +302,15 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
         }
     }
     return ExitDone;
+}
+
+}  // namespace
+
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
+    try {
+        return WriteLapFiles(cl, edition);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "not enough memory to make the laps\n");
+        return ExitInput;
+    }
 }

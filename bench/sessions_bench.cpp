@@ -1,10 +1,13 @@
 // Loading and splitting a long session of another logger: two hours at 25 Hz (180,000 points) in
-// each format, read from the file, cut into laps at its gate, and the best lap made a run.
+// each format, read from the file, cut into laps at its gate, and the best lap made a run; the
+// GPX file read alone (wall time); and the peak memory of reading each file against its size.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,5 +93,54 @@ BENCHMARK(BM_LoadAndSplitSession)
     ->MeasureProcessCPUTime()  // the GPX reader's parts run on several threads
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_ReadGpx(benchmark::State& state) {
+    const std::string& path = SessionFile(0);
+    for (auto _ : state) {
+        const TSessionRead read = ReadSessionFile(path);
+        if (!read.Ok || read.Session.Samples.size() != Points) {
+            state.SkipWithError(read.Message.c_str());
+            return;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ReadGpx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Kilobytes of a "VmRSS:"-like line of /proc/self/status.
+double StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key)));
+    return 0;
+}
+
+// The most memory reading the file took beyond what the process held before, in file sizes.
+void BM_SessionPeakMemory(benchmark::State& state) {
+    const std::string& path = SessionFile(static_cast<int>(state.range(0)));
+    double ratio = 0;
+    for (auto _ : state) {
+        const double before = StatusKb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        {
+            const TSessionRead read = ReadSessionFile(path);
+            if (!read.Ok) {
+                state.SkipWithError(read.Message.c_str());
+                return;
+            }
+        }
+        const double peak = StatusKb("VmHWM:") - before;
+        ratio =
+            std::max(ratio, peak * 1024 / static_cast<double>(std::filesystem::file_size(path)));
+    }
+    state.counters["peak_per_file_byte"] = ratio;
+    state.SetLabel(path.substr(path.rfind('.') + 1));
+}
+BENCHMARK(BM_SessionPeakMemory)
+    ->ArgName("format")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

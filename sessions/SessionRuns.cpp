@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "sessions/SessionText.h"
 
@@ -59,8 +60,26 @@ bool ParseGateArgument(std::string_view text, TGate& gate, std::string& error) {
     return true;
 }
 
+namespace {
+bool ReadAndSplit(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
+                  TSessionLaps& out, std::string& error);
+}  // namespace
+
 bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
                      TSessionLaps& out, std::string& error) {
+    try {
+        return ReadAndSplit(path, userGate, slot0, out, error);
+    } catch (const std::bad_alloc&) {
+        out = TSessionLaps{};
+        error = path + ": " + NoMemoryMessage;
+        return false;
+    }
+}
+
+namespace {
+
+bool ReadAndSplit(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
+                  TSessionLaps& out, std::string& error) {
     TSessionRead read = ReadSessionFile(path);
     if (!read.Ok) {
         error = read.Message;
@@ -80,6 +99,8 @@ bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapD
         SessionReport(std::filesystem::path(path).filename().string(), out.Session, out.Split);
     return true;
 }
+
+}  // namespace
 
 bool ChooseLaps(const TSessionLaps& laps, const TLapChoice& choice, std::vector<int>& chosen,
                 std::string& error) {
@@ -156,8 +177,27 @@ TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edit
     return made;
 }
 
+namespace {
+TSessionLoad LoadLaps(TModel& model, const std::string& path, const TLapChoice& choice,
+                      const TGate* userGate);
+}  // namespace
+
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
                              const TGate* userGate) {
+    try {
+        return LoadLaps(model, path, choice, userGate);
+    } catch (const std::bad_alloc&) {
+        TSessionLoad load;
+        load.Status = TSessionLoadStatus::Unreadable;
+        load.Message = path + ": " + NoMemoryMessage;
+        return load;
+    }
+}
+
+namespace {
+
+TSessionLoad LoadLaps(TModel& model, const std::string& path, const TLapChoice& choice,
+                      const TGate* userGate) {
     TSessionLoad load;
     TSessionLaps laps;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
@@ -191,3 +231,5 @@ TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapC
     load.Status = TSessionLoadStatus::Added;
     return load;
 }
+
+}  // namespace

@@ -10,8 +10,8 @@
 
 namespace sessiontext {
 
-// Walks the text line by line: lines end at LF, an optional CR before it is dropped, and a last
-// line without an end counts too.
+// Walks the text line by line: lines end at LF, CR LF or a CR alone, and a last line without an
+// end counts too.
 class TLines {
   public:
     explicit TLines(std::string_view text) : text_(text) {}
@@ -21,6 +21,7 @@ class TLines {
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t newline_ = 0;  // of the next LF at or after pos_ once looked up
     std::size_t number_ = 0;
 };
 
