@@ -243,7 +243,9 @@ bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLa
     return true;
 }
 
-int WriteLapFiles(const TCommandLine& cl, const TEdition& edition) {
+}  // namespace
+
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
     const std::filesystem::path dir = cl.WriteDtbDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -302,15 +304,7 @@ int WriteLapFiles(const TCommandLine& cl, const TEdition& edition) {
         }
     }
     return ExitDone;
-}
-
-}  // namespace
-
-int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
-    try {
-        return WriteLapFiles(cl, edition);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "not enough memory to make the laps\n");
-        return ExitInput;
-    }
+} catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "not enough memory to make the laps\n");
+    return ExitInput;
 }

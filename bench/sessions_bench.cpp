@@ -3,6 +3,8 @@
 // GPX file read alone (wall time); and the peak memory of reading each file against its size.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,24 +118,35 @@ double StatusKb(const char* key) {
     return 0;
 }
 
-// The most memory reading the file took beyond what the process held before, in file sizes.
+// The most memory reading the file takes beyond what the process held before, in file sizes:
+// measured in a child process that gave the room earlier reads left in the heap back first, so
+// that every page the read takes counts.
+double PeakPerFileByte(const std::string& path) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::malloc_trim(0);
+        const double before = StatusKb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        double peak = -1;
+        if (ReadSessionFile(path).Ok) peak = StatusKb("VmHWM:") - before;
+        const bool sent = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double peak = -1;
+    if (child < 0 || ::read(pipe[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return peak * 1024 / static_cast<double>(std::filesystem::file_size(path));
+}
+
 void BM_SessionPeakMemory(benchmark::State& state) {
     const std::string& path = SessionFile(static_cast<int>(state.range(0)));
     double ratio = 0;
-    for (auto _ : state) {
-        const double before = StatusKb("VmRSS:");
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-        {
-            const TSessionRead read = ReadSessionFile(path);
-            if (!read.Ok) {
-                state.SkipWithError(read.Message.c_str());
-                return;
-            }
-        }
-        const double peak = StatusKb("VmHWM:") - before;
-        ratio =
-            std::max(ratio, peak * 1024 / static_cast<double>(std::filesystem::file_size(path)));
-    }
+    for (auto _ : state) ratio = PeakPerFileByte(path);
+    if (ratio < 0) state.SkipWithError("the file could not be read");
     state.counters["peak_per_file_byte"] = ratio;
     state.SetLabel(path.substr(path.rfind('.') + 1));
 }

@@ -290,10 +290,21 @@ class TPartReader {
     std::size_t runLength_ = 0;
 };
 
+// Track points in the text, at most: room for their samples is taken at once.
+std::size_t CountPoints(std::initializer_list<std::string_view> pieces) {
+    std::size_t n = 0;
+    for (const std::string_view piece : pieces)
+        for (std::size_t at = piece.find("<trkpt"); at != std::string_view::npos;
+             at = piece.find("<trkpt", at + 6))
+            ++n;
+    return std::min(n, MaxSessionSamples);
+}
+
 // Reads the track points of the pieces of one document; line numbers count from `firstLine`. An
 // unfinished document ends without the parser being told: what it read so far is all.
 void ReadPart(std::initializer_list<std::string_view> pieces, std::size_t firstLine, TPart& part,
               bool finished = true) {
+    part.Samples.reserve(CountPoints(pieces));
     TPartReader reader(part, firstLine);
     std::size_t left = pieces.size();
     for (const std::string_view piece : pieces)

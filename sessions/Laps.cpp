@@ -387,7 +387,7 @@ std::string SessionReport(const std::string& fileName, const TSession& session,
         if (split.InSessionOrder)
             text += " (the file's lap numbers repeat: laps numbered in session order)";
         if (split.FallbackIgnored)
-            text += "; the given gate was ignored: the file has laps of its own";
+            text += "; the file's own laps were used and the given gate ignored";
     }
     const TSessionRepairs& r = session.Repairs;
     std::string repaired;

@@ -1,5 +1,6 @@
 // NMEA 0183 logs: RMC, GGA and VTG sentences of any talker, merged by time into samples.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -156,6 +157,7 @@ TSessionRead ReadNmea(std::string_view bytes) {
         open = true;
     };
 
+    session.Samples.reserve(std::min(CountLines(bytes), MaxSessionSamples));
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> f;

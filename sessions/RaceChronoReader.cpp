@@ -81,6 +81,7 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
     session.Format = TSessionFormat::RaceChrono;
     TSessionRepairs& repairs = session.Repairs;
 
+    session.Samples.reserve(std::min(CountLines(bytes), MaxSessionSamples));
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> f;

@@ -59,10 +59,6 @@ bool LooksLikeSentence(std::string_view line) {
     return line[6] == ',' && line.find('*') != std::string_view::npos;
 }
 
-}  // namespace
-
-namespace {
-
 // The first bytes of UTF-16 text as ASCII (other characters as '?'); empty when it is not UTF-16
 // (by its byte order mark, or by a '<' beside a zero byte).
 std::string NarrowUtf16(std::string_view head) {
@@ -128,71 +124,6 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
 }
 
 namespace {
-bool OpenRegular(const std::string& path, TFileHandle& file, std::int64_t& size,
-                 std::string& error);
-bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error);
-}  // namespace
-
-TSessionRead ReadSession(std::string_view bytes) {
-    switch (DetectSessionFormat(bytes)) {
-        case TSessionFormat::Gpx:
-            return ReadGpx(bytes);
-        case TSessionFormat::Nmea:
-            return ReadNmea(bytes);
-        case TSessionFormat::RaceChrono:
-            return ReadRaceChrono(bytes);
-        case TSessionFormat::Vbox:
-            return ReadVbox(bytes);
-        case TSessionFormat::Unknown:
-            break;
-    }
-    TSessionRead r;
-    r.Message = std::string(NotReadMessage) + LooksLike(bytes);
-    return r;
-}
-
-std::string LooksLike(std::string_view head) {
-    const auto at = [&](std::size_t offset, std::string_view magic) {
-        return offset <= head.size() && head.substr(offset, magic.size()) == magic;
-    };
-    const auto holds = [&](std::string_view text) {
-        return head.substr(0, DetectBytes).find(text) != std::string_view::npos;
-    };
-    const char* kind = nullptr;
-    if (at(8, ".FIT"))
-        kind = "a FIT activity file";
-    else if (at(0, "PK\x03\x04"))
-        kind = holds("xl/")       ? "an Excel workbook"
-               : holds("doc.kml") ? "a KMZ map"
-               : holds(".kml")    ? "a KMZ map"
-                                  : "a ZIP archive";
-    else if (at(0, "\xD0\xCF\x11\xE0"))
-        kind = "an Excel workbook (or another Office document)";
-    else if (at(4, "ftyp") || (at(0, "RIFF") && at(8, "AVI ")) || at(0, "\x1A\x45\xDF\xA3"))
-        kind = "a video";
-    else if (at(0, "\x89PNG") || at(0, "\xFF\xD8\xFF"))
-        kind = "a picture";
-    else if (holds("<kml"))
-        kind = "KML (a map, without times)";
-    else if (holds("<TrainingCenterDatabase"))
-        kind = "a TCX activity file";
-    return kind ? std::string("; it looks like ") + kind : std::string();
-}
-
-std::string LooksLikeFile(const std::string& path) {
-    TFileHandle file;
-    std::int64_t size = 0;
-    std::string error, head;
-    if (!OpenRegular(path, file, size, error) ||
-        !ReadUpTo(file.Get(), head,
-                  static_cast<std::size_t>(
-                      std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
-                  error))
-        return {};
-    return LooksLike(head);
-}
-
-namespace {
 
 // Opens a regular file without blocking on anything else; `size` is its length.
 bool OpenRegular(const std::string& path, TFileHandle& file, std::int64_t& size,
@@ -233,19 +164,71 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error) 
     return true;
 }
 
-}  // namespace
-
-bool IsSessionFile(const std::string& path) {
+// The first bytes of the regular file at `path`, as many as recognise a format.
+bool ReadHead(const std::string& path, std::string& head) {
     TFileHandle file;
     std::int64_t size = 0;
-    std::string error, head;
-    if (!OpenRegular(path, file, size, error)) return false;
-    if (!ReadUpTo(file.Get(), head,
-                  static_cast<std::size_t>(
-                      std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
-                  error))
-        return false;
-    return DetectSessionFormat(head) != TSessionFormat::Unknown;
+    std::string error;
+    return OpenRegular(path, file, size, error) &&
+           ReadUpTo(file.Get(), head,
+                    static_cast<std::size_t>(
+                        std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
+                    error);
+}
+
+}  // namespace
+
+TSessionRead ReadSession(std::string_view bytes) {
+    switch (DetectSessionFormat(bytes)) {
+        case TSessionFormat::Gpx:
+            return ReadGpx(bytes);
+        case TSessionFormat::Nmea:
+            return ReadNmea(bytes);
+        case TSessionFormat::RaceChrono:
+            return ReadRaceChrono(bytes);
+        case TSessionFormat::Vbox:
+            return ReadVbox(bytes);
+        case TSessionFormat::Unknown:
+            break;
+    }
+    TSessionRead r;
+    r.Message = std::string(NotReadMessage) + LooksLike(bytes);
+    return r;
+}
+
+std::string LooksLike(std::string_view head) {
+    const auto at = [&](std::size_t offset, std::string_view magic) {
+        return offset <= head.size() && head.substr(offset, magic.size()) == magic;
+    };
+    const auto holds = [&](std::string_view text) {
+        return head.substr(0, DetectBytes).find(text) != std::string_view::npos;
+    };
+    const char* kind = nullptr;
+    if (at(8, ".FIT"))
+        kind = "a FIT activity file";
+    else if (at(0, "PK\x03\x04"))
+        kind = holds("xl/") ? "an Excel workbook" : holds(".kml") ? "a KMZ map" : "a ZIP archive";
+    else if (at(0, "\xD0\xCF\x11\xE0"))
+        kind = "an Excel workbook (or another Office document)";
+    else if (at(4, "ftyp") || (at(0, "RIFF") && at(8, "AVI ")) || at(0, "\x1A\x45\xDF\xA3"))
+        kind = "a video";
+    else if (at(0, "\x89PNG") || at(0, "\xFF\xD8\xFF"))
+        kind = "a picture";
+    else if (holds("<kml"))
+        kind = "KML (a map, without times)";
+    else if (holds("<TrainingCenterDatabase"))
+        kind = "a TCX activity file";
+    return kind ? std::string("; it looks like ") + kind : std::string();
+}
+
+std::string LooksLikeFile(const std::string& path) {
+    std::string head;
+    return ReadHead(path, head) ? LooksLike(head) : std::string();
+}
+
+bool IsSessionFile(const std::string& path) {
+    std::string head;
+    return ReadHead(path, head) && DetectSessionFormat(head) != TSessionFormat::Unknown;
 }
 
 TSessionRead ReadSessionFile(const std::string& path) {

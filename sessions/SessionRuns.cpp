@@ -60,26 +60,9 @@ bool ParseGateArgument(std::string_view text, TGate& gate, std::string& error) {
     return true;
 }
 
-namespace {
-bool ReadAndSplit(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                  TSessionLaps& out, std::string& error);
-}  // namespace
-
+// Memory running out anywhere on the way is a refusal that names the file.
 bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                     TSessionLaps& out, std::string& error) {
-    try {
-        return ReadAndSplit(path, userGate, slot0, out, error);
-    } catch (const std::bad_alloc&) {
-        out = TSessionLaps{};
-        error = path + ": " + NoMemoryMessage;
-        return false;
-    }
-}
-
-namespace {
-
-bool ReadAndSplit(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                  TSessionLaps& out, std::string& error) {
+                     TSessionLaps& out, std::string& error) try {
     TSessionRead read = ReadSessionFile(path);
     if (!read.Ok) {
         error = read.Message;
@@ -98,9 +81,11 @@ bool ReadAndSplit(const std::string& path, const TGate* userGate, const TLapDtRe
     out.Report =
         SessionReport(std::filesystem::path(path).filename().string(), out.Session, out.Split);
     return true;
+} catch (const std::bad_alloc&) {
+    out = TSessionLaps{};
+    error = path + ": " + NoMemoryMessage;
+    return false;
 }
-
-}  // namespace
 
 bool ChooseLaps(const TSessionLaps& laps, const TLapChoice& choice, std::vector<int>& chosen,
                 std::string& error) {
@@ -177,27 +162,8 @@ TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edit
     return made;
 }
 
-namespace {
-TSessionLoad LoadLaps(TModel& model, const std::string& path, const TLapChoice& choice,
-                      const TGate* userGate);
-}  // namespace
-
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
-                             const TGate* userGate) {
-    try {
-        return LoadLaps(model, path, choice, userGate);
-    } catch (const std::bad_alloc&) {
-        TSessionLoad load;
-        load.Status = TSessionLoadStatus::Unreadable;
-        load.Message = path + ": " + NoMemoryMessage;
-        return load;
-    }
-}
-
-namespace {
-
-TSessionLoad LoadLaps(TModel& model, const std::string& path, const TLapChoice& choice,
-                      const TGate* userGate) {
+                             const TGate* userGate) try {
     TSessionLoad load;
     TSessionLaps laps;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
@@ -230,6 +196,8 @@ TSessionLoad LoadLaps(TModel& model, const std::string& path, const TLapChoice& 
     }
     load.Status = TSessionLoadStatus::Added;
     return load;
+} catch (const std::bad_alloc&) {
+    TSessionLoad load;
+    load.Message = path + ": " + NoMemoryMessage;
+    return load;
 }
-
-}  // namespace

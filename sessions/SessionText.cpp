@@ -1,5 +1,6 @@
 #include "sessions/SessionText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -25,6 +26,11 @@ bool TLines::Next(std::string_view& line) {
     pos_ = next;
     ++number_;
     return true;
+}
+
+std::size_t CountLines(std::string_view text) {
+    const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return 1 + (lf > 0 ? lf : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')));
 }
 
 std::string_view Trim(std::string_view s) {

@@ -25,6 +25,10 @@ class TLines {
     std::size_t number_ = 0;
 };
 
+// Lines in the text (at most: a CR LF counts once, a CR alone where no LF is), to reserve room for
+// one sample a line at once rather than growing into twice the room.
+std::size_t CountLines(std::string_view text);
+
 std::string_view Trim(std::string_view s);
 
 // Cuts at the separator; quoted fields ("a,b") keep their separators and lose their quotes.

@@ -51,8 +51,7 @@ TEST(SessionTimes, TimesThatCannotTimeARunAreRefusedSayingSo) {
     const std::vector<TCase> cases = {
         {"gpx at one time", GpxText(oneTime), "all 183 points carry one time"},
         {"csv at one time", RaceChronoText(oneTime), "all 183 points carry one time"},
-        {"gpx mostly shared", GpxText(mostlyShared),
-         "6 of 10 points repeat the time before them"},
+        {"gpx mostly shared", GpxText(mostlyShared), "6 of 10 points repeat the time before them"},
         {"one point", GpxText(Walk(1, 1)), "only one point"},
         {"half shared", GpxText(halfShared), nullptr},
     };
@@ -161,8 +160,9 @@ TEST(GpxReader, EntitiesAreRefusedAndUtf16IsRead) {
     }
 
     // Points without a time are named so, in the refusal and in the report.
-    const std::string untimed = "<gpx><trk><trkseg><trkpt lat=\"35\" lon=\"139\"/>"
-                                "<trkpt lat=\"35.1\" lon=\"139\"></trkpt></trkseg></trk></gpx>";
+    const std::string untimed =
+        "<gpx><trk><trkseg><trkpt lat=\"35\" lon=\"139\"/>"
+        "<trkpt lat=\"35.1\" lon=\"139\"></trkpt></trkseg></trk></gpx>";
     const TSessionRead none = ReadSession(untimed);
     EXPECT_FALSE(none.Ok);
     EXPECT_TRUE(Has(none.Message, "2 points without a time")) << none.Message;
@@ -171,8 +171,8 @@ TEST(GpxReader, EntitiesAreRefusedAndUtf16IsRead) {
     const TSessionRead r = ReadSession(some);
     ASSERT_TRUE(r.Ok) << r.Message;
     EXPECT_EQ(r.Session.Repairs.UntimedPointsDropped, 1u);
-    EXPECT_TRUE(Has(SessionReport("x.gpx", r.Session, TLapSplit{}),
-                    "1 points without a time dropped"));
+    EXPECT_TRUE(
+        Has(SessionReport("x.gpx", r.Session, TLapSplit{}), "1 points without a time dropped"));
 }
 
 TEST(NmeaReader, TrailingTextIsNamedAndCrOnlyLinesAreRead) {
@@ -187,9 +187,10 @@ TEST(NmeaReader, TrailingTextIsNamedAndCrOnlyLinesAreRead) {
     EXPECT_EQ(crOnly.Session.Repairs.BadSentencesDropped, 0u);
 
     const std::string trailing =
-        Sentence("GPRMC,011208.30,A,3522.2307,N,13855.5920,E,1,2,030526,,,A").insert(
-            Sentence("GPRMC,011208.30,A,3522.2307,N,13855.5920,E,1,2,030526,,,A").size() - 2,
-            " 42");
+        Sentence("GPRMC,011208.30,A,3522.2307,N,13855.5920,E,1,2,030526,,,A")
+            .insert(
+                Sentence("GPRMC,011208.30,A,3522.2307,N,13855.5920,E,1,2,030526,,,A").size() - 2,
+                " 42");
     const TSessionRead r = ReadNmea(trailing + trailing);
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(Has(r.Message, "line 1: sentence ends in unexpected characters")) << r.Message;
@@ -205,8 +206,8 @@ TEST(SessionFormat, LongFirstLinesLateHeadersAndKindsNotRead) {
     for (int i = 0; i < 600; ++i) lateCsv += "Note " + std::to_string(i) + ",\r\n";
     lateCsv += RaceChronoText(walk, {.Version3 = false});
     const std::string longLine = std::string(200'000, 'x') + "\r\n" + NmeaText(walk);
-    const std::string longGpx = "<?xml version=\"1.0\"?><!--" + std::string(100'000, ' ') +
-                                "-->" + GpxText(walk).substr(GpxText(walk).find("<gpx"));
+    const std::string longGpx = "<?xml version=\"1.0\"?><!--" + std::string(100'000, ' ') + "-->" +
+                                GpxText(walk).substr(GpxText(walk).find("<gpx"));
     for (const std::string* text : std::vector<const std::string*>{&lateCsv, &longLine, &longGpx}) {
         const TSessionRead r = ReadSession(*text);
         EXPECT_TRUE(r.Ok) << r.Message;
@@ -223,7 +224,11 @@ TEST(SessionFormat, LongFirstLinesLateHeadersAndKindsNotRead) {
          "; it looks like a FIT activity file"},
         {"xlsx", std::string("PK\x03\x04\x14\0\0\0", 8) + "[Content_Types].xml xl/workbook.xml",
          "; it looks like an Excel workbook"},
-        {"mp4", std::string("\0\0\0\x20" "ftypisom", 12), "; it looks like a video"},
+        {"mp4",
+         std::string("\0\0\0\x20"
+                     "ftypisom",
+                     12),
+         "; it looks like a video"},
         {"kml", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">",
          "; it looks like KML"},
         {"words", "just some words\n", ""},
@@ -275,7 +280,7 @@ TEST(GateReport, SaysWhereTheTrackPassedAndWhenTheFileLapsWin) {
     ASSERT_TRUE(own.Ok);
     ASSERT_TRUE(own.Session.HasLapNumbers);
     const std::string used = SessionReport("x.csv", own.Session, SplitLaps(own.Session, &beside));
-    EXPECT_TRUE(Has(used, "the given gate was ignored")) << used;
+    EXPECT_TRUE(Has(used, "the file's own laps were used and the given gate ignored")) << used;
 }
 
 }  // namespace

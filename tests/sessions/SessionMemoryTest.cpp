@@ -91,8 +91,8 @@ TEST(SessionMemory, RunningOutWhileReadingIsAMessageNeverAnAbort) {
         std::vector<TOutcome> outcomes;
         // From less than the file itself to ample room (threads' stacks count as address space).
         for (const double times : {0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 16.0})
-            outcomes.push_back(ReadUnderLimit(path, static_cast<std::size_t>(
-                                                        times * static_cast<double>(f.Text.size()))));
+            outcomes.push_back(ReadUnderLimit(
+                path, static_cast<std::size_t>(times * static_cast<double>(f.Text.size()))));
         for (std::size_t i = 0; i < outcomes.size(); ++i)
             EXPECT_TRUE(outcomes[i] == TOutcome::Read || outcomes[i] == TOutcome::NoMemory) << i;
         EXPECT_EQ(outcomes.front(), TOutcome::NoMemory);
