@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "camera/CameraGps.h"
 #include "coursemap/CourseMap.h"
@@ -75,7 +76,11 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
             return ExitInput;
         }
         if (r.Status == TLoadStatus::Refused) {
-            error = path + ": not a run file (empty, or its size is not a multiple of 128 bytes)";
+            error =
+                path +
+                ": not a run file (empty, or its size is not a multiple of 128 bytes), nor a "
+                "GPX, NMEA, RaceChrono CSV or VBOX session (the other kinds the program reads)" +
+                LooksLikeFile(path);
             return ExitInput;
         }
     }
@@ -288,7 +293,7 @@ bool WriteDtbAtomically(const std::filesystem::path& path, const std::vector<TLa
 
 }  // namespace
 
-int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
+int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
     const std::filesystem::path dir = cl.WriteDtbDir;
     std::error_code ec;
     // The runs as the slots would hold them: the first is the start line of sessions without one.
@@ -309,7 +314,8 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
                 return ExitInput;
             }
             if (r.Status == TLoadStatus::Refused && model.LapDtCount < model.MaxSlots) {
-                std::fprintf(stderr, "%s: neither a session file nor a run file\n", path.c_str());
+                std::fprintf(stderr, "%s: %s%s\n", path.c_str(), NotReadMessage,
+                             LooksLikeFile(path).c_str());
                 return ExitInput;
             }
             continue;
@@ -354,4 +360,7 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) {
         std::printf("%s\n", out.string().c_str());
     }
     return ExitDone;
+} catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "not enough memory to make the laps\n");
+    return ExitInput;
 }

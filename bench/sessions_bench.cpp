@@ -1,10 +1,15 @@
 // Loading and splitting a long session of another logger: two hours at 25 Hz (180,000 points) in
-// each format, read from the file, cut into laps at its gate, and the best lap made a run.
+// each format, read from the file, cut into laps at its gate, and the best lap made a run; the
+// GPX file read alone (wall time); and the peak memory of reading each file against its size.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,5 +95,65 @@ BENCHMARK(BM_LoadAndSplitSession)
     ->MeasureProcessCPUTime()  // the GPX reader's parts run on several threads
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_ReadGpx(benchmark::State& state) {
+    const std::string& path = SessionFile(0);
+    for (auto _ : state) {
+        const TSessionRead read = ReadSessionFile(path);
+        if (!read.Ok || read.Session.Samples.size() != Points) {
+            state.SkipWithError(read.Message.c_str());
+            return;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ReadGpx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Kilobytes of a "VmRSS:"-like line of /proc/self/status.
+double StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key)));
+    return 0;
+}
+
+// The most memory reading the file takes beyond what the process held before, in file sizes:
+// measured in a child process that gave the room earlier reads left in the heap back first, so
+// that every page the read takes counts.
+double PeakPerFileByte(const std::string& path) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::malloc_trim(0);
+        const double before = StatusKb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        double peak = -1;
+        if (ReadSessionFile(path).Ok) peak = StatusKb("VmHWM:") - before;
+        const bool sent = ::write(pipe[1], &peak, sizeof peak) == sizeof peak;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double peak = -1;
+    if (child < 0 || ::read(pipe[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return peak * 1024 / static_cast<double>(std::filesystem::file_size(path));
+}
+
+void BM_SessionPeakMemory(benchmark::State& state) {
+    const std::string& path = SessionFile(static_cast<int>(state.range(0)));
+    double ratio = 0;
+    for (auto _ : state) ratio = PeakPerFileByte(path);
+    if (ratio < 0) state.SkipWithError("the file could not be read");
+    state.counters["peak_per_file_byte"] = ratio;
+    state.SetLabel(path.substr(path.rfind('.') + 1));
+}
+BENCHMARK(BM_SessionPeakMemory)
+    ->ArgName("format")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -11,7 +11,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_STRIP_FILES ON)
 # The libraries' packages come from the programs themselves (dpkg-shlibdeps); the font the drawing
-# asks for and Qt's platform plugins are loaded at run time, so they are named here.
+# asks for and Qt's platform plugins are loaded at run time, so they are named here, and so is the
+# XML parser the session reader is built on.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, qt6-image-formats-plugins, libexpat1")
 include(CPack)

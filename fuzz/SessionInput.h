@@ -130,7 +130,8 @@ inline TSummary RunInput(TReader reader, const std::uint8_t* data, std::size_t s
     summary.Samples += s.Samples.size();
     const TSessionRepairs& r = s.Repairs;
     if (r.DuplicateTimesSpread + r.BadSentencesDropped + r.VoidFixesDropped +
-            r.DuplicateRowsDropped + r.BadRowsDropped + r.OutOfOrderDropped >
+            r.DuplicateRowsDropped + r.BadRowsDropped + r.UntimedPointsDropped +
+            r.OutOfOrderDropped + r.JumpsDropped >
         0)
         ++summary.Repaired;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "sessions/SessionGeo.h"
@@ -90,10 +91,19 @@ std::size_t FirstNotBefore(const std::vector<TSessionSample>& samples, long doub
         samples.begin());
 }
 
-// The laps between consecutive crossings, numbered from `numbers` where given.
+// The laps between consecutive crossings, numbered from `numbers` where given and each names one
+// lap (they increase), else in session order from 1.
 void MakeLaps(const TSession& session, TLapSplit& split, const std::vector<int>* numbers) {
     const std::vector<TSessionSample>& samples = session.Samples;
-    for (std::size_t k = 0; k + 1 < split.Crossings.size(); ++k) {
+    const std::size_t count = split.Crossings.empty() ? 0 : split.Crossings.size() - 1;
+    if (numbers && count > 0 &&
+        std::adjacent_find(numbers->begin(), numbers->begin() + static_cast<std::ptrdiff_t>(count),
+                           std::greater_equal<int>()) !=
+            numbers->begin() + static_cast<std::ptrdiff_t>(count)) {
+        numbers = nullptr;
+        split.InSessionOrder = true;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
         TLap lap;
         lap.Number = numbers ? (*numbers)[k] : static_cast<int>(k + 1);
         lap.Start = split.Crossings[k];
@@ -144,12 +154,26 @@ TLapSplit SplitByLapNumbers(const TSession& session) {
     return split;
 }
 
+// Where the track comes nearest to the gate, and its heading there.
+void FindNearestPass(const std::vector<TSessionSample>& samples, TLapSplit& split) {
+    const TGateFrame frame(split.Gate);
+    if (!frame.Valid) return;
+    for (const TSessionSample& s : samples) {
+        const double d = frame.Distance(frame.Plane.At(s.Lat, s.Lon));
+        if (!(d >= split.NearestMetres)) {  // NaN at first
+            split.NearestMetres = d;
+            split.NearestHeading = s.Course;
+        }
+    }
+}
+
 TLapSplit SplitAtGate(const TSession& session, const TGate& gate, TGateSource source) {
     TLapSplit split;
     split.Source = source;
     split.Gate = gate;
     split.Crossings = GateCrossings(session.Samples, gate);
     MakeLaps(session, split, nullptr);
+    if (split.Laps.empty()) FindNearestPass(session.Samples, split);
     return split;
 }
 
@@ -234,7 +258,11 @@ TLapSplit SplitLaps(const TSession& session, const TGate* fallback, TGateSource 
     if ((tried.empty() || tried.back().Laps.empty()) && fallback)
         tried.push_back(SplitAtGate(session, *fallback, fallbackSource));
     for (TLapSplit& split : tried)
-        if (!split.Laps.empty()) return std::move(split);
+        if (!split.Laps.empty()) {
+            split.FallbackIgnored = fallback && fallbackSource == TGateSource::User &&
+                                    split.Source != TGateSource::User;
+            return std::move(split);
+        }
     // No source gives a lap: the first one tried, with its crossings, or no gate at all.
     return tried.empty() ? TLapSplit{} : std::move(tried.front());
 }
@@ -316,6 +344,26 @@ std::string SourceText(TGateSource source) {
     return "no gate";
 }
 
+// Why a gate gave no lap: crossed once, or where the track came nearest and how it was heading.
+std::string NoLapReason(const TLapSplit& split) {
+    if (split.Crossings.size() == 1) return " (the track crosses the gate only once)";
+    if (std::isnan(split.NearestMetres)) return "";
+    char text[160];
+    const int metres = static_cast<int>(std::lround(std::min(split.NearestMetres, 1e9)));
+    if (std::isnan(split.NearestHeading) || std::isnan(split.Gate.Bearing)) {
+        std::snprintf(text, sizeof text, " (the track passes %d m from the gate)", metres);
+        return text;
+    }
+    const int heading = static_cast<int>(std::lround(split.NearestHeading)) % 360;
+    const int bearing = static_cast<int>(std::lround(split.Gate.Bearing)) % 360;
+    const double apart =
+        std::fabs(std::remainder(split.NearestHeading - split.Gate.Bearing, 360.0));
+    std::snprintf(text, sizeof text,
+                  " (the track passes %d m from the gate, heading %d against the gate's %d%s)",
+                  metres, heading, bearing, apart > 90 ? ": reversed?" : "");
+    return text;
+}
+
 void AddCount(std::string& text, std::size_t n, const char* what) {
     if (n == 0) return;
     if (!text.empty()) text += ", ";
@@ -332,23 +380,30 @@ std::string SessionReport(const std::string& fileName, const TSession& session,
     std::snprintf(rate, sizeof rate, " at %.1f Hz", session.SampleRateHz);
     text += rate;
     if (split.Laps.empty()) {
-        text += split.Source == TGateSource::None
-                    ? ", no start/finish line: loaded whole"
-                    : ", no lap at " + SourceText(split.Source) + ": loaded whole";
+        text += split.Source == TGateSource::None ? ", no start/finish line: loaded whole"
+                                                  : ", no lap at " + SourceText(split.Source) +
+                                                        ": loaded whole" + NoLapReason(split);
     } else {
         const TLap& best = split.Laps[split.Best];
         text += ", " + std::to_string(split.Laps.size()) +
                 (split.Laps.size() == 1 ? " lap" : " laps") + " by " + SourceText(split.Source) +
                 ", best L" + std::to_string(best.Number) + " " + FormatLapTime(best.Seconds());
+        if (split.InSessionOrder)
+            text += " (the file's lap numbers repeat: laps numbered in session order)";
+        if (split.FallbackIgnored)
+            text += "; the file's own laps were used and the given gate ignored";
     }
     const TSessionRepairs& r = session.Repairs;
     std::string repaired;
     AddCount(repaired, r.DuplicateTimesSpread, "duplicate times spread");
-    AddCount(repaired, r.BadSentencesDropped, "bad sentences dropped");
+    AddCount(repaired, r.BadSentencesDropped - r.TrailingTextDropped, "bad sentences dropped");
+    AddCount(repaired, r.TrailingTextDropped, "sentences ending in unexpected characters dropped");
     AddCount(repaired, r.DuplicateRowsDropped, "duplicate rows dropped");
     AddCount(repaired, r.VoidFixesDropped, "void fixes dropped");
     AddCount(repaired, r.BadRowsDropped, "unreadable points dropped");
+    AddCount(repaired, r.UntimedPointsDropped, "points without a time dropped");
     AddCount(repaired, r.OutOfOrderDropped, "points out of time order dropped");
+    AddCount(repaired, r.JumpsDropped, "points jumping far off the track dropped");
     AddCount(repaired, r.BeyondLimitDropped, "points beyond the limit dropped");
     if (r.BadChecksum) {
         if (!repaired.empty()) repaired += ", ";

@@ -15,7 +15,7 @@
 enum class TGateSource { None, FileLapNumbers, FileGate, User, Slot0 };
 
 struct TLap {
-    int Number = 0;         // the file's lap number where it numbers laps, else 1, 2, ...
+    int Number = 0;         // the file's lap number where it numbers each lap once, else 1, 2, ...
     long double Start = 0;  // UTC seconds of the crossing that starts it
     long double End = 0;    // of the crossing that ends it
     std::size_t First = 0;  // session samples strictly inside (Start, End): [First, Last)
@@ -30,6 +30,11 @@ struct TLapSplit {
     std::vector<long double> Crossings;  // UTC seconds, in order
     std::vector<TLap> Laps;              // between consecutive crossings
     int Best = -1;                       // index into Laps of the fastest lap, -1 without laps
+    bool InSessionOrder = false;   // the file's lap numbers repeat: laps numbered 1, 2, ... instead
+    bool FallbackIgnored = false;  // the user's gate was given, but the file's own laps were used
+    // Without laps at a gate: where the track came nearest to it (metres), heading that way there.
+    double NearestMetres = NoValue;
+    double NearestHeading = NoValue;
 };
 
 // A crossing counts only after the path has been this far from the gate since the one before.

@@ -1,5 +1,6 @@
 // NMEA 0183 logs: RMC, GGA and VTG sentences of any talker, merged by time into samples.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,19 +23,22 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The sentence between '$' and '*' when its checksum is right.
-bool CheckedBody(std::string_view line, std::string_view& body) {
+enum class TCheck { Ok, BadChecksum, TrailingText };
+
+// The sentence between '$' and '*' when its checksum is right and nothing follows it.
+TCheck CheckedBody(std::string_view line, std::string_view& body) {
     const std::size_t dollar = line.find('$');
-    if (dollar == std::string_view::npos) return false;
+    if (dollar == std::string_view::npos) return TCheck::BadChecksum;
     const std::size_t star = line.find('*', dollar);
-    if (star == std::string_view::npos || star + 3 > line.size()) return false;
+    if (star == std::string_view::npos || star + 3 > line.size()) return TCheck::BadChecksum;
     const int hi = HexDigit(line[star + 1]), lo = HexDigit(line[star + 2]);
-    if (hi < 0 || lo < 0 || Trim(line.substr(star + 3)).size() != 0) return false;
+    if (hi < 0 || lo < 0) return TCheck::BadChecksum;
     unsigned sum = 0;
     for (std::size_t i = dollar + 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
-    if (sum != static_cast<unsigned>(hi * 16 + lo)) return false;
+    if (sum != static_cast<unsigned>(hi * 16 + lo)) return TCheck::BadChecksum;
+    if (!Trim(line.substr(star + 3)).empty()) return TCheck::TrailingText;
     body = line.substr(dollar + 1, star - dollar - 1);
-    return true;
+    return TCheck::Ok;
 }
 
 // "ddmm.mmmm" with its hemisphere letter as signed degrees.
@@ -79,17 +83,70 @@ TSessionRead ReadNmea(std::string_view bytes) {
     session.Format = TSessionFormat::Nmea;
     TSessionRepairs& repairs = session.Repairs;
 
-    std::vector<TFix> fixes;
-    bool open = false;
+    // Each fix becomes a sample as soon as its time is over. Dates: RMC's where it gives one that
+    // differs from the day before; otherwise the day before, moved on when the time of day wraps
+    // past midnight. Fixes before the first date take it, counted back over any midnight between:
+    // they keep their time of day and their count of midnights until the date is known.
+    bool open = false, havePrevious = false, dated = false;
     TFix fix;
+    long double previousTod = 0;
+    long long midnights = 0;                  // passed since the first fix
+    long long day = 0;                        // of the last fix, once dated
+    std::vector<long long> undatedMidnights;  // of the samples before the first date
     std::size_t firstBadLine = 0, sentences = 0;
-    auto bad = [&](std::size_t line) {
+    bool firstBadTrails = false;
+    auto bad = [&](std::size_t line, bool trails = false) {
         ++repairs.BadSentencesDropped;
-        if (firstBadLine == 0) firstBadLine = line;
+        if (trails) ++repairs.TrailingTextDropped;
+        if (firstBadLine == 0) {
+            firstBadLine = line;
+            firstBadTrails = trails;
+        }
     };
     auto flush = [&] {
-        if (open) fixes.push_back(fix);
+        if (!open) return;
         open = false;
+        const bool wrapped = havePrevious && fix.TimeOfDay + HalfDay < previousTod;
+        previousTod = fix.TimeOfDay;
+        havePrevious = true;
+        if (dated) {
+            day = fix.Day >= 0 && fix.Day != day ? fix.Day : day + (wrapped ? 1 : 0);
+        } else {
+            if (wrapped) ++midnights;
+            if (fix.Day >= 0) {
+                dated = true;
+                day = fix.Day;
+                const long long shift = day - midnights;
+                for (std::size_t i = 0; i < undatedMidnights.size(); ++i)
+                    session.Samples[i].Time +=
+                        static_cast<long double>(undatedMidnights[i] + shift) * SecondsPerDay;
+                std::vector<long long>().swap(undatedMidnights);
+            }
+        }
+        const TFix& x = fix;
+        const bool valid = (x.HasRmc ? x.RmcValid : true) && (x.HasGga ? x.GgaValid : true) &&
+                           (x.HasRmc || x.HasGga);
+        if (!valid) {
+            ++repairs.VoidFixesDropped;
+            return;
+        }
+        if (session.Samples.size() >= MaxSessionSamples) {
+            ++repairs.BeyondLimitDropped;
+            return;
+        }
+        TSessionSample s;
+        s.Time = x.TimeOfDay;
+        if (dated)
+            s.Time = static_cast<long double>(day) * SecondsPerDay + x.TimeOfDay;
+        else
+            undatedMidnights.push_back(midnights);
+        s.Lat = x.HasRmc ? x.RmcLat : x.GgaLat;
+        s.Lon = x.HasRmc ? x.RmcLon : x.GgaLon;
+        s.Speed = std::isnan(x.Speed) ? x.VtgSpeed : x.Speed;
+        s.Course = std::isnan(x.Course) ? x.VtgCourse : x.Course;
+        s.Alt = x.Alt;
+        s.Sats = x.Sats >= 0 ? x.Sats : AssumedSatellites;
+        session.Samples.push_back(s);
     };
     // Starts the fix of `tod`, or carries on with the open one of the same time.
     auto at = [&](long double tod) {
@@ -100,14 +157,16 @@ TSessionRead ReadNmea(std::string_view bytes) {
         open = true;
     };
 
+    session.Samples.reserve(std::min(CountLines(bytes), MaxSessionSamples));
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> f;
     while (lines.Next(line)) {
         if (line.find('$') == std::string_view::npos) continue;
         std::string_view body;
-        if (!CheckedBody(line, body)) {
-            bad(lines.Number());
+        const TCheck check = CheckedBody(line, body);
+        if (check != TCheck::Ok) {
+            bad(lines.Number(), check == TCheck::TrailingText);
             continue;
         }
         SplitFields(body, ',', f);
@@ -189,63 +248,16 @@ TSessionRead ReadNmea(std::string_view bytes) {
         }
     }
     flush();
-
-    // Dates: RMC's where it gives one that differs from the day before; otherwise the day before,
-    // moved on when the time of day wraps past midnight. Fixes before the first date take it,
-    // counted back over any midnight between.
-    std::size_t firstDated = fixes.size();
-    for (std::size_t i = 0; i < fixes.size(); ++i)
-        if (fixes[i].Day >= 0) {
-            firstDated = i;
-            break;
-        }
-    std::vector<long long> days(fixes.size(), 0);
-    if (firstDated < fixes.size()) {
-        long long day = fixes[firstDated].Day;
-        for (std::size_t i = firstDated; i-- > 0;) {
-            if (fixes[i].TimeOfDay > fixes[i + 1].TimeOfDay + HalfDay) --day;
-            days[i] = day;
-        }
-        day = fixes[firstDated].Day;
-        for (std::size_t i = firstDated; i < fixes.size(); ++i) {
-            if (i > firstDated) {
-                const bool wrapped = fixes[i].TimeOfDay + HalfDay < fixes[i - 1].TimeOfDay;
-                const long long expected = days[i - 1] + (wrapped ? 1 : 0);
-                day = fixes[i].Day >= 0 && fixes[i].Day != days[i - 1] ? fixes[i].Day : expected;
-            }
-            days[i] = day;
-        }
-    } else {
-        for (std::size_t i = 1; i < fixes.size(); ++i)
-            days[i] = days[i - 1] + (fixes[i].TimeOfDay + HalfDay < fixes[i - 1].TimeOfDay ? 1 : 0);
-    }
-
-    session.Samples.reserve(fixes.size());
-    for (std::size_t i = 0; i < fixes.size(); ++i) {
-        const TFix& x = fixes[i];
-        const bool valid = (x.HasRmc ? x.RmcValid : true) && (x.HasGga ? x.GgaValid : true) &&
-                           (x.HasRmc || x.HasGga);
-        if (!valid) {
-            ++repairs.VoidFixesDropped;
-            continue;
-        }
-        if (session.Samples.size() >= MaxSessionSamples) {
-            ++repairs.BeyondLimitDropped;
-            continue;
-        }
-        TSessionSample s;
-        s.Time = static_cast<long double>(days[i]) * SecondsPerDay + x.TimeOfDay;
-        s.Lat = x.HasRmc ? x.RmcLat : x.GgaLat;
-        s.Lon = x.HasRmc ? x.RmcLon : x.GgaLon;
-        s.Speed = std::isnan(x.Speed) ? x.VtgSpeed : x.Speed;
-        s.Course = std::isnan(x.Course) ? x.VtgCourse : x.Course;
-        s.Alt = x.Alt;
-        s.Sats = x.Sats >= 0 ? x.Sats : AssumedSatellites;
-        session.Samples.push_back(s);
-    }
+    // Never dated: the days count from the first fix's.
+    for (std::size_t i = 0; i < undatedMidnights.size(); ++i)
+        session.Samples[i].Time += static_cast<long double>(undatedMidnights[i]) * SecondsPerDay;
 
     if (session.Samples.empty()) {
-        if (sentences == 0 && repairs.BadSentencesDropped > 0)
+        if (sentences == 0 && firstBadTrails)
+            r.Message = "line " + std::to_string(firstBadLine) +
+                        ": sentence ends in unexpected characters (" +
+                        std::to_string(repairs.BadSentencesDropped) + " sentences dropped)";
+        else if (sentences == 0 && repairs.BadSentencesDropped > 0)
             r.Message = "no sentence with a valid checksum (" +
                         std::to_string(repairs.BadSentencesDropped) +
                         " dropped, the first at line " + std::to_string(firstBadLine) + ")";

@@ -13,7 +13,6 @@ using namespace sessiontext;
 
 namespace {
 
-constexpr std::size_t HeaderSearchLines = 200;
 constexpr std::size_t MaxHeaderRows = 2;  // units and sources below the names
 
 struct TColumn {
@@ -82,6 +81,7 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
     session.Format = TSessionFormat::RaceChrono;
     TSessionRepairs& repairs = session.Repairs;
 
+    session.Samples.reserve(std::min(CountLines(bytes), MaxSessionSamples));
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> f;
@@ -91,7 +91,8 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
         if (lines.Number() == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         SplitFields(line, ',', f);
         if (!StartsWithNoCase(Trim(f[0]), "timestamp")) {
-            if (lines.Number() >= HeaderSearchLines) break;
+            // As far as a format is recognised: notes above the header can be long.
+            if (static_cast<std::size_t>(line.data() - bytes.data()) >= SessionHeadBytes) break;
             continue;
         }
         headerLine = lines.Number();

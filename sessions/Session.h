@@ -47,11 +47,14 @@ std::string_view FormatName(TSessionFormat format);
 struct TSessionRepairs {
     std::size_t DuplicateTimesSpread = 0;  // samples that shared a time, spread to the next one
     std::size_t BadSentencesDropped = 0;   // NMEA: wrong or missing checksum, garbled fields
+    std::size_t TrailingTextDropped = 0;   // NMEA: of those, valid sentences followed by other text
     std::size_t VoidFixesDropped = 0;      // no fix, or a fix flagged invalid
     std::size_t DuplicateRowsDropped = 0;  // exact copies of the row before
     std::size_t BadRowsDropped = 0;        // rows or points without a usable time or position
+    std::size_t UntimedPointsDropped = 0;  // GPX: points with a position but without a time
     std::size_t OutOfOrderDropped = 0;     // samples earlier than the one before
     std::size_t BeyondLimitDropped = 0;    // samples past the most one session may hold
+    std::size_t JumpsDropped = 0;          // single samples far off their neighbours and back
     std::string Truncation;                // where a damaged file stopped being read, if it did
     bool BadChecksum = false;  // the file's own check fails (FIT CRC): read all the same
 };
@@ -62,7 +65,7 @@ struct TSession {
     std::optional<TGate> FileGate;        // a start/finish line the file gives
     bool HasLapNumbers = false;           // the file numbers its laps
     TSessionRepairs Repairs;
-    double SampleRateHz = 0;  // from the median step between samples
+    double SampleRateHz = 0;  // from the median step between distinct fixes
     // A camera's own GPS: the recording's first file (which names the recording) and the files
     // read, for the report.
     std::string Recording;

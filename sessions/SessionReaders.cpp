@@ -55,8 +55,8 @@ TGate GateAcross(double lat, double lon, double bearing, double width) {
 
 namespace {
 
-constexpr std::size_t DetectBytes = 64 * 1024;
-constexpr std::size_t DetectLines = 200;
+// Enough for a first line of any length a logger writes and a CSV header after long notes.
+constexpr std::size_t DetectBytes = SessionHeadBytes;
 
 bool IsUpperAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -67,12 +67,36 @@ bool LooksLikeSentence(std::string_view line) {
     return line[6] == ',' && line.find('*') != std::string_view::npos;
 }
 
+// The first bytes of UTF-16 text as ASCII (other characters as '?'); empty when it is not UTF-16
+// (by its byte order mark, or by a '<' beside a zero byte).
+std::string NarrowUtf16(std::string_view head) {
+    bool little;
+    if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == std::string_view("<\0", 2))
+        little = true;
+    else if (head.substr(0, 2) == "\xFE\xFF" || head.substr(0, 2) == std::string_view("\0<", 2))
+        little = false;
+    else
+        return {};
+    std::string narrow;
+    const std::size_t mark = static_cast<unsigned char>(head[0]) >= 0xFE ? 2 : 0;
+    for (std::size_t i = mark; i + 1 < head.size(); i += 2) {
+        const char lo = head[little ? i : i + 1], hi = head[little ? i + 1 : i];
+        narrow += hi == 0 && static_cast<unsigned char>(lo) < 0x80 ? lo : '?';
+    }
+    return narrow;
+}
+
 }  // namespace
 
 TSessionFormat DetectSessionFormat(std::string_view head) {
     head = head.substr(0, DetectBytes);
     if (head.size() >= 12 && (head[0] == 12 || head[0] == 14) && head.substr(8, 4) == ".FIT")
         return TSessionFormat::Fit;
+    if (const std::string narrow = NarrowUtf16(head); !narrow.empty()) {
+        // Only XML comes in UTF-16: the parser reads it as it is.
+        return DetectSessionFormat(narrow) == TSessionFormat::Gpx ? TSessionFormat::Gpx
+                                                                  : TSessionFormat::Unknown;
+    }
     if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
     const std::size_t first = head.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return TSessionFormat::Unknown;
@@ -96,7 +120,7 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
     TLines lines(head);
     std::string_view line;
     std::vector<std::string_view> fields;
-    while (lines.Next(line) && lines.Number() <= DetectLines) {
+    while (lines.Next(line)) {
         const std::string_view t = Trim(line);
         if (t == "[header]" || t == "[column names]" || t == "[data]") return TSessionFormat::Vbox;
         if (t == "Format,3") return TSessionFormat::RaceChrono;
@@ -116,30 +140,6 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
             return TSessionFormat::Nmea;
     }
     return TSessionFormat::Unknown;
-}
-
-TSessionRead ReadSession(std::string_view bytes) {
-    switch (DetectSessionFormat(bytes)) {
-        case TSessionFormat::Gpx:
-            return ReadGpx(bytes);
-        case TSessionFormat::Nmea:
-            return ReadNmea(bytes);
-        case TSessionFormat::RaceChrono:
-            return ReadRaceChrono(bytes);
-        case TSessionFormat::Vbox:
-            return ReadVbox(bytes);
-        case TSessionFormat::Fit:
-            return ReadFit(bytes);
-        case TSessionFormat::TrackAddict:
-        case TSessionFormat::RaceRender:
-            return ReadTrackAddict(bytes);
-        case TSessionFormat::Gpmf:  // read from a camera file's track, never from plain bytes
-        case TSessionFormat::Unknown:
-            break;
-    }
-    TSessionRead r;
-    r.Message = "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT, TrackAddict or RaceRender file";
-    return r;
 }
 
 namespace {
@@ -183,19 +183,77 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t size, std::string& error) 
     return true;
 }
 
-}  // namespace
-
-bool IsSessionFile(const std::string& path) {
+// The first bytes of the regular file at `path`, as many as recognise a format.
+bool ReadHead(const std::string& path, std::string& head) {
     TFileHandle file;
     std::int64_t size = 0;
-    std::string error, head;
-    if (!OpenRegular(path, file, size, error)) return false;
-    if (!ReadUpTo(file.Get(), head,
-                  static_cast<std::size_t>(
-                      std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
-                  error))
-        return false;
-    return DetectSessionFormat(head) != TSessionFormat::Unknown;
+    std::string error;
+    return OpenRegular(path, file, size, error) &&
+           ReadUpTo(file.Get(), head,
+                    static_cast<std::size_t>(
+                        std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(DetectBytes))),
+                    error);
+}
+
+}  // namespace
+
+TSessionRead ReadSession(std::string_view bytes) {
+    switch (DetectSessionFormat(bytes)) {
+        case TSessionFormat::Gpx:
+            return ReadGpx(bytes);
+        case TSessionFormat::Nmea:
+            return ReadNmea(bytes);
+        case TSessionFormat::RaceChrono:
+            return ReadRaceChrono(bytes);
+        case TSessionFormat::Vbox:
+            return ReadVbox(bytes);
+        case TSessionFormat::Fit:
+            return ReadFit(bytes);
+        case TSessionFormat::TrackAddict:
+        case TSessionFormat::RaceRender:
+            return ReadTrackAddict(bytes);
+        case TSessionFormat::Gpmf:  // read from a camera file's track, never from plain bytes
+        case TSessionFormat::Unknown:
+            break;
+    }
+    TSessionRead r;
+    r.Message = std::string(NotReadMessage) + LooksLike(bytes);
+    return r;
+}
+
+std::string LooksLike(std::string_view head) {
+    const auto at = [&](std::size_t offset, std::string_view magic) {
+        return offset <= head.size() && head.substr(offset, magic.size()) == magic;
+    };
+    const auto holds = [&](std::string_view text) {
+        return head.substr(0, DetectBytes).find(text) != std::string_view::npos;
+    };
+    const char* kind = nullptr;
+    if (at(8, ".FIT"))
+        kind = "a FIT activity file";
+    else if (at(0, "PK\x03\x04"))
+        kind = holds("xl/") ? "an Excel workbook" : holds(".kml") ? "a KMZ map" : "a ZIP archive";
+    else if (at(0, "\xD0\xCF\x11\xE0"))
+        kind = "an Excel workbook (or another Office document)";
+    else if (at(4, "ftyp") || (at(0, "RIFF") && at(8, "AVI ")) || at(0, "\x1A\x45\xDF\xA3"))
+        kind = "a video";
+    else if (at(0, "\x89PNG") || at(0, "\xFF\xD8\xFF"))
+        kind = "a picture";
+    else if (holds("<kml"))
+        kind = "KML (a map, without times)";
+    else if (holds("<TrainingCenterDatabase"))
+        kind = "a TCX activity file";
+    return kind ? std::string("; it looks like ") + kind : std::string();
+}
+
+std::string LooksLikeFile(const std::string& path) {
+    std::string head;
+    return ReadHead(path, head) ? LooksLike(head) : std::string();
+}
+
+bool IsSessionFile(const std::string& path) {
+    std::string head;
+    return ReadHead(path, head) && DetectSessionFormat(head) != TSessionFormat::Unknown;
 }
 
 TSessionRead ReadSessionFile(const std::string& path) {
@@ -221,7 +279,7 @@ TSessionRead ReadSessionFile(const std::string& path) {
         r = ReadSession(bytes);
     } catch (const std::bad_alloc&) {
         r = TSessionRead{};
-        r.Message = "not enough memory";
+        r.Message = NoMemoryMessage;
     }
     if (!r.Ok) r.Message = path + ": " + r.Message;
     return r;
@@ -323,14 +381,73 @@ void DeriveCourses(std::vector<TSessionSample>& samples) {
     }
 }
 
+// The rate of distinct fixes: rows that repeat the position before them (other sources' rows
+// interleaved between two fixes) are not fixes of their own.
 double MedianRate(const std::vector<TSessionSample>& samples) {
-    if (samples.size() < 2) return 0;
-    std::vector<double> steps(samples.size() - 1);
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        steps[i - 1] = static_cast<double>(samples[i].Time - samples[i - 1].Time);
+    std::vector<long double> fixes;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (i == 0 || samples[i].Lat != samples[i - 1].Lat || samples[i].Lon != samples[i - 1].Lon)
+            fixes.push_back(samples[i].Time);
+    if (fixes.size() < 2) return 0;
+    std::vector<double> steps(fixes.size() - 1);
+    for (std::size_t i = 1; i < fixes.size(); ++i)
+        steps[i - 1] = static_cast<double>(fixes[i] - fixes[i - 1]);
     auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
     std::nth_element(steps.begin(), mid, steps.end());
     return *mid > 0 ? 1.0 / *mid : 0;
+}
+
+// Metres per second between two samples; 0 when no time passes.
+double StepSpeed(const TSessionSample& a, const TSessionSample& b) {
+    const double dt = static_cast<double>(b.Time - a.Time);
+    return dt > 0 ? sessiongeo::Metres(a.Lat, a.Lon, b.Lat, b.Lon) / dt : 0;
+}
+
+// Drops single samples that jump away and back at a speed far beyond the file's own around them
+// (a walk with one fix 183 m off): both steps to the sample are that fast, the step past it is
+// not. The speeds around are the steps next to those two and the file's speeds at the neighbours.
+void DropJumps(std::vector<TSessionSample>& samples, std::size_t& dropped) {
+    constexpr double Factor = 3;   // times the speed around
+    constexpr double Margin = 15;  // m/s on top: GPS noise at a standstill
+    constexpr double KmhToMs = 1 / 3.6;
+    const std::size_t n = samples.size();
+    if (n < 3) return;
+    std::size_t kept = 1;  // samples[0, kept) stay; the first and last always do
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const TSessionSample& prev = samples[kept - 1];
+        const TSessionSample& s = samples[i];
+        const TSessionSample& next = samples[i + 1];
+        double around = StepSpeed(prev, next);
+        if (kept >= 2) around = std::max(around, StepSpeed(samples[kept - 2], prev));
+        if (i + 2 < n) around = std::max(around, StepSpeed(next, samples[i + 2]));
+        for (const double v : {prev.Speed, next.Speed})
+            if (std::isfinite(v)) around = std::max(around, v * KmhToMs);
+        const double limit = Factor * around + Margin;
+        if (StepSpeed(prev, s) > limit && StepSpeed(s, next) > limit) {
+            ++dropped;
+            continue;
+        }
+        samples[kept++] = s;
+    }
+    samples[kept++] = samples[n - 1];
+    samples.resize(kept);
+}
+
+// Why the times cannot give a run, or empty when they can: at least two distinct times, and at
+// most half of the samples repeating the time before them.
+std::string ImplausibleTimes(const std::vector<TSessionSample>& samples) {
+    std::size_t repeats = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i].Time == samples[i - 1].Time) ++repeats;
+    const std::size_t n = samples.size();
+    if (repeats + 1 == n)
+        return n == 1 ? "only one point with a usable time and position: no run can be timed"
+                      : "all " + std::to_string(n) +
+                            " points carry one time: no run can be timed from them";
+    if (repeats * 2 > n)
+        return std::to_string(repeats) + " of " + std::to_string(n) +
+               " points repeat the time before them: the file's times cannot time a run";
+    return {};
 }
 
 }  // namespace
@@ -367,7 +484,10 @@ bool CloseSession(TSession& session, std::string& message) {
         message = "no sample with a usable time and position";
         return false;
     }
+    message = ImplausibleTimes(samples);
+    if (!message.empty()) return false;
     SpreadSharedTimes(samples, repairs.DuplicateTimesSpread);
+    DropJumps(samples, repairs.JumpsDropped);
     DeriveSpeeds(samples);
     DeriveCourses(samples);
     session.SampleRateHz = MedianRate(samples);

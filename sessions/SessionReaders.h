@@ -17,8 +17,22 @@ struct TSessionRead {
     TSession Session;
 };
 
-// The format of a file from its first bytes (the file name's extension plays no part).
+// How many first bytes recognise a format (the file name's extension plays no part).
+inline constexpr std::size_t SessionHeadBytes = std::size_t{1} << 20;
+
+// The format of a file from its first bytes.
 TSessionFormat DetectSessionFormat(std::string_view head);
+
+// Refusing a file of no format the program reads: what it reads.
+inline constexpr const char* NotReadMessage =
+    "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT, TrackAddict CSV, RaceRender CSV, GoPro video "
+    "or .dtb file (the kinds the program reads)";
+
+// "; it looks like a FIT activity file" where the first bytes are those of a known kind of file
+// the program does not read (FIT, Excel, KMZ, KML, TCX, a video, a picture); empty otherwise.
+std::string LooksLike(std::string_view head);
+// The same for the file at `path`.
+std::string LooksLikeFile(const std::string& path);
 
 // A GPX file of more than `minPartBytes` a processor is read in parts on several threads (0:
 // never).
@@ -38,6 +52,9 @@ TSessionRead ReadSession(std::string_view bytes);
 // verbose format is a small fraction of this).
 inline constexpr std::int64_t MaxSessionFileBytes = std::int64_t{1} << 30;
 
+// Why a file could not be read when memory ran out on the way.
+inline constexpr const char* NoMemoryMessage = "not enough memory to read it";
+
 // True when the file at `path` begins like a session file of a known format.
 bool IsSessionFile(const std::string& path);
 
@@ -46,8 +63,10 @@ TSessionRead ReadSessionFile(const std::string& path);
 
 // Called by each reader on its collected samples: drops samples without a usable time or
 // position and those earlier than the one before, spreads samples that share a time evenly over
-// the step to the next time, derives speed and course where the file has none, and measures the
-// sample rate. False (with a message) when no sample is left.
+// the step to the next time, drops single samples that jump far off and back, derives speed and
+// course where the file has none, and measures the rate of distinct fixes. False (with a
+// message) when no sample is left, or when the times cannot time a run (fewer than two distinct
+// times, or more than half of the samples repeating the time before them).
 bool CloseSession(TSession& session, std::string& message);
 
 // Why a table of rows gave no sample: none were there, or all were dropped (the first at a line).

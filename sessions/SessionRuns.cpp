@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "sessions/SessionText.h"
 
@@ -60,8 +61,9 @@ bool ParseGateArgument(std::string_view text, TGate& gate, std::string& error) {
     return true;
 }
 
+// Memory running out anywhere on the way is a refusal that names the file.
 bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapDtRec* slot0,
-                     TSessionLaps& out, std::string& error, TSessionFileReader reader) {
+                     TSessionLaps& out, std::string& error, TSessionFileReader reader) try {
     TSessionRead read = reader(path);
     if (!read.Ok) {
         error = read.Message;
@@ -84,6 +86,10 @@ bool ReadSessionLaps(const std::string& path, const TGate* userGate, const TLapD
         for (const std::string& chapter : out.Session.Chapters) out.Report += " " + chapter;
     }
     return true;
+} catch (const std::bad_alloc&) {
+    out = TSessionLaps{};
+    error = path + ": " + NoMemoryMessage;
+    return false;
 }
 
 bool ChooseLaps(const TSessionLaps& laps, const TLapChoice& choice, std::vector<int>& chosen,
@@ -185,7 +191,7 @@ TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edit
 }
 
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
-                             const TGate* userGate, TSessionFileReader reader) {
+                             const TGate* userGate, TSessionFileReader reader) try {
     TSessionLoad load;
     TSessionLaps laps;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
@@ -217,5 +223,9 @@ TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapC
         ++load.Added;
     }
     load.Status = TSessionLoadStatus::Added;
+    return load;
+} catch (const std::bad_alloc&) {
+    TSessionLoad load;
+    load.Message = path + ": " + NoMemoryMessage;
     return load;
 }

@@ -1,5 +1,6 @@
 #include "sessions/SessionText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -8,13 +9,28 @@ namespace sessiontext {
 
 bool TLines::Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    const std::size_t end = text_.find('\n', pos_);
-    const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-    line = text_.substr(pos_, stop - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+    if (number_ == 0 || newline_ < pos_) {
+        newline_ = text_.find('\n', pos_);
+        if (newline_ == std::string_view::npos) newline_ = text_.size();
+    }
+    line = text_.substr(pos_, newline_ - pos_);
+    std::size_t next = newline_ + 1;
+    // A CR alone ends a line too (old Mac files); a CR before the LF belongs to it.
+    const std::size_t cr = line.find('\r');
+    if (cr != std::string_view::npos && cr + 1 < line.size()) {
+        line = line.substr(0, cr);
+        next = pos_ + cr + 1;
+    } else if (cr != std::string_view::npos) {
+        line.remove_suffix(1);
+    }
+    pos_ = next;
     ++number_;
     return true;
+}
+
+std::size_t CountLines(std::string_view text) {
+    const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return 1 + (lf > 0 ? lf : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')));
 }
 
 std::string_view Trim(std::string_view s) {

@@ -10,8 +10,8 @@
 
 namespace sessiontext {
 
-// Walks the text line by line: lines end at LF, an optional CR before it is dropped, and a last
-// line without an end counts too.
+// Walks the text line by line: lines end at LF, CR LF or a CR alone, and a last line without an
+// end counts too.
 class TLines {
   public:
     explicit TLines(std::string_view text) : text_(text) {}
@@ -21,8 +21,13 @@ class TLines {
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t newline_ = 0;  // of the next LF at or after pos_ once looked up
     std::size_t number_ = 0;
 };
+
+// Lines in the text (at most: a CR LF counts once, a CR alone where no LF is), to reserve room for
+// one sample a line at once rather than growing into twice the room.
+std::size_t CountLines(std::string_view text);
 
 std::string_view Trim(std::string_view s);
 

@@ -1,5 +1,6 @@
 // VBOX .vbo files: sections of text, positions in minutes with longitude positive west.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ TSessionRead ReadVbox(std::string_view bytes) {
     long double lastTod = -1;
     TSection section = TSection::None;
 
+    session.Samples.reserve(std::min(CountLines(bytes), MaxSessionSamples));
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> w;

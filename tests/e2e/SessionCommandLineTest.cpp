@@ -141,9 +141,42 @@ TEST(SessionCommandLine, FitAndTrackAddictFilesGiveTheirLaps) {
     }
 }
 
+TEST(SessionCommandLine, LapsNumberedTwiceByTheFileAreEachWrittenOnce) {
+    const TSessionFiles f;
+    // A CSV whose lap numbers go 0, 1, 0, 1, ... from the first crossing on.
+    stadium::TSession s = stadium::Make(Track, {25, 26, 27, 28, 29, 30}, 10, 1777770728.3L);
+    for (sessionwriters::TPoint& p : s.Points)
+        if (p.Lap >= 0) p.Lap = (p.Lap - 1) % 2;
+    const fs::path csv = f.dir / "repeat.csv";
+    testsupport::WriteFile(csv, sessionwriters::RaceChronoText(s.Points));
+    const fs::path out = f.dir / "laps";
+    const auto r = RunCommand(ProgramPath("kestr2aviHD"),
+                              {"--write-dtb", out.string(), "--laps", "all", csv.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_NE(r.Errors.find("numbered in session order"), std::string::npos) << r.Errors;
+    std::vector<std::string> printed;
+    for (std::size_t at = 0, end; (end = r.Output.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        printed.push_back(r.Output.substr(at, end - at));
+    ASSERT_EQ(printed.size(), 5u) << r.Output;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(out)) files += entry.is_regular_file();
+    EXPECT_EQ(files, printed.size());
+    for (int lap = 1; lap <= 5; ++lap)
+        EXPECT_TRUE(fs::is_regular_file(out / ("repeat-L" + std::to_string(lap) + ".dtb"))) << lap;
+}
+
 TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {
     const TSessionFiles f;
     testsupport::WriteFile(f.dir / "empty.gpx", "<?xml version=\"1.0\"?><gpx></gpx>");
+    // Every point at one time, as a real file holds them.
+    std::string oneTime;
+    for (int i = 0; i < 183; ++i)
+        oneTime += "<trkpt lat=\"35.37" + std::to_string(i) +
+                   "\" lon=\"138.93\"><time>1901-12-14T20:45:52Z</time></trkpt>\n";
+    testsupport::WriteFile(f.dir / "stamp.gpx", "<?xml version=\"1.0\"?>\n<gpx><trk><trkseg>\n" +
+                                                    oneTime + "</trkseg></trk></gpx>\n");
+    testsupport::WriteFile(f.dir / "ride.tcx", "<?xml version=\"1.0\"?><TrainingCenterDatabase>");
     testsupport::WriteFile(f.dir / "void.nmea",
                            sessionwriters::Sentence("GPRMC,011208.30,V,,,,,,,030526,,,N"));
     const std::string png = (f.dir / "x.png").string();
@@ -166,6 +199,13 @@ TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {
          "evening.vbo: no lap 999 (laps 1 to 3)"},
         {{"--frame", png, (f.dir / "empty.gpx").string()}, 3, "empty.gpx: no track points"},
         {{"--frame", png, (f.dir / "void.nmea").string()}, 3, "void.nmea: no valid fix"},
+        {{"--frame", png, (f.dir / "stamp.gpx").string()},
+         3,
+         "stamp.gpx: all 183 points carry one time"},
+        {{"--write-dtb", (f.dir / "d2").string(), (f.dir / "stamp.gpx").string()},
+         3,
+         "no run can be timed"},
+        {{"--frame", png, (f.dir / "ride.tcx").string()}, 3, "it looks like a TCX activity file"},
         {{"--frame", png, "--laps", "all", f.Vbox.string(), f.Vbox.string(), f.Vbox.string()},
          2,
          "at most 4 runs"},
@@ -177,8 +217,9 @@ TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {
         EXPECT_EQ(r.ExitCode, c.Status);
         EXPECT_NE(r.Errors.find(c.Says), std::string::npos) << r.Errors;
     }
-    // Nothing was left behind under the folder that could not be made.
+    // Nothing was left behind under the folder that could not be made, nor of the refused file.
     EXPECT_FALSE(fs::exists(f.dir / "d"));
+    EXPECT_TRUE(fs::is_empty(f.dir / "d2"));
 }
 
 }  // namespace

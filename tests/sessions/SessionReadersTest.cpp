@@ -218,7 +218,7 @@ TEST(SessionReaders, BadInputIsRefusedWithWhatAndWhere) {
                      10),
          "not a GPX"},
         {"gpx without points", GpxOf(""), "no track points"},
-        {"gpx without times", GpxOf("<trkpt lat=\"35\" lon=\"139\"/>"), "position and a time"},
+        {"gpx without times", GpxOf("<trkpt lat=\"35\" lon=\"139\"/>"), "1 points without a time"},
         {"gpx broken early", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>x</tim", "line 1"},
         {"nmea all void",
          Sentence("GPRMC,011208.30,V,,,,,,,030526,,,N") +
