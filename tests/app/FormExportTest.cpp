@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,8 +127,20 @@ TEST(FormExport, EarlierPartFilesAreNamedInOneQuestionAndReplaced) {
     TFormMain& f = w.form;
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 2)));  // 1 s: 17 frames
     f.AviWriter.SetPartSizeLimit(10'000'000);  // 10 frames of 720 x 480 to a part: two parts
+    {  // an earlier, longer video of the name in three parts
+        TAviWriter earlier(10'000'000);
+        earlier.SetFilename((w.dir / "clip.avi").string());
+        QImage frame(720, 480, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        earlier.BeginVideo(frame);
+        for (int k = 0; k < 21; ++k) earlier.AppendFrame(frame);
+        earlier.EndFrameInput();
+        earlier.CompleteVideo();
+        ASSERT_EQ(earlier.PartFileNames().size(), 3u);
+    }
+    std::map<std::string, std::string> before;
     for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi"})
-        testsupport::WriteFile(w.dir / name, "an earlier video");
+        before[name] = testsupport::ReadFile(w.dir / name);
 
     w.dialogs->ConfirmAnswer = false;
     w.dialogs->Answers.push_back(Q(w.dir / "clip.avi"));
@@ -139,7 +152,7 @@ TEST(FormExport, EarlierPartFilesAreNamedInOneQuestionAndReplaced) {
                 question.contains("置き換えますか"))
         << question.toStdString();
     for (const char* name : {"clip.avi", "clip-2.avi", "clip-3.avi"})
-        EXPECT_EQ(testsupport::ReadFile(w.dir / name), "an earlier video") << name;
+        EXPECT_TRUE(testsupport::ReadFile(w.dir / name) == before[name]) << name;
     for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
     EXPECT_EQ(f.LabelProgress->text(), ".");
 

@@ -70,11 +70,11 @@ TEST(ReliabilityOutputs, AnOutputThatIsAnInputIsRefused) {
     const stadium::TSession s = stadium::Make(track, {25, 28, 26, 27}, 10, 1777770728.3L);
     const TGate g = GateAcross(track.GateLat(), track.GateLon(), 90, 24);
     WriteFile(dir / "evening.vbo",
-              sessionwriters::VboxText(s.Points, {.Gate = sessionwriters::TVboxGate{
-                                                      g.Lat1, g.Lon1, g.Lat2, g.Lon2}}));
+              sessionwriters::VboxText(
+                  s.Points, {.Gate = sessionwriters::TVboxGate{g.Lat1, g.Lon1, g.Lat2, g.Lon2}}));
     const std::string laps = (dir / "laps").string();
-    const auto kept = RunChild(ProgramPath("kestr2aviHD"),
-                               {"--write-dtb", laps, "--laps", "1", (dir / "evening.vbo").string()});
+    const auto kept = RunChild(ProgramPath("kestr2aviHD"), {"--write-dtb", laps, "--laps", "1",
+                                                            (dir / "evening.vbo").string()});
     ASSERT_EQ(kept.ExitCode, 0) << kept.Errors;
     const std::string lap = (dir / "laps" / "evening-L1.dtb").string();
     ASSERT_TRUE(fs::exists(lap)) << kept.Output;
@@ -146,15 +146,15 @@ TEST(ReliabilityOutputs, TheCompositeRefusesWhatThePlainExportRefuses) {
     fs::permissions(dir / "camera.mp4", fs::perms::all);
     fs::permissions(dir / "run.dtb", fs::perms::all);
     WriteFile(dir / "o.mp4", "an earlier composite");
-    fs::permissions(dir / "o.mp4", fs::perms::owner_read | fs::perms::group_read |
-                                       fs::perms::others_read);
+    fs::permissions(dir / "o.mp4",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_EQ(::mkfifo((dir / "fifo.mp4").c_str(), 0666), 0);
     for (const char* out : {"o.mp4", "fifo.mp4"}) {
         SCOPED_TRACE(out);
         for (const bool composite : {false, true}) {
             std::vector<std::string> args{"--export", (dir / out).string()};
-            if (composite) args.insert(args.end(), {"--onto", (dir / "camera.mp4").string(),
-                                                    "--sync", "0"});
+            if (composite)
+                args.insert(args.end(), {"--onto", (dir / "camera.mp4").string(), "--sync", "0"});
             args.push_back(run);
             const auto r = Child(ProgramPath("kestr2aviHD"), args, ChildOptions{std::nullopt, true})
                                .Finish(std::chrono::seconds(60));
@@ -229,8 +229,9 @@ TEST(ReliabilityOutputs, AFrameOnAFullDiskKeepsTheEarlierPicture) {
     const std::string run = WriteRun(inputs / "run.dtb", 2);
     const bool tmpfs = ::mount("tmpfs", out.Path().c_str(), "tmpfs", 0, "size=4k") == 0;
     WriteFile(out / "view.png", "an earlier picture");
-    const auto r = RunChild(ProgramPath("kestr2aviHD2"), {"--frame", (out / "view.png").string(), run},
-                            ChildOptions{tmpfs ? std::nullopt : std::optional<rlim_t>(100), false});
+    const auto r =
+        RunChild(ProgramPath("kestr2aviHD2"), {"--frame", (out / "view.png").string(), run},
+                 ChildOptions{tmpfs ? std::nullopt : std::optional<rlim_t>(100), false});
     EXPECT_EQ(r.ExitCode, 4) << r.Errors;
     EXPECT_TRUE(Contains(r.Errors, (out / "view.png").string())) << r.Errors;
     EXPECT_TRUE(Contains(r.Errors, tmpfs ? "No space left on device" : "File too large"))
