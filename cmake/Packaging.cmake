@@ -13,5 +13,5 @@ set(CPACK_STRIP_FILES ON)
 # The libraries' packages come from the programs themselves (dpkg-shlibdeps); the font the drawing
 # asks for and Qt's platform plugins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, qt6-translations-l10n")
 include(CPack)
