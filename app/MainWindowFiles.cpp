@@ -98,8 +98,8 @@ void TFilesController::OpenFiles(const QStringList& paths) {
     int left = 0;
     for (const QString& path : paths) {
         const TModel& model = form_.Model();
-        const bool map = QFileInfo(path).suffix().compare(QLatin1String("pth"),
-                                                          Qt::CaseInsensitive) == 0;
+        const bool map =
+            QFileInfo(path).suffix().compare(QLatin1String("pth"), Qt::CaseInsensitive) == 0;
         if (!map && model.LapDtCount >= model.MaxSlots) {
             ++left;
             continue;
@@ -107,10 +107,11 @@ void TFilesController::OpenFiles(const QStringList& paths) {
         if (OpenFile(path) && !map) ++loaded;
     }
     if (left > 0)
-        form_.Dialogs().ShowInfo(
-            &form_, tr("%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。")
-                        .arg(loaded)
-                        .arg(left));
+        form_.Dialogs().ShowInfo(&form_,
+                                 tr("%1 個の走行を読み込みました。空きスロットがないため、残りの "
+                                    "%2 個は読み込んでいません。")
+                                     .arg(loaded)
+                                     .arg(left));
 }
 
 bool TFilesController::eventFilter(QObject* watched, QEvent* event) {

@@ -23,7 +23,8 @@ TLanguageController::TLanguageController(TFormMain& form) : QObject(&form), form
     (shown == TLanguage::English ? ActionEnglish : ActionJapanese)->setChecked(true);
     connect(ActionJapanese, &QAction::triggered, this,
             [this] { LanguageClick(TLanguage::Japanese); });
-    connect(ActionEnglish, &QAction::triggered, this, [this] { LanguageClick(TLanguage::English); });
+    connect(ActionEnglish, &QAction::triggered, this,
+            [this] { LanguageClick(TLanguage::English); });
 }
 
 void TLanguageController::LanguageClick(TLanguage language) {

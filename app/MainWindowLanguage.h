@@ -8,7 +8,8 @@ class QAction;
 class QMenu;
 class TFormMain;
 
-// "表示" → "言語 / Language": Japanese or English, kept in the user's preferences for the next start.
+// "表示" → "言語 / Language": Japanese or English, kept in the user's preferences for the next
+// start.
 class TLanguageController : public QObject {
     Q_OBJECT
   public:

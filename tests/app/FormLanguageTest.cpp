@@ -7,14 +7,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QSlider>
-#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include "FormTestSupport.h"
 #include "app/CommandLine.h"
