@@ -64,6 +64,7 @@ const TOptionDef OptionDefs[] = {
     {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},      {{"codec"}, "NAME"},
     {{"fps"}, "RATE"},      {{"transparent"}, {}},      {{"onto"}, "CAMERA"},
     {{"sync"}, "SECONDS"},  {{"pip"}, "LAYOUT"},        {{"span"}, "runs|video"},
+    {{"lang"}, "ja|en"},
 };
 
 // An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or
@@ -287,6 +288,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
             return std::nullopt;
         }
     }
+    if (parser.isSet("lang")) {
+        cl.Lang = last("lang").toStdString();
+        if (cl.Lang != "ja" && cl.Lang != "en") {
+            error = "--lang must be ja or en";
+            return std::nullopt;
+        }
+    }
     cl.Transparent = parser.isSet("transparent");
     if (!ParseOnto(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
@@ -400,6 +408,9 @@ std::string UsageText(const std::string& p) {
            "                       br,40,60); or full: the whole picture, background transparent\n"
            "  --span runs|video    the runs with 3 s before and after (default), or the whole "
            "video\n"
+           "  --lang ja|en         the window's language for this run (default: the one chosen\n"
+           "                       in the window, else Japanese for a Japanese or C locale and\n"
+           "                       English for any other)\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Outputs: --export takes .avi, .mp4, .mov or .webm (no extension: .avi), --frame .png,\n"

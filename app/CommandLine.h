@@ -38,6 +38,7 @@ struct TCommandLine {
     TLapChoice Laps;            // --laps best|all|N[,N...]
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]
     std::string WriteDtbDir;    // --write-dtb DIR
+    std::string Lang;           // --lang ja|en: the window's language for this run
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the

@@ -23,15 +23,15 @@ TCompressorDialog::TCompressorDialog(const TCompressorInfo& info,
     if (!caps.Lossless && (caps.HasQualityScale || caps.HasBitrate)) {
         RateControl = new QComboBox(this);
         if (caps.HasQualityScale) {
-            RateControl->addItem("Export quality", int(TRateControl::FollowQuality));
-            RateControl->addItem("Constant quality", int(TRateControl::ConstantQuality));
+            RateControl->addItem(tr("Export quality"), int(TRateControl::FollowQuality));
+            RateControl->addItem(tr("Constant quality"), int(TRateControl::ConstantQuality));
         }
         if (caps.HasBitrate) {
-            RateControl->addItem("Average bit rate", int(TRateControl::AverageBitrate));
+            RateControl->addItem(tr("Average bit rate"), int(TRateControl::AverageBitrate));
         }
         const int index = RateControl->findData(int(settings.RateControl));
         RateControl->setCurrentIndex(index >= 0 ? index : 0);
-        form->addRow("Rate control", RateControl);
+        form->addRow(tr("Rate control"), RateControl);
         connect(RateControl, &QComboBox::currentIndexChanged, this,
                 &TCompressorDialog::UpdateEnabled);
     }
@@ -39,49 +39,48 @@ TCompressorDialog::TCompressorDialog(const TCompressorInfo& info,
         QualityValue = new QSpinBox(this);
         QualityValue->setRange(caps.Scale.Min, caps.Scale.Max);
         QualityValue->setValue(settings.QualityValue);
-        QualityValue->setToolTip(QString("%1: %2 looks like the source; %3 is better")
+        QualityValue->setToolTip(tr("%1: %2 looks like the source; %3 is better")
                                      .arg(QString::fromStdString(caps.Scale.Name))
                                      .arg(caps.Scale.VisuallyLossless)
-                                     .arg(caps.Scale.LowerIsBetter ? "lower" : "higher"));
+                                     .arg(caps.Scale.LowerIsBetter ? tr("lower") : tr("higher")));
         form->addRow(QString::fromStdString(caps.Scale.Name), QualityValue);
     }
     if (!caps.Lossless && caps.HasBitrate) {
         Bitrate = new QSpinBox(this);
         Bitrate->setRange(1, MaxBitrateKbps);
-        Bitrate->setSuffix(" kbit/s");
+        Bitrate->setSuffix(tr(" kbit/s"));
         Bitrate->setValue(settings.BitrateKbps);
-        form->addRow("Bit rate", Bitrate);
+        form->addRow(tr("Bit rate"), Bitrate);
     }
     if (!caps.Presets.empty()) {
         Preset = new QComboBox(this);
         for (const auto& p : caps.Presets) Preset->addItem(QString::fromStdString(p));
         const std::string& current = settings.Preset.empty() ? caps.DefaultPreset : settings.Preset;
         Preset->setCurrentText(QString::fromStdString(current));
-        form->addRow("Preset", Preset);
+        form->addRow(tr("Preset"), Preset);
     }
     if (caps.HasKeyFrameInterval) {
         KeyFrameInterval = new QSpinBox(this);
         KeyFrameInterval->setRange(0, MaxKeyFrameInterval);
-        KeyFrameInterval->setSpecialValueText("One a second");
-        KeyFrameInterval->setSuffix(" frames");
+        KeyFrameInterval->setSpecialValueText(tr("One a second"));
+        KeyFrameInterval->setSuffix(tr(" frames"));
         KeyFrameInterval->setValue(settings.KeyFrameInterval);
-        form->addRow("Key frame every", KeyFrameInterval);
+        form->addRow(tr("Key frame every"), KeyFrameInterval);
     }
     if (caps.Chromas.size() > 1) {
         Chroma = new QComboBox(this);
         for (TChroma c : caps.Chromas) Chroma->addItem(ChromaName(c), int(c));
         const int index = Chroma->findData(int(settings.Chroma));
         Chroma->setCurrentIndex(index >= 0 ? index : 0);
-        Chroma->setToolTip("Thin coloured lines keep their colour only with 4:4:4 or RGB");
-        form->addRow("Chroma", Chroma);
+        Chroma->setToolTip(tr("Thin coloured lines keep their colour only with 4:4:4 or RGB"));
+        form->addRow(tr("Chroma"), Chroma);
     }
     if (caps.CanReorder) {
-        FrameOrder = new QLabel(
-            "None: an AVI keeps no display times, so frames are stored in "
-            "the order they are shown",
-            this);
+        FrameOrder = new QLabel(tr("None: an AVI keeps no display times, so frames are stored in "
+                                   "the order they are shown"),
+                                this);
         FrameOrder->setWordWrap(true);
-        form->addRow("B-frames", FrameOrder);
+        form->addRow(tr("B-frames"), FrameOrder);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,7 +11,7 @@
 #include "app/MediaOptionsDialog.h"
 
 QString QtFilter(const char* filter) {
-    const QString f = QString::fromUtf8(filter);
+    const QString f = QCoreApplication::translate("TDialogs", filter);
     const qsizetype bar = f.indexOf('|');
     return bar < 0 ? f : f.left(bar) + " (" + f.mid(bar + 1) + ")";
 }
@@ -88,9 +89,11 @@ bool TDialogs::MediaOptions(QWidget* parent, TMediaChoice& choice, TMediaContain
 }
 
 std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& folder) {
-    return OpenFile(parent, folder,
-                    QStringLiteral("他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
-                                   "*.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)"));
+    return OpenFile(
+        parent, folder,
+        QCoreApplication::translate("TDialogs",
+                                    "他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv "
+                                    "*.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)"));
 }
 
 std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -20,10 +21,10 @@ QString NearestExistingFolder(const QString& folder);
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder,
                                             const QString& filter);
 std::unique_ptr<QFileDialog> MakeSaveAviDialog(QWidget* parent, const QString& folder);
-// The file dialogs' filters as the window names them: caption, then pattern.
-inline constexpr const char* FilterDtb = "走行データ|*.dtb";
-inline constexpr const char* FilterPth = "コース図|*.pth";
-inline constexpr const char* FilterAvi = "AVIファイル|*.avi";
+// The file dialogs' filters as the window names them: caption, then pattern (translated).
+inline constexpr const char* FilterDtb = QT_TRANSLATE_NOOP("TDialogs", "走行データ|*.dtb");
+inline constexpr const char* FilterPth = QT_TRANSLATE_NOOP("TDialogs", "コース図|*.pth");
+inline constexpr const char* FilterAvi = QT_TRANSLATE_NOOP("TDialogs", "AVIファイル|*.avi");
 // "caption|pattern" as a Qt file-dialog filter.
 QString QtFilter(const char* filter);
 

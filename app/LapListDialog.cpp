@@ -1,5 +1,6 @@
 #include "app/LapListDialog.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -31,7 +32,9 @@ std::optional<std::vector<int>> ShowLapList(QWidget* parent, const QString& file
     auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, &dialog);
     table->setObjectName(QStringLiteral("LapTable"));
     table->setHorizontalHeaderLabels(
-        {QStringLiteral("周回"), QStringLiteral("ラップタイム"), QStringLiteral("最高速度 km/h")});
+        {QCoreApplication::translate("TLapListDialog", "周回"),
+         QCoreApplication::translate("TLapListDialog", "ラップタイム"),
+         QCoreApplication::translate("TLapListDialog", "最高速度 km/h")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,6 +57,7 @@ std::optional<std::vector<int>> ShowLapList(QWidget* parent, const QString& file
         }
         if (row.Fastest) table->selectRow(r);
     }
+    if (rows.size() == 1) table->selectRow(0);  // the only choice is chosen
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -19,9 +20,12 @@
 
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
+#include "app/MainWindowFiles.h"
+#include "app/MainWindowLanguage.h"
 #include "app/MainWindowOutput.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowSessions.h"
+#include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
@@ -55,14 +59,13 @@ constexpr int ViewMargin = 3;  // Panel2 inside the scroll box
 const QColor StartLabelColours[MaxSlotsLimit] = {QColor(255, 0, 0),   QColor(0, 0, 255),
                                                  QColor(0, 128, 128), QColor(128, 128, 0),
                                                  QColor(128, 128, 0), QColor(128, 128, 0)};
-const char* const QualityItems[] = {"最高画質", "高画質", "標準画質", "低画質", "最低画質"};
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, QRect geometry, const char* hint,
+QToolButton* MakeToolButton(QWidget* parent, const char* name, QRect geometry, const QString& hint,
                             bool flat) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(geometry);
-    b->setToolTip(QString::fromUtf8(hint));
+    b->setToolTip(hint);
     b->setAutoRaise(flat);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -84,6 +87,21 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     CreateControls();
     Output = new TOutputController(*this);
     Sessions = new TSessionsController(*this);
+    Files = new TFilesController(*this);
+    Language = new TLanguageController(*this);
+    MenuFile->addSeparator();
+    ActionQuit = MenuFile->addAction(tr("終了(&X)"));
+    ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
+    ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // not every platform has one
+    connect(ActionQuit, &QAction::triggered, this, &QWidget::close);
+    MenuHelp = MenuBar->addMenu(tr("ヘルプ(&H)"));
+    ActionKeys = MenuHelp->addAction(tr("キー操作(&K)"));
+    ActionKeys->setObjectName(QStringLiteral("ActionKeys"));
+    ActionKeys->setShortcut(QKeySequence::HelpContents);
+    connect(ActionKeys, &QAction::triggered, this, &TFormMain::KeysClick);
+    // The keys go to the window, not to the compressor list that would take the first focus.
+    PaintBoxView->setFocusPolicy(Qt::ClickFocus);
+    PaintBoxView->setFocus();
     FormCreate();
 }
 
@@ -106,9 +124,13 @@ void TFormMain::CreateControls() {
     Client->setFixedSize(e.ClientWidth, e.ClientHeight);
     MenuBar = new QMenuBar(this);
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
-    MenuFile = MenuBar->addMenu(QStringLiteral("ファイル"));
-    MenuView = MenuBar->addMenu(QStringLiteral("表示"));
-    MenuOutput = MenuBar->addMenu(QStringLiteral("出力"));
+    MenuFile = MenuBar->addMenu(tr("ファイル(&F)"));
+    MenuView = MenuBar->addMenu(tr("表示(&V)"));
+    MenuOutput = MenuBar->addMenu(tr("出力(&O)"));
+    ActionLoadRun = MenuFile->addAction(tr("走行データを読み込む(&R)…"));
+    ActionLoadRun->setObjectName(QStringLiteral("ActionLoadRun"));
+    ActionLoadRun->setShortcut(QKeySequence::Open);
+    connect(ActionLoadRun, &QAction::triggered, this, &TFormMain::SpeedButtonLoadClick);
     Composite = new TCompositeController(*this);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -127,13 +149,13 @@ void TFormMain::CreateControls() {
     Panel1->setGeometry(0, 0, e.ClientWidth, e.Panel1Height);
 
     SpeedButtonLoad =
-        MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, "走行データ読込", false);
+        MakeToolButton(Panel1, "SpeedButtonLoad", {6, 6, 23, 23}, tr("走行データ読込"), false);
     SpeedButtonLoad->setIcon(icons::LoadRun());
     connect(SpeedButtonLoad, &QToolButton::clicked, this, &TFormMain::SpeedButtonLoadClick);
 
     for (int k = 0; k < model_.MaxSlots; ++k) {
         const QString n = QString::number(k + 1);
-        auto* clr = MakeToolButton(Panel1, "", {38, 8 + SlotPitch * k, 9, 9}, "削除", false);
+        auto* clr = MakeToolButton(Panel1, "", {38, 8 + SlotPitch * k, 9, 9}, tr("削除"), false);
         clr->setObjectName("SpeedButtonClr" + n);
         clr->setIcon(icons::DeleteRun());
         clr->setIconSize({7, 7});
@@ -150,11 +172,11 @@ void TFormMain::CreateControls() {
     }
 
     const int row = e.LowerRowTop;
-    SpeedButtonZin =
-        MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize}, "ズームイン", true);
+    SpeedButtonZin = MakeToolButton(Panel1, "SpeedButtonZin", {4, row, ToolSize, ToolSize},
+                                    tr("ズームイン"), true);
     SpeedButtonZin->setIcon(icons::ZoomIn());
     SpeedButtonZout = MakeToolButton(Panel1, "SpeedButtonZout", {30, row, ToolSize, ToolSize},
-                                     "ズームアウト", true);
+                                     tr("ズームアウト"), true);
     SpeedButtonZout->setIcon(icons::ZoomOut());
 
     PanelViewRdu = new TClickPanel(Panel1);
@@ -165,7 +187,7 @@ void TFormMain::CreateControls() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(4, 4, 16, 16);
     Image2->setPixmap(icons::Deceleration());
-    Image2->setToolTip(QStringLiteral("減速区間表示／非表示"));
+    Image2->setToolTip(tr("減速区間表示／非表示"));
     // The picture shows its hint; a click on it goes on to the panel (a label takes no clicks).
     connect(PanelViewRdu, &TClickPanel::Clicked, this, &TFormMain::PanelViewRduClick);
 
@@ -175,19 +197,19 @@ void TFormMain::CreateControls() {
     Image1->setPixmap(icons::Course());
 
     SpeedButtonLdPth = MakeToolButton(Panel1, "SpeedButtonLdPth", {134, row, ToolSize, ToolSize},
-                                      "コース図読込", true);
+                                      tr("コース図読込"), true);
     SpeedButtonLdPth->setIcon(icons::LoadCourseMap());
     SpeedButtonE = MakeToolButton(Panel1, "SpeedButtonE", {162, row, ToolSize, ToolSize},
-                                  "コース図調整・右へ", true);
+                                  tr("コース図調整・右へ"), true);
     SpeedButtonE->setIcon(icons::Shift(Qt::RightArrow));
     SpeedButtonW = MakeToolButton(Panel1, "SpeedButtonW", {192, row, ToolSize, ToolSize},
-                                  "コース図調整・左へ", true);
+                                  tr("コース図調整・左へ"), true);
     SpeedButtonW->setIcon(icons::Shift(Qt::LeftArrow));
     SpeedButtonS = MakeToolButton(Panel1, "SpeedButtonS", {222, row, ToolSize, ToolSize},
-                                  "コース図調整・下へ", true);
+                                  tr("コース図調整・下へ"), true);
     SpeedButtonS->setIcon(icons::Shift(Qt::DownArrow));
     SpeedButtonN = MakeToolButton(Panel1, "SpeedButtonN", {252, row, ToolSize, ToolSize},
-                                  "コース図調整・上へ", true);
+                                  tr("コース図調整・上へ"), true);
     SpeedButtonN->setIcon(icons::Shift(Qt::UpArrow));
 
     SpeedGroup = new QButtonGroup(this);
@@ -199,14 +221,14 @@ void TFormMain::CreateControls() {
         const char* caption;
     };
     const SpeedDef speeds[] = {{&SpeedButtonx05, "SpeedButtonx05", 290, "/2"},
-                               {&SpeedButtonx1, "SpeedButtonx1", 316, "ｘ1"},
-                               {&SpeedButtonx2, "SpeedButtonx2", 342, "ｘ2"},
-                               {&SpeedButtonx4, "SpeedButtonx4", 368, "ｘ4"},
-                               {&SpeedButtonx8, "SpeedButtonx8", 394, "ｘ8"}};
+                               {&SpeedButtonx1, "SpeedButtonx1", 316, QT_TR_NOOP("ｘ1")},
+                               {&SpeedButtonx2, "SpeedButtonx2", 342, QT_TR_NOOP("ｘ2")},
+                               {&SpeedButtonx4, "SpeedButtonx4", 368, QT_TR_NOOP("ｘ4")},
+                               {&SpeedButtonx8, "SpeedButtonx8", 394, QT_TR_NOOP("ｘ8")}};
     for (const SpeedDef& s : speeds) {
         auto* b =
-            MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, "再生速度", true);
-        b->setText(QString::fromUtf8(s.caption));
+            MakeToolButton(Panel1, s.name, {s.left, row, ToolSize, ToolSize}, tr("再生速度"), true);
+        b->setText(tr(s.caption));
         b->setCheckable(true);
         SpeedGroup->addButton(b);
         *s.button = b;
@@ -216,8 +238,8 @@ void TFormMain::CreateControls() {
     ComboBox3 = new QComboBox(Panel1);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->setGeometry(400, 48, 81, 22);
-    ComboBox3->setToolTip(QStringLiteral("圧縮の品質"));
-    for (const char* item : QualityItems) ComboBox3->addItem(QString::fromUtf8(item));
+    ComboBox3->setToolTip(tr("圧縮の品質"));
+    ComboBox3->addItems(QualityNames());
     ComboBox3->setCurrentIndex(0);
     ComboBox3->hide();
 
@@ -233,12 +255,13 @@ void TFormMain::CreateControls() {
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(right, 8, RightColumnWidth, 21);
-    ComboBox1->setToolTip(QStringLiteral("圧縮プログラムの選択"));
-    ButtonSetup = new QPushButton(QStringLiteral("設定"), Panel1);
+    ComboBox1->setToolTip(tr("圧縮プログラムの選択"));
+    ButtonSetup = new QPushButton(tr("設定"), Panel1);
     ButtonSetup->setObjectName(QStringLiteral("ButtonSetup"));
     ButtonSetup->setGeometry(right, 38, RightColumnWidth, 25);
-    ButtonSetup->setToolTip(QStringLiteral("圧縮の設定"));
-    ButtonGo = new QPushButton(QStringLiteral("AVI出力"), Panel1);
+    ButtonSetup->setToolTip(tr("圧縮の設定"));
+    ButtonGo = new QPushButton(tr("AVI出力"), Panel1);
+    ButtonGo->setToolTip(tr("AVI ファイルに書き出す"));
     ButtonGo->setObjectName(QStringLiteral("ButtonGo"));
     ButtonGo->setGeometry(right, 70, RightColumnWidth, 25);
 
@@ -320,19 +343,20 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (Composite->CompositeRunning()) {
-        // As an export: the composite completes its file with what it made, then the window closes.
-        closeAfterExport_ = true;
-        Composite->CompositeExport().RequestStop();
+    const bool composite = Composite->CompositeRunning();
+    if (composite || exportRun_.Running()) {
+        // The window closes once the export has ended at its next frame; the user decides first.
         event->ignore();
-        return;
-    }
-    if (exportRun_.Running()) {
-        // The run ends at its next frame and removes what it wrote (a video cut short is no
+        if (closeAfterExport_) return;  // already stopping
+        if (!dialogs_->Confirm(this, tr("出力中です。出力を中止してウィンドウを閉じますか？")))
+            return;
+        closeAfterExport_ = true;
+        // The export ends at its next frame and removes what it wrote (a video cut short is no
         // video); the window closes after that.
-        closeAfterExport_ = true;
-        exportRun_.Cancel();
-        event->ignore();
+        if (composite)
+            Composite->CompositeExport().RequestStop();
+        else
+            exportRun_.Cancel();
         return;
     }
     FormClose();
@@ -340,6 +364,17 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }
+
+void TFormMain::KeysClick() {
+    dialogs_->ShowInfo(this, tr("Space: 再生／一時停止\n"
+                                "← →: 1コマ戻る／進む\n"
+                                "Home / End: 先頭へ／末尾へ\n"
+                                "マウスホイール: ズーム\n"
+                                "地図のクリック: その地点の時刻へ\n"
+                                "Ctrl+O: 走行データを読み込む\n"
+                                "Ctrl+Q: 終了\n"
+                                "F1: このヘルプ"));
+}
 
 void TFormMain::ExportEnded() {
     if (closeAfterExport_) close();
@@ -384,6 +419,7 @@ bool TFormMain::LoadRun(const QString& path) {
     if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
     ShowRunAdded(slot);
+    Files->Remember(path);
     return true;
 }
 
@@ -393,6 +429,7 @@ void TFormMain::ShowRunAdded(int slot) {
         SetLabelColour(Label[slot], ToQColor(SlotColors[slot]));
     }
     ShowSlots();
+    Player->ShowPlaybackTime();  // the runs' end, before any click or play
 }
 
 void TFormMain::SpeedButtonLoadClick() {

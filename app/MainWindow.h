@@ -11,6 +11,7 @@
 #include "export/ExportRun.h"
 #include "rundata/Model.h"
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -21,6 +22,8 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class TCompositeController;
+class TFilesController;
+class TLanguageController;
 class TOutputController;
 class TPlaybackController;
 class TSessionsController;
@@ -72,9 +75,13 @@ class TFormMain : public QWidget {
 
     // Around the client area: the menu bar above it, the status bar below it.
     QMenuBar* MenuBar = nullptr;
-    QMenu* MenuFile = nullptr;    // "ファイル"
-    QMenu* MenuView = nullptr;    // "表示"
-    QMenu* MenuOutput = nullptr;  // "出力"
+    QMenu* MenuFile = nullptr;         // "ファイル"
+    QMenu* MenuView = nullptr;         // "表示"
+    QMenu* MenuOutput = nullptr;       // "出力"
+    QMenu* MenuHelp = nullptr;         // "ヘルプ"
+    QAction* ActionLoadRun = nullptr;  // "走行データを読み込む…", Ctrl+O: as the load button
+    QAction* ActionQuit = nullptr;  // "終了", Ctrl+Q
+    QAction* ActionKeys = nullptr;  // "キー操作", F1: a short help with the keys
     QStatusBar* StatusBar = nullptr;
     // The client area: the original controls at their places, its size the edition's.
     QWidget* Client = nullptr;
@@ -121,8 +128,8 @@ class TFormMain : public QWidget {
     void PanelViewRduClick();
     void PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y);
     void SpeedButtonLdPthClick();
-    // Loads a course map as the button does after its dialog.
-    void LoadCourseMapFile(const QString& path);
+    // Loads a course map as the button does after its dialog; false when it was not taken.
+    bool LoadCourseMapFile(const QString& path);
     void SpeedButtonZinClick();
     void SpeedButtonZoutClick();
     // The mouse wheel anywhere over this window: zooms when the cursor (screen coordinates) is
@@ -146,6 +153,7 @@ class TFormMain : public QWidget {
     // The factor the speed buttons select.
     long double SelectedPlaySpeed() const;
 
+    void KeysClick();
     // Loads a run as the load button does after its dialog; false when the file was not taken.
     bool LoadRun(const QString& path);
     // Shows a run just added to `slot`: its label's colour where the edition sets it, the slots.
@@ -166,6 +174,8 @@ class TFormMain : public QWidget {
     TPlaybackController* Player = nullptr;      // status bar and "表示": playback, the gaps
     TOutputController* Output = nullptr;        // "出力": MP4 and the transparent overlay
     TCompositeController* Composite = nullptr;  // "出力": onto the camera video
+    TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
+    TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
 
   protected:
     void closeEvent(QCloseEvent* event) override;

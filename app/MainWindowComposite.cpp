@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -37,7 +38,10 @@ constexpr double SyncLimit = 1e6;  // seconds either way
 constexpr double ZoneLimitHours = 14;
 constexpr double ZoneStepHours = 0.25;
 
-const char* const CornerCaptions[] = {"右下", "左下", "右上", "左上", "全面（背景透過）"};
+const char* const CornerCaptions[] = {
+    QT_TRANSLATE_NOOP("TSyncDialog", "右下"), QT_TRANSLATE_NOOP("TSyncDialog", "左下"),
+    QT_TRANSLATE_NOOP("TSyncDialog", "右上"), QT_TRANSLATE_NOOP("TSyncDialog", "左上"),
+    QT_TRANSLATE_NOOP("TSyncDialog", "全面（背景透過）")};
 constexpr TCorner CornerOrder[] = {TCorner::BottomRight, TCorner::BottomLeft, TCorner::TopRight,
                                    TCorner::TopLeft};
 constexpr int FullIndex = 4;
@@ -84,7 +88,7 @@ void SaveCompositeChoices(const TCompositeChoices& c) {
 
 std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QString& folder) {
     const QString f = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("車載映像を開く"), folder,
+        parent, QCoreApplication::translate("TCompositeDialogs", "車載映像を開く"), folder,
         QStringLiteral(
             "動画ファイル (*.mp4 *.MP4 *.mov *.MOV *.mkv *.MKV *.m4v);;すべてのファイル (*)"));
     if (f.isEmpty()) return std::nullopt;
@@ -92,8 +96,9 @@ std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QStr
 }
 
 std::optional<QString> TCompositeDialogs::SaveMp4(QWidget* parent, const QString& folder) {
-    const QString f = QFileDialog::getSaveFileName(parent, QStringLiteral("重ねた映像の保存"),
-                                                   folder, QStringLiteral("MP4ファイル (*.mp4)"));
+    const QString f = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("TCompositeDialogs", "重ねた映像の保存"), folder,
+        QCoreApplication::translate("TCompositeDialogs", "MP4ファイル (*.mp4)"));
     if (f.isEmpty()) return std::nullopt;
     return f;
 }
@@ -111,7 +116,7 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
       cameraFile_(std::move(cameraFile)),
       runStartUtcMs_(runStartUtcMs) {
     setObjectName(QStringLiteral("SyncDialog"));
-    setWindowTitle(QStringLiteral("車載映像との同期"));
+    setWindowTitle(tr("車載映像との同期"));
     auto* column = new QVBoxLayout(this);
     Picture = new QLabel(this);
     Picture->setObjectName(QStringLiteral("Picture"));
@@ -132,13 +137,13 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
     Offset->setRange(-SyncLimit, SyncLimit);
     Offset->setDecimals(3);
     Offset->setSingleStep(0.001);
-    Offset->setSuffix(QStringLiteral(" 秒"));
+    Offset->setSuffix(tr(" 秒"));
     Offset->setValue(choices.Sync);
-    Offset->setToolTip(QStringLiteral("走行の 0 秒に当たる車載映像の時刻"));
-    AlignButton = new QPushButton(QStringLiteral("この瞬間をスタートに合わせる"), this);
+    Offset->setToolTip(tr("走行の 0 秒に当たる車載映像の時刻"));
+    AlignButton = new QPushButton(tr("この瞬間をスタートに合わせる"), this);
     AlignButton->setObjectName(QStringLiteral("AlignButton"));
     AlignButton->setAutoDefault(false);
-    syncRow->addWidget(new QLabel(QStringLiteral("同期:"), this));
+    syncRow->addWidget(new QLabel(tr("同期:"), this));
     syncRow->addWidget(Offset);
     syncRow->addWidget(AlignButton);
     AutoButton = new QPushButton(tr("自動で合わせる"), this);
@@ -158,41 +163,41 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
     CameraZone->setRange(-ZoneLimitHours, ZoneLimitHours);
     CameraZone->setSingleStep(ZoneStepHours);
     CameraZone->setDecimals(2);
-    CameraZone->setSuffix(QStringLiteral(" 時間"));
+    CameraZone->setSuffix(tr(" 時間"));
     CameraZone->setValue(choices.CameraZoneHours);
     CameraZone->setToolTip(QStringLiteral(
         "カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）"));
-    form->addRow(QStringLiteral("カメラの時計:"), CameraZone);
+    form->addRow(tr("カメラの時計:"), CameraZone);
     Corner = new QComboBox(this);
     Corner->setObjectName(QStringLiteral("Corner"));
-    for (const char* c : CornerCaptions) Corner->addItem(QString::fromUtf8(c));
+    for (const char* c : CornerCaptions) Corner->addItem(tr(c));
     int cornerIndex = FullIndex;
     for (int i = 0; i < FullIndex; ++i)
         if (!choices.Layout.Full && CornerOrder[i] == choices.Layout.Corner) cornerIndex = i;
     Corner->setCurrentIndex(cornerIndex);
-    form->addRow(QStringLiteral("位置:"), Corner);
+    form->addRow(tr("位置:"), Corner);
     Share = new QSpinBox(this);
     Share->setObjectName(QStringLiteral("Share"));
     Share->setRange(static_cast<int>(MinPipShare * 100), 100);
     Share->setSuffix(QStringLiteral(" %"));
     Share->setValue(static_cast<int>(std::lround(choices.Layout.Share * 100)));
-    form->addRow(QStringLiteral("幅:"), Share);
+    form->addRow(tr("幅:"), Share);
     Opacity = new QSpinBox(this);
     Opacity->setObjectName(QStringLiteral("Opacity"));
     Opacity->setRange(0, 100);
     Opacity->setSuffix(QStringLiteral(" %"));
     Opacity->setValue(static_cast<int>(std::lround(choices.Layout.Opacity * 100)));
-    form->addRow(QStringLiteral("背景の不透明度:"), Opacity);
+    form->addRow(tr("背景の不透明度:"), Opacity);
     SpanChoice = new QComboBox(this);
     SpanChoice->setObjectName(QStringLiteral("SpanChoice"));
-    SpanChoice->addItems({QStringLiteral("走行の前後 3 秒"), QStringLiteral("映像全体")});
+    SpanChoice->addItems({tr("走行の前後 3 秒"), tr("映像全体")});
     SpanChoice->setCurrentIndex(choices.Span == TSpanMode::Video ? 1 : 0);
-    form->addRow(QStringLiteral("範囲:"), SpanChoice);
+    form->addRow(tr("範囲:"), SpanChoice);
     CodecChoice = new QComboBox(this);
     CodecChoice->setObjectName(QStringLiteral("CodecChoice"));
     CodecChoice->addItems({QStringLiteral("H.264"), QStringLiteral("HEVC (H.265)")});
     CodecChoice->setCurrentIndex(choices.Codec == TVideoCodec::Hevc ? 1 : 0);
-    form->addRow(QStringLiteral("圧縮:"), CodecChoice);
+    form->addRow(tr("圧縮:"), CodecChoice);
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -249,7 +254,7 @@ bool TSyncDialog::Open(QString& error) {
     const double start = std::clamp(Offset->value(), 0.0, std::max(0.0, info.Duration));
     auto first = reader_.PictureAt(start, message);
     if (!first) {
-        error = cameraFile_ + QStringLiteral(": the camera video holds no pictures");
+        error = tr("%1: the camera video holds no pictures").arg(cameraFile_);
         return false;
     }
     shown_ = std::move(first->Picture);
@@ -334,7 +339,7 @@ void TSyncDialog::Recompose() {
     preview_ = PictureImage(*picture, info.ColorSpace);
     Picture->setPixmap(QPixmap::fromImage(
         preview_.scaled(Picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    PositionText->setText(QStringLiteral("映像 %1 秒 / %2 秒　走行 %3 秒")
+    PositionText->setText(tr("映像 %1 秒 / %2 秒　走行 %3 秒")
                               .arg(SecondsText(shownTime_), SecondsText(info.Duration),
                                    SecondsText(static_cast<double>(runTime))));
 }
@@ -402,13 +407,13 @@ void TCompositeExport::Done() {
 TCompositeController::TCompositeController(TFormMain& form) : QObject(&form), form_(form) {
     composite_ = new TCompositeExport(this);
     compositeDialogs_ = std::make_shared<TCompositeDialogs>();
-    ActionComposite = form_.MenuOutput->addAction(QStringLiteral("車載映像に重ねる…"));
+    ActionComposite = form_.MenuOutput->addAction(tr("車載映像に重ねる…"));
     ActionComposite->setObjectName(QStringLiteral("ActionComposite"));
     connect(ActionComposite, &QAction::triggered, this, &TCompositeController::CompositeClick);
     connect(composite_, &TCompositeExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
         form_.SetProgressText(text);
-        form_.StatusBar->showMessage(QStringLiteral("車載映像に重ねています… %1").arg(text));
+        form_.StatusBar->showMessage(tr("車載映像に重ねています… %1").arg(text));
     });
     connect(composite_, &TCompositeExport::Finished, this,
             &TCompositeController::CompositeFinished);
@@ -481,8 +486,7 @@ void TCompositeController::CompositeFinished() {
         form_.ShowError(QString::fromStdString(r.Message));
     } else {
         form_.SetProgressText(QStringLiteral("100%"));
-        form_.StatusBar->showMessage(
-            QStringLiteral("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
+        form_.StatusBar->showMessage(tr("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
         // What was made differs from what was asked: said once, after the file is complete.
         QStringList notes;
         if (r.EndsBeforeRuns)

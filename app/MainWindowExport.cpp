@@ -38,8 +38,7 @@ void TFormMain::ButtonGoClick() {
         for (const std::string& p : parts)
             names += "\n" + QFileInfo(QString::fromStdString(p)).fileName();
         const QString question =
-            QStringLiteral("同じ名前の分割ファイルが既にあります。%1\n\n置き換えますか？")
-                .arg(names);
+            tr("同じ名前の分割ファイルが既にあります。%1\n\n置き換えますか？").arg(names);
         if (!dialogs_->Confirm(this, question)) return;
     }
     Player->StopPlayback();
@@ -72,9 +71,7 @@ void TFormMain::ExportFinished() {
         QString list;
         for (const std::string& f : files) list += "\n" + QString::fromStdString(f);
         if (!message.isEmpty()) message += "\n\n";
-        message +=
-            QStringLiteral("ビデオを %1 個のファイルに分けて書き出しました:").arg(files.size()) +
-            list;
+        message += tr("ビデオを %1 個のファイルに分けて書き出しました:").arg(files.size()) + list;
     }
     const auto kept = exportRun_.KeptFiles();
     if (!kept.empty()) {

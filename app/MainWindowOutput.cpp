@@ -11,9 +11,9 @@ constexpr int ProgressInterval = 20;  // frames between progress updates, as the
 }  // namespace
 
 TOutputController::TOutputController(TFormMain& form) : QObject(&form), form_(form) {
-    ActionExportMp4 = form_.MenuOutput->addAction(QStringLiteral("MP4 で出力…"));
+    ActionExportMp4 = form_.MenuOutput->addAction(tr("MP4 で出力…"));
     ActionExportMp4->setObjectName(QStringLiteral("ActionExportMp4"));
-    ActionExportOverlay = form_.MenuOutput->addAction(QStringLiteral("透過オーバーレイを出力…"));
+    ActionExportOverlay = form_.MenuOutput->addAction(tr("透過オーバーレイを出力…"));
     ActionExportOverlay->setObjectName(QStringLiteral("ActionExportOverlay"));
     connect(ActionExportMp4, &QAction::triggered, this, &TOutputController::ExportMp4Click);
     connect(ActionExportOverlay, &QAction::triggered, this, &TOutputController::ExportOverlayClick);

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/MainWindow.h"
 #include "app/UserPreferences.h"
@@ -16,11 +18,21 @@
 #include "rundata/StatesAtTime.h"
 
 namespace {
+// A click on the time slider's groove moves the time there, not a page towards it.
+class TJumpSliderStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 // The user's preference of the gaps to slot 0 (QSettings, not the edition's settings file).
 const char* const LapDeltaSetting = "View/LapDelta";
 
-QAction* AddViewAction(TFormMain* form, QMenu* menu, const char* text, QKeySequence key) {
-    auto* action = new QAction(QString::fromUtf8(text), form);
+QAction* AddViewAction(TFormMain* form, QMenu* menu, const QString& text, QKeySequence key) {
+    auto* action = new QAction(text, form);
     action->setShortcut(key);
     menu->addAction(action);
     form->addAction(action);  // the keys work wherever the focus is in the window
@@ -39,13 +51,16 @@ TPlaybackController::TPlaybackController(TFormMain& form) : QObject(&form), form
     ButtonPlay = new QToolButton(form_.StatusBar);
     ButtonPlay->setObjectName(QStringLiteral("ButtonPlay"));
     ButtonPlay->setIcon(form_.style()->standardIcon(QStyle::SP_MediaPlay));
-    ButtonPlay->setToolTip(QStringLiteral("再生／一時停止"));
+    ButtonPlay->setToolTip(tr("再生／一時停止"));
     ButtonPlay->setAutoRaise(true);
     ButtonPlay->setFocusPolicy(Qt::NoFocus);
     SliderTime = new QSlider(Qt::Horizontal, form_.StatusBar);
     SliderTime->setObjectName(QStringLiteral("SliderTime"));
-    SliderTime->setToolTip(QStringLiteral("再生位置"));
+    SliderTime->setToolTip(tr("再生位置"));
     SliderTime->setFocusPolicy(Qt::NoFocus);  // the keys are the menu's
+    auto* jump = new TJumpSliderStyle;
+    jump->setParent(this);
+    SliderTime->setStyle(jump);
     LabelTime = new QLabel(form_.StatusBar);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     // Permanent: the status bar's messages (a session's load report) keep to its left part.
@@ -56,13 +71,13 @@ TPlaybackController::TPlaybackController(TFormMain& form) : QObject(&form), form
     connect(ButtonPlay, &QToolButton::clicked, this, &TPlaybackController::PlayPauseClick);
     connect(SliderTime, &QSlider::valueChanged, this, &TPlaybackController::SliderTimeChange);
 
-    ActionPlay = AddViewAction(&form_, form_.MenuView, "再生／一時停止", Qt::Key_Space);
-    ActionStepBack = AddViewAction(&form_, form_.MenuView, "1コマ戻る", Qt::Key_Left);
-    ActionStepForward = AddViewAction(&form_, form_.MenuView, "1コマ進む", Qt::Key_Right);
-    ActionToStart = AddViewAction(&form_, form_.MenuView, "先頭へ", Qt::Key_Home);
-    ActionToEnd = AddViewAction(&form_, form_.MenuView, "末尾へ", Qt::Key_End);
+    ActionPlay = AddViewAction(&form_, form_.MenuView, tr("再生／一時停止"), Qt::Key_Space);
+    ActionStepBack = AddViewAction(&form_, form_.MenuView, tr("1コマ戻る"), Qt::Key_Left);
+    ActionStepForward = AddViewAction(&form_, form_.MenuView, tr("1コマ進む"), Qt::Key_Right);
+    ActionToStart = AddViewAction(&form_, form_.MenuView, tr("先頭へ"), Qt::Key_Home);
+    ActionToEnd = AddViewAction(&form_, form_.MenuView, tr("末尾へ"), Qt::Key_End);
     form_.MenuView->addSeparator();
-    ActionLapDelta = new QAction(QStringLiteral("区間差を表示"), &form_);
+    ActionLapDelta = new QAction(tr("区間差を表示"), &form_);
     ActionLapDelta->setCheckable(true);
     form_.MenuView->addAction(ActionLapDelta);
     connect(ActionPlay, &QAction::triggered, this, &TPlaybackController::PlayPauseClick);
@@ -99,6 +114,7 @@ void TPlaybackController::ShowPlaybackTime() {
     {
         const QSignalBlocker quiet(SliderTime);  // only the user's moves are handled
         SliderTime->setRange(0, scale.Maximum());
+        SliderTime->setPageStep(std::max(1, scale.Position(1)));  // Page Up/Down: a second
         SliderTime->setValue(scale.Position(now));
     }
     LabelTime->setText(FormatClock(now) + QStringLiteral(" / ") + FormatClock(model.EndTime));

@@ -1,6 +1,7 @@
 #include "app/MainWindowSessions.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
@@ -8,6 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "camera/CameraGps.h"
+#include "app/MainWindowFiles.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
 
@@ -23,7 +25,7 @@ std::vector<TLapListRow> LapRows(const TSessionLaps& laps) {
         const std::vector<TLapDtSample> whole = WholeSessionSamples(laps.Session);
         double top = 0;
         for (const TLapDtSample& s : whole) top = std::max(top, static_cast<double>(s.Speed));
-        rows.push_back({QStringLiteral("全体"),
+        rows.push_back({QCoreApplication::translate("TSessionsController", "全体"),
                         Text(FormatLapTime(whole.empty() ? 0 : whole.back().ElapsedSec)),
                         QString::number(top, 'f', 1), false});
         return rows;
@@ -39,10 +41,10 @@ std::vector<TLapListRow> LapRows(const TSessionLaps& laps) {
 }  // namespace
 
 TSessionsController::TSessionsController(TFormMain& form) : QObject(&form), form_(form) {
-    ActionLoadSession = form_.MenuFile->addAction(QStringLiteral("他のロガーの記録を読み込む…"));
+    ActionLoadSession = form_.MenuFile->addAction(tr("他のロガーの記録を読み込む…"));
     ActionLoadSession->setObjectName(QStringLiteral("ActionLoadSession"));
-    ActionSetGate = form_.MenuFile->addAction(
-        QStringLiteral("スタート/フィニッシュラインを設定（走行1の軌跡をクリック）"));
+    ActionSetGate =
+        form_.MenuFile->addAction(tr("スタート/フィニッシュラインを設定（走行1の軌跡をクリック）"));
     ActionSetGate->setObjectName(QStringLiteral("ActionSetGate"));
     connect(ActionLoadSession, &QAction::triggered, this, &TSessionsController::LoadSessionClick);
     connect(ActionSetGate, &QAction::triggered, this, &TSessionsController::SetGateClick);
@@ -81,13 +83,15 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
         const int slot = model.LapDtCount;
         if (r.Status == TLoadStatus::Added) r = AddRun(model, std::move(run));
         if (r.Status != TLoadStatus::Added) {
-            form_.ShowError(Text(laps.Path + ": " +
-                                 (r.Message.empty() ? "the lap could not be loaded" : r.Message)));
+            form_.ShowError(r.Message.empty()
+                                ? tr("%1: the lap could not be loaded").arg(Text(laps.Path))
+                                : Text(laps.Path + ": " + r.Message));
             break;
         }
         form_.ShowRunAdded(slot);
         added = true;
     }
+    if (added) form_.Files->Remember(path);
     return added;
 }
 
@@ -112,13 +116,12 @@ void TSessionsController::SetGateClick() {
     if (form_.ExportRunning()) return;
     if (!model.Slots[0].Active) {
         form_.Dialogs().ShowInfo(
-            &form_,
-            QStringLiteral("走行データを読み込んでから、走行1の軌跡をクリックしてください。"));
+            &form_, tr("走行データを読み込んでから、走行1の軌跡をクリックしてください。"));
         return;
     }
     pickingGate_ = true;
     form_.StatusBar->showMessage(
-        QStringLiteral("スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください"));
+        tr("スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください"));
 }
 
 bool TSessionsController::PickGate(Qt::MouseButton button, int x, int y) {
@@ -138,7 +141,7 @@ bool TSessionsController::PickGate(Qt::MouseButton button, int x, int y) {
         return true;
     }
     userGate_ = gate;
-    form_.StatusBar->showMessage(QStringLiteral("スタート/フィニッシュライン: %1, %2 進行方向 %3°")
+    form_.StatusBar->showMessage(tr("スタート/フィニッシュライン: %1, %2 進行方向 %3°")
                                      .arg((gate.Lat1 + gate.Lat2) / 2, 0, 'f', 6)
                                      .arg((gate.Lon1 + gate.Lon2) / 2, 0, 'f', 6)
                                      .arg(gate.Bearing, 0, 'f', 0));

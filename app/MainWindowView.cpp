@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowFiles.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowSessions.h"
 #include "coursemap/CourseMap.h"
@@ -28,12 +29,15 @@ void TFormMain::SpeedButtonLdPthClick() {
     if (const auto path = dialogs_->OpenPth(this, OpenPthFolder)) LoadCourseMapFile(*path);
 }
 
-void TFormMain::LoadCourseMapFile(const QString& path) {
+bool TFormMain::LoadCourseMapFile(const QString& path) {
     const TCourseMapLoad result = LoadCourseMap(model_, path.toStdString());
-    if (result.Status == TCourseMapStatus::NotFound) return;
+    if (result.Status == TCourseMapStatus::NotFound) return false;
     if (result.Status == TCourseMapStatus::Failed)
         ShowError(QString::fromStdString(result.Message));
+    else
+        Files->Remember(path);
     PaintBoxViewPaint();
+    return result.Status != TCourseMapStatus::Failed;
 }
 
 void TFormMain::SpeedButtonZinClick() {

@@ -1,6 +1,7 @@
 #include "app/MediaOptionsDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,8 +14,10 @@ constexpr TMediaCodec AllCodecs[] = {TMediaCodec::H264,   TMediaCodec::Hevc, TMe
 
 bool ShowMediaOptionsDialog(QWidget* parent, TMediaChoice& choice, TMediaContainer container) {
     QDialog dialog(parent);
-    dialog.setWindowTitle(choice.Overlay ? QStringLiteral("透過オーバーレイを出力")
-                                         : QStringLiteral("MP4 で出力"));
+    dialog.setWindowTitle(
+        choice.Overlay
+            ? QCoreApplication::translate("TMediaOptionsDialog", "透過オーバーレイを出力")
+            : QCoreApplication::translate("TMediaOptionsDialog", "MP4 で出力"));
     auto* codec = new QComboBox(&dialog);
     codec->setObjectName(QStringLiteral("ComboCodec"));
     for (TMediaCodec c : AllCodecs) {
@@ -31,7 +34,8 @@ bool ShowMediaOptionsDialog(QWidget* parent, TMediaChoice& choice, TMediaContain
     rate->setEditable(true);
     rate->addItems(FrameRateChoices());
     rate->setCurrentText(FrameRateName(choice.Rate));
-    rate->setToolTip(QStringLiteral("1〜240 フレーム／秒（例: 25, 29.97, 30000/1001）"));
+    rate->setToolTip(QCoreApplication::translate(
+        "TMediaOptionsDialog", "1〜240 フレーム／秒（例: 25, 29.97, 30000/1001）"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
@@ -42,9 +46,9 @@ bool ShowMediaOptionsDialog(QWidget* parent, TMediaChoice& choice, TMediaContain
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("コーデック"), codec);
-    form->addRow(QStringLiteral("画質"), quality);
-    form->addRow(QStringLiteral("フレームレート"), rate);
+    form->addRow(QCoreApplication::translate("TMediaOptionsDialog", "コーデック"), codec);
+    form->addRow(QCoreApplication::translate("TMediaOptionsDialog", "画質"), quality);
+    form->addRow(QCoreApplication::translate("TMediaOptionsDialog", "フレームレート"), rate);
     form->addRow(buttons);
     // The quality list has no meaning for the lossless codecs and ProRes.
     auto showQuality = [&] {

@@ -1,5 +1,6 @@
 #include "app/OutputChoice.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "app/UserPreferences.h"
@@ -54,13 +55,17 @@ QString MediaFileName(const QString& chosen, bool overlay) {
 }
 
 QString MediaSaveFilter(bool overlay) {
-    return overlay ? QStringLiteral("透過 MOV (*.mov);;透過 WebM (*.webm)")
+    return overlay ? QCoreApplication::translate("TOutputChoice",
+                                                 "透過 MOV (*.mov);;透過 WebM (*.webm)")
                    : QStringLiteral("MP4 (*.mp4)");
 }
 
 QStringList QualityNames() {
-    return {QStringLiteral("最高画質"), QStringLiteral("高画質"), QStringLiteral("標準画質"),
-            QStringLiteral("低画質"), QStringLiteral("最低画質")};
+    return {QCoreApplication::translate("TOutputChoice", "最高画質"),
+            QCoreApplication::translate("TOutputChoice", "高画質"),
+            QCoreApplication::translate("TOutputChoice", "標準画質"),
+            QCoreApplication::translate("TOutputChoice", "低画質"),
+            QCoreApplication::translate("TOutputChoice", "最低画質")};
 }
 
 QStringList FrameRateChoices() {

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
+#include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
 #include "export/OutputFiles.h"
@@ -16,6 +18,7 @@
 
 namespace {
 int RunWindow(const TCommandLine& cl, const TEdition& edition) {
+    InstallTranslations(WindowLanguage(LanguageByName(cl.Lang), QLocale::system().name()));
     TFormMain form(edition);
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;

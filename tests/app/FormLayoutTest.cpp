@@ -57,7 +57,7 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
             {"ComboBox3", 400, 48, 81, 22, "圧縮の品質", false},
             {"ComboBox1", right, 8, 145, 21, "圧縮プログラムの選択", true},
             {"ButtonSetup", right, 38, 145, 25, "圧縮の設定", true},
-            {"ButtonGo", right, 70, 145, 25, "", true},
+            {"ButtonGo", right, 70, 145, 25, "AVI ファイルに書き出す", true},
             {"ScrollBox1", 0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height,
              "", true},
             {"Panel2", 3, 3, e->FrameWidth + 2, e->FrameHeight + 2, "", true},

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QMenu;
+class TFormMain;
+
+// Files by other ways than their dialogs: dropped on the window, or chosen again from "ファイル" →
+// "最近使ったファイル" (the last ten, kept in the user's preferences).
+class TFilesController : public QObject {
+    Q_OBJECT
+  public:
+    explicit TFilesController(TFormMain& form);
+
+    QMenu* MenuRecent = nullptr;  // "最近使ったファイル"
+    // Opens a file as its button or menu item would after the dialog: a course map (.pth), a run
+    // (.dtb), or a session of another logger. False when nothing was taken.
+    bool OpenFile(const QString& path);
+    // Files dropped together: each in turn, then one note for those the full slots left out.
+    void OpenFiles(const QStringList& paths);
+    // Puts a file just loaded at the top of the recent files.
+    void Remember(const QString& path);
+    QStringList RecentFiles() const;
+    void RecentClick(const QString& path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowRecent();
+    TFormMain& form_;
+};
