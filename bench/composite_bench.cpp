@@ -74,16 +74,14 @@ TChildRun Ffmpeg(const std::string& camera, const std::string& output) {
                      "-c:a",    "copy",   "-movflags", "+faststart", output});
 }
 
-// range(0): 0 the overlay in the corner, 1 over the whole picture.
-void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
-    const std::string camera = CameraClip(ShortSeconds);
+// Ffmpeg, then ours, on the same clip: wall and CPU seconds and peak memory of each, and ours
+// against theirs.
+void AgainstFfmpeg(benchmark::State& state, const std::string& camera, const std::string& pip) {
     const auto dir = WorkDir();
-    const bool full = state.range(0) == 1;
-    state.SetLabel(full ? "--pip full" : "--pip br,40,60");
+    state.SetLabel("--pip " + pip);
     for (auto _ : state) {
         const TChildRun theirs = Ffmpeg(camera, (dir / "ffmpeg.mp4").string());
-        const TChildRun ours =
-            Ours(camera, (dir / "ours.mp4").string(), full ? "full" : "br,40,60");
+        const TChildRun ours = Ours(camera, (dir / "ours.mp4").string(), pip);
         if (ours.Status != 0 || theirs.Status != 0) {
             state.SkipWithError("a process failed");
             break;
@@ -97,7 +95,13 @@ void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
         state.counters["cpu_ratio"] = ours.CpuSeconds / theirs.CpuSeconds;
         state.counters["ours_peak_MB"] = ours.PeakMegabytes;
         state.counters["ffmpeg_peak_MB"] = theirs.PeakMegabytes;
+        state.counters["memory_ratio"] = ours.PeakMegabytes / theirs.PeakMegabytes;
     }
+}
+
+// range(0): 0 the overlay in the corner, 1 over the whole picture.
+void BM_Composite1080pAgainstFfmpeg(benchmark::State& state) {
+    AgainstFfmpeg(state, CameraClip(ShortSeconds), state.range(0) == 1 ? "full" : "br,40,60");
 }
 BENCHMARK(BM_Composite1080pAgainstFfmpeg)
     ->Arg(0)
@@ -107,28 +111,10 @@ BENCHMARK(BM_Composite1080pAgainstFfmpeg)
     ->Unit(benchmark::kSecond);
 
 // Peak memory on a 4K clip, ours (over the whole picture, the larger overlay) against ffmpeg's.
-void BM_Composite4KMemoryAgainstFfmpeg(benchmark::State& state) {
-    const std::string camera = CameraClip(UhdSeconds, "3840x2160");
-    const auto dir = WorkDir();
-    for (auto _ : state) {
-        const TChildRun theirs = Ffmpeg(camera, (dir / "ffmpeg-4k.mp4").string());
-        const TChildRun ours = Ours(camera, (dir / "ours-4k.mp4").string(), "full");
-        if (ours.Status != 0 || theirs.Status != 0) {
-            state.SkipWithError("a process failed");
-            break;
-        }
-        state.SetIterationTime(ours.WallSeconds);
-        state.counters["ours_peak_MB"] = ours.PeakMegabytes;
-        state.counters["ffmpeg_peak_MB"] = theirs.PeakMegabytes;
-        state.counters["memory_ratio"] = ours.PeakMegabytes / theirs.PeakMegabytes;
-        state.counters["ours_cpu_s"] = ours.CpuSeconds;
-        state.counters["ffmpeg_cpu_s"] = theirs.CpuSeconds;
-    }
+void BM_Composite4KAgainstFfmpeg(benchmark::State& state) {
+    AgainstFfmpeg(state, CameraClip(UhdSeconds, "3840x2160"), "full");
 }
-BENCHMARK(BM_Composite4KMemoryAgainstFfmpeg)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Composite4KAgainstFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_CompositeMemoryOverLength(benchmark::State& state) {
     const std::string shortClip = CameraClip(ShortSeconds);

@@ -26,8 +26,8 @@ constexpr double HlgPeakNits = 1000;
 constexpr double HlgSystemGamma = 1.2;
 constexpr double DisplayGamma = 2.4;  // BT.1886: what the overlay's values mean on a screen
 
-// picture + (1 - a) * (picture - zero) with the overlay's premultiplied 8-bit value shifted to
-// the picture's depth; a in 0..255.
+// overlay + (1 - a) * (picture - zero): the overlay's premultiplied 8-bit value shifted to the
+// picture's depth, a in 0..255.
 template <typename TSample>
 inline TSample Mix(int premultiplied, int alpha, int picture, int zero, int shift, int max) {
     const int v = (premultiplied << shift) + ((255 - alpha) * (picture - zero) + 127) / 255;

@@ -27,8 +27,7 @@ std::string Seconds(double s) {
     return text;
 }
 
-// The camera's picture at `seconds` is this far past the end it states before the runs are said
-// to go on after it.
+// Runs that end this little after the camera video's stated end are not said to go on past it.
 constexpr double EndTolerance = 0.05;
 
 // The timecode `seconds` after a picture of timecode `start`; the start itself when it cannot be

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "export/FrameClock.h"
+#include "export/MediaWriter.h"
 #include "rundata/RunLoader.h"
 #include "support/TestSupport.h"
 
