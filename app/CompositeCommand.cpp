@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AnalysisCommand.h"
 #include "app/Headless.h"
 #include "composite/CompositeRun.h"
 #include "export/MediaWriter.h"
@@ -12,6 +13,10 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }

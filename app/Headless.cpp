@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/AnalysisCommand.h"
 #include "coursemap/CourseMap.h"
 #include "export/AviWriter.h"
 #include "export/ExportClock.h"
@@ -85,6 +86,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     model.DecelDisplay = cl.Decel;
     model.LapDeltaDisplay = cl.Delta;
     model.PlaySpeed = cl.Speed;
+    ApplyAnalysisOptions(model, cl);
     return ExitDone;
 }
 
@@ -92,6 +94,10 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }
@@ -150,6 +156,10 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AnalysisController.h"
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
 #include "app/Settings.h"
@@ -82,6 +83,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     CreateOutputMenu();
     CreateSessionMenu();
     FormCreate();
+    analysis_ = new TAnalysisController(*this);
 }
 
 TFormMain::~TFormMain() = default;
@@ -368,6 +370,7 @@ void TFormMain::ShowSlots() {
                                : QStringLiteral("."));
         Label[k]->adjustSize();
     }
+    if (analysis_) analysis_->RunsChanged();
 }
 
 bool TFormMain::LoadRun(const QString& path) {

@@ -26,6 +26,7 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
+class TAnalysisController;
 class TCompositeDialogs;
 class TCompositeExport;
 
@@ -213,6 +214,11 @@ class TFormMain : public QWidget {
     bool CompositeRunning() const;
     TCompositeExport& CompositeExport() { return *composite_; }
     void SetCompositeDialogs(std::shared_ptr<TCompositeDialogs> dialogs);
+    // Moves the time there as the time slider does (the analysis plots seek with it).
+    void SeekTo(long double time);
+    // Sectors, minisectors, the gaps' reference, the plots and the sector table
+    // (AnalysisController.cpp).
+    TAnalysisController& Analysis() { return *analysis_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -254,5 +260,6 @@ class TFormMain : public QWidget {
     std::shared_ptr<TPlaybackClock> playbackClock_;
     QTimer* playbackTimer_ = nullptr;
     std::shared_ptr<TCompositeDialogs> compositeDialogs_;
-    TCompositeExport* composite_ = nullptr;  // owned as a child object
+    TCompositeExport* composite_ = nullptr;    // owned as a child object
+    TAnalysisController* analysis_ = nullptr;  // owned as a child object
 };

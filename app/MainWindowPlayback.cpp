@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 #include "app/MainWindow.h"
 #include "app/UserPreferences.h"
@@ -170,6 +172,14 @@ void TFormMain::SliderTimeChange(int position) {
         return;
     }
     const long double time = TTimeSliderScale(model_.EndTime).Time(position);
+    if (playback_.Playing())  // playing on from the new place
+        playback_.Play(time, model_.PlaySpeed, model_.EndTime, playbackClock_->NowNs());
+    ShowMoment(time);
+}
+
+void TFormMain::SeekTo(long double time) {
+    if (ExportRunning() || model_.LapDtCount == 0 || std::isnan(time)) return;
+    time = std::clamp(time, 0.0L, model_.EndTime);
     if (playback_.Playing())  // playing on from the new place
         playback_.Play(time, model_.PlaySpeed, model_.EndTime, playbackClock_->NowNs());
     ShowMoment(time);

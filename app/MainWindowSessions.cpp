@@ -82,6 +82,7 @@ bool TFormMain::LoadSessionFile(const QString& path) {
                            (r.Message.empty() ? "the lap could not be loaded" : r.Message)));
             break;
         }
+        TakeFileSectorLines(model_, laps.Session);
         ShowRunAdded(slot);
         added = true;
     }

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "app/AnalysisController.h"
 #include "app/MainWindow.h"
 #include "coursemap/CourseMap.h"
 #include "coursemap/Picking.h"
@@ -13,6 +14,7 @@
 
 void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (PickGate(button, x, y)) return;
+    if (analysis_->PickSectorLine(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (ExportRunning()) return;

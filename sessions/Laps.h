@@ -32,9 +32,6 @@ struct TLapSplit {
     int Best = -1;                       // index into Laps of the fastest lap, -1 without laps
 };
 
-// A crossing counts only after the path has been this far from the gate since the one before.
-inline constexpr double GateRearmMetres = 50.0;
-
 // Crossings of `gate` in its direction, interpolated between the samples on either side.
 std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate);
 

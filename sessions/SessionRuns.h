@@ -69,6 +69,9 @@ std::optional<std::int64_t> LapStartUtcMs(const TSessionLaps& laps, int index);
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run);
 
+// The file's sector lines become the model's sector lines where the model has none yet.
+void TakeFileSectorLines(TModel& model, const TSession& session);
+
 enum class TSessionLoadStatus {
     Added,       // every chosen lap is in a slot
     Unreadable,  // the file could not be read: nothing added
