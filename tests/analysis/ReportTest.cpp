@@ -126,7 +126,8 @@ TEST_F(ReportTest, TextLinesUpItsColumns) {
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[5].startsWith("theoretical best"));
     EXPECT_TRUE(lines[5].contains("22.500"));
-    EXPECT_FALSE(QString::fromStdString(text).contains(','));
+    EXPECT_TRUE(lines[1].startsWith("A, quick start"));
+    EXPECT_TRUE(lines[1].contains(" 5.000 "));
 }
 
 TEST(ReportNumber, DotsDashesAndNoNegativeZero) {

@@ -14,9 +14,10 @@ using knownlaps::TLapPlan;
 
 constexpr double Ms = 0.001;
 
-// A: quick to 150 m, then slow; B: slow to 150 m, then quick; C: even, and around the line at 200 m.
+// A: quick to 150 m, then slow; B: slow to 160 m, then quick; C: even, and around the line at
+// 200 m.
 const TLapPlan A{20, 10, 150, nullptr, "A"};
-const TLapPlan B{10, 20, 150, nullptr, "B"};
+const TLapPlan B{10, 20, 160, nullptr, "B"};
 const TLapPlan C{15, 15, 400, knownlaps::AroundTheMiddle, "C"};
 
 TEST(SectorTimes, CrossingsInterpolatedToTheMillisecond) {
@@ -46,7 +47,7 @@ TEST(SectorTable, BestOfEachSectorAndTheTheoreticalBestTheirSum) {
     const TSectorTable table = MakeSectorTable(model, knownlaps::Lines());
     ASSERT_EQ(table.SectorCount, 4);
     ASSERT_EQ(table.Rows.size(), 3u);
-    // S1: A 5, B 10, C 6.667; S2: A and B 7.5 (the first slot keeps a tie); S3 and S4: B 5.
+    // S1: A 5, B 10, C 6.667; S2: A 7.5, B 8; S3 and S4: B 5.
     const double best[] = {5, 7.5, 5, 5};
     const int bestSlot[] = {0, 0, 1, 1};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -57,10 +58,12 @@ TEST(SectorTable, BestOfEachSectorAndTheTheoreticalBestTheirSum) {
     for (const long double b : table.Best) sum += b;
     EXPECT_EQ(table.TheoreticalBest, sum);
     EXPECT_NEAR(static_cast<double>(table.TheoreticalBest), 22.5, Ms);
-    // Losses: A loses 5 s in each of S3 and S4; the lap of B is 5 s off the theoretical best.
+    // Losses: A loses 5 s in S3, B 0.5 s in S2; the lap of B (28 s) is 5.5 s off the theoretical
+    // best.
     EXPECT_NEAR(static_cast<double>(table.Rows[0].Losses[2]), 5, Ms);
     EXPECT_NEAR(static_cast<double>(table.Rows[0].Losses[0]), 0, Ms);
-    EXPECT_NEAR(static_cast<double>(table.Rows[1].LossToTheoretical), 27.5 - 22.5, Ms);
+    EXPECT_NEAR(static_cast<double>(table.Rows[1].Losses[1]), 0.5, Ms);
+    EXPECT_NEAR(static_cast<double>(table.Rows[1].LossToTheoretical), 28 - 22.5, Ms);
     EXPECT_TRUE(std::isnan(table.Rows[2].Losses[1]));
 }
 
