@@ -9,17 +9,17 @@
 
 struct TPlotSeries {
     int Slot = 0;
-    std::vector<double> X;         // metres along the reference lap
-    std::vector<double> Y;         // seconds (+ behind) or km/h
-    std::vector<long double> T;    // the run's time at each point
+    std::vector<double> X;       // metres along the reference lap
+    std::vector<double> Y;       // seconds (+ behind) or km/h
+    std::vector<long double> T;  // the run's time at each point
 };
 
 struct TLapPlotData {
     int ReferenceSlot = -1;
-    double LapMetres = 0;               // the reference lap's length
-    std::vector<TPlotSeries> Gap;       // one per active slot, in slot order
-    std::vector<TPlotSeries> Speed;     // likewise
-    std::vector<double> SectorMetres;   // where the reference crosses each sector line
+    double LapMetres = 0;              // the reference lap's length
+    std::vector<TPlotSeries> Gap;      // one per active slot, in slot order
+    std::vector<TPlotSeries> Speed;    // likewise
+    std::vector<double> SectorMetres;  // where the reference crosses each sector line
 };
 
 // The plot data of the model's runs: at each sample of each run, its gap to the reference (as the

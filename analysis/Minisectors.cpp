@@ -54,8 +54,8 @@ std::vector<TMinisectorPiece> MakeMinisectors(const TModel& model, int pieces) {
         if (slot < 0) continue;
         TMinisectorPiece piece;
         piece.Slot = slot;
-        piece.Points = Stretch(*reference, trace, usable, length * k / pieces,
-                               length * (k + 1) / pieces);
+        piece.Points =
+            Stretch(*reference, trace, usable, length * k / pieces, length * (k + 1) / pieces);
         if (piece.Points.size() >= 2) out.push_back(std::move(piece));
     }
     return out;

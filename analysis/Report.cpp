@@ -12,8 +12,8 @@ namespace {
 
 bool EndsWith(const std::string& s, const std::string& end) {
     if (s.size() < end.size()) return false;
-    return std::equal(end.rbegin(), end.rend(), s.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
+    return std::equal(end.rbegin(), end.rend(), s.rbegin(), [](char lower, char c) {
+        return std::tolower(static_cast<unsigned char>(c)) == lower;
     });
 }
 
@@ -78,7 +78,8 @@ TReportRows Rows(const TModel& model, const TSectorTable& table) {
     for (const long double t : table.Best) best.push_back(ReportNumber(t, 3));
     best.insert(best.end(), {"-", "-", "-"});
     r.Rows.push_back(std::move(best));
-    std::vector<std::string> theoretical{"theoretical best", ReportNumber(table.TheoreticalBest, 3)};
+    std::vector<std::string> theoretical{"theoretical best",
+                                         ReportNumber(table.TheoreticalBest, 3)};
     theoretical.resize(r.Header.size(), "-");
     r.Rows.push_back(std::move(theoretical));
     return r;
@@ -98,7 +99,8 @@ std::string Csv(const TReportRows& r) {
 std::string Text(const TReportRows& r) {
     std::vector<std::size_t> widths(r.Header.size(), 0);
     auto measure = [&widths](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
     };
     measure(r.Header);
     for (const auto& row : r.Rows) measure(row);
@@ -132,8 +134,7 @@ std::string Json(const TModel& model, const TSectorTable& table) {
         out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(run.Name) +
                ", \"lap_time_s\": " + JsonNumber(row.LapTime, 3) +
                ", \"sectors_s\": " + list(row.Times) +
-               ", \"top_speed_kmh\": " + JsonNumber(run.MaxSpeed, 1) +
-               ", \"lowest_speed_kmh\": " +
+               ", \"top_speed_kmh\": " + JsonNumber(run.MaxSpeed, 1) + ", \"lowest_speed_kmh\": " +
                JsonNumber(run.MinSpeed == SpeedMinStart ? NAN : run.MinSpeed, 1) +
                ", \"loss_to_theoretical_best_s\": " + JsonNumber(row.LossToTheoretical, 3) + "}";
     }
@@ -164,7 +165,8 @@ std::string ReportNumber(long double value, int decimals) {
         std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "-";
     std::string s(buf.data(), end);
-    if (s.find_first_not_of("-0.") == std::string::npos && s.front() == '-') s.erase(0, 1);  // no "-0.000"
+    if (s.find_first_not_of("-0.") == std::string::npos && s.front() == '-')
+        s.erase(0, 1);  // no "-0.000"
     return s;
 }
 

@@ -84,8 +84,10 @@ std::vector<TGate> EqualDistanceLines(const TLapDtRec& run, int sectors, double 
         trace.Project(a.Lat, a.Lon, ax, ay);
         trace.Project(b.Lat, b.Lon, bx, by);
         if (ax == bx && ay == by) continue;
-        const double lat = static_cast<double>(a.Lat + static_cast<long double>(f) * (b.Lat - a.Lat));
-        const double lon = static_cast<double>(a.Lon + static_cast<long double>(f) * (b.Lon - a.Lon));
+        const double lat =
+            static_cast<double>(a.Lat + static_cast<long double>(f) * (b.Lat - a.Lat));
+        const double lon =
+            static_cast<double>(a.Lon + static_cast<long double>(f) * (b.Lon - a.Lon));
         lines.push_back(GateAcross(lat, lon, BearingOf(bx - ax, by - ay), width));
     }
     return lines;
@@ -119,7 +121,8 @@ TSectorTable MakeSectorTable(const TModel& model, const std::vector<TGate>& line
         row.LapTime = RunSeconds(*run);
         row.Times = SectorTimes(*run, lines);
         for (std::size_t k = 0; k < n; ++k)
-            if (row.Times[k] < table.Best[k] || (std::isnan(table.Best[k]) && !std::isnan(row.Times[k]))) {
+            if (row.Times[k] < table.Best[k] ||
+                (std::isnan(table.Best[k]) && !std::isnan(row.Times[k]))) {
                 table.Best[k] = row.Times[k];
                 table.BestSlot[k] = slot;
             }
@@ -134,4 +137,6 @@ TSectorTable MakeSectorTable(const TModel& model, const std::vector<TGate>& line
     return table;
 }
 
-TSectorTable MakeSectorTable(const TModel& model) { return MakeSectorTable(model, model.SectorLines); }
+TSectorTable MakeSectorTable(const TModel& model) {
+    return MakeSectorTable(model, model.SectorLines);
+}

@@ -28,18 +28,18 @@ std::vector<TGate> InLapOrder(const TLapDtRec& run, std::vector<TGate> lines);
 // One run's row of the sector table.
 struct TSectorRow {
     int Slot = 0;
-    long double LapTime = 0;              // NaN without samples
-    std::vector<long double> Times;       // per sector, NaN where missed
-    std::vector<long double> Losses;      // per sector: time minus the best, NaN where missed
-    long double LossToTheoretical = 0;    // lap time minus the theoretical best, NaN if unknown
+    long double LapTime = 0;            // NaN without samples
+    std::vector<long double> Times;     // per sector, NaN where missed
+    std::vector<long double> Losses;    // per sector: time minus the best, NaN where missed
+    long double LossToTheoretical = 0;  // lap time minus the theoretical best, NaN if unknown
 };
 
 // Every loaded run's sectors, the best of each sector and the theoretical best (their sum).
 struct TSectorTable {
     int SectorCount = 1;
-    std::vector<TSectorRow> Rows;   // by slot, active slots only
-    std::vector<long double> Best;  // per sector, NaN where no run has a time
-    std::vector<int> BestSlot;      // per sector: the slot of the best time, -1 where none
+    std::vector<TSectorRow> Rows;     // by slot, active slots only
+    std::vector<long double> Best;    // per sector, NaN where no run has a time
+    std::vector<int> BestSlot;        // per sector: the slot of the best time, -1 where none
     long double TheoreticalBest = 0;  // NaN unless every sector has a best
 };
 

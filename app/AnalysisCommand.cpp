@@ -2,8 +2,8 @@
 
 #include <QSaveFile>
 #include <charconv>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "analysis/LapPlot.h"
 #include "analysis/Minisectors.h"

@@ -17,14 +17,16 @@ TAnalysisController::TAnalysisController(TFormMain& form) : QObject(&form), form
     // Beside the start/finish line in the "ファイル" menu.
     QList<QAction*> fileActions = form.MenuFile->actions();
     const qsizetype gateAt = fileActions.indexOf(form.ActionSetGate);
-    QAction* before = gateAt >= 0 && gateAt + 1 < fileActions.size() ? fileActions[gateAt + 1] : nullptr;
+    QAction* before =
+        gateAt >= 0 && gateAt + 1 < fileActions.size() ? fileActions[gateAt + 1] : nullptr;
     ActionAddSectorLine = new QAction(tr("セクターラインを追加"), this);
     ActionAddSectorLine->setObjectName(QStringLiteral("ActionAddSectorLine"));
     ActionClearSectors = new QAction(tr("セクターをすべて消去"), this);
     ActionClearSectors->setObjectName(QStringLiteral("ActionClearSectors"));
     form.MenuFile->insertAction(before, ActionAddSectorLine);
     form.MenuFile->insertAction(before, ActionClearSectors);
-    connect(ActionAddSectorLine, &QAction::triggered, this, &TAnalysisController::AddSectorLineClick);
+    connect(ActionAddSectorLine, &QAction::triggered, this,
+            &TAnalysisController::AddSectorLineClick);
     connect(ActionClearSectors, &QAction::triggered, this, &TAnalysisController::ClearSectorsClick);
 
     form.MenuView->addSeparator();
@@ -75,17 +77,19 @@ void TAnalysisController::RunsChanged() {
 
 void TAnalysisController::Refresh() {
     TModel& model = form_.Model();
-    model.Minisectors = minisectors_ > 0 ? MakeMinisectors(model, minisectors_)
-                                         : std::vector<TMinisectorPiece>{};
+    const bool drawn = !model.Minisectors.empty();
+    model.Minisectors =
+        minisectors_ > 0 ? MakeMinisectors(model, minisectors_) : std::vector<TMinisectorPiece>{};
     if (plots_) plots_->Refresh();
     if (table_) table_->Refresh();
-    form_.PaintBoxViewPaint();
+    if (drawn || !model.Minisectors.empty()) form_.PaintBoxViewPaint();
 }
 
 void TAnalysisController::AddSectorLineClick() {
     if (form_.ExportRunning()) return;
     if (!form_.Model().Slots[0].Active) {
-        form_.StatusBar->showMessage(tr("走行データを読み込んでから、走行1の軌跡をクリックしてください。"));
+        form_.StatusBar->showMessage(
+            tr("走行データを読み込んでから、走行1の軌跡をクリックしてください。"));
         return;
     }
     if (static_cast<int>(form_.Model().SectorLines.size()) >= MaxSectorLines) {
@@ -102,8 +106,8 @@ bool TAnalysisController::PickSectorLine(Qt::MouseButton button, int x, int y) {
     TModel& model = form_.Model();
     form_.StatusBar->clearMessage();
     if (button != Qt::LeftButton || !model.Slots[0].Active) return true;
-    const TLatLon at = PixelToLatLon(model, x, y, form_.PaintBoxView->width(),
-                                     form_.PaintBoxView->height());
+    const TLatLon at =
+        PixelToLatLon(model, x, y, form_.PaintBoxView->width(), form_.PaintBoxView->height());
     TGate gate;
     if (!GateAtNearestSample(model.LapDtRecs[0], static_cast<double>(at.Lat),
                              static_cast<double>(at.Lon), gate))
@@ -124,11 +128,13 @@ void TAnalysisController::ClearSectorsClick() {
 void TAnalysisController::ReferenceClick(bool best) {
     form_.Model().DeltaReference = best ? TDeltaReference::Best : TDeltaReference::Slot0;
     Refresh();
+    form_.PaintBoxViewPaint();  // the gaps after the lap lines
 }
 
 void TAnalysisController::PlotsClick() {
     if (!plots_)
-        plots_ = new TLapPlotWindow(form_.Model(), [this](long double t) { form_.SeekTo(t); }, &form_);
+        plots_ = new TLapPlotWindow(
+            form_.Model(), [this](long double t) { form_.SeekTo(t); }, &form_);
     plots_->Refresh();
     plots_->show();
     plots_->raise();

@@ -47,7 +47,8 @@ void TLapPlotWindow::FollowTime() {
 
 void TLapPlotWindow::paintEvent(QPaintEvent*) {
     shownTime_ = model_.CurTime.Load();
-    picture_ = RenderLapPlots(data_, width(), height(), view_, ReferenceMetresAt(data_, shownTime_));
+    picture_ =
+        RenderLapPlots(data_, width(), height(), view_, ReferenceMetresAt(data_, shownTime_));
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
 }
@@ -169,7 +170,7 @@ void TSectorTableWindow::Refresh() {
     table_->setVerticalHeaderLabels(names);
     for (int r = 0; r < last; ++r)
         if (QTableWidgetItem* item = table_->verticalHeaderItem(r))
-            item->setForeground(
-                ToQColor(SlotColors[static_cast<std::size_t>(sectors.Rows[static_cast<std::size_t>(r)].Slot)]));
+            item->setForeground(ToQColor(SlotColors[static_cast<std::size_t>(
+                sectors.Rows[static_cast<std::size_t>(r)].Slot)]));
     table_->resizeColumnsToContents();
 }

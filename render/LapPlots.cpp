@@ -26,7 +26,9 @@ double NiceStep(double span, int parts) {
     return 10 * power;
 }
 
-int Decimals(double step) { return step >= 1 ? 0 : std::clamp(int(std::ceil(-std::log10(step))), 0, 6); }
+int Decimals(double step) {
+    return step >= 1 ? 0 : std::clamp(int(std::ceil(-std::log10(step))), 0, 6);
+}
 
 // Values to rows of a box: the top row is the greatest value.
 struct TValueAxis {
@@ -34,7 +36,8 @@ struct TValueAxis {
     TBox Box;
     int Row(double v) const {
         const long double f = (static_cast<long double>(v) - Min) / (Max - Min);
-        const int row = TruncToInt(std::floor(Box.Bottom - 1 - f * (Box.Bottom - 1 - Box.Top) + 0.5L));
+        const int row =
+            TruncToInt(std::floor(Box.Bottom - 1 - f * (Box.Bottom - 1 - Box.Top) + 0.5L));
         return std::clamp(row, Box.Top, Box.Bottom - 1);
     }
 };
@@ -96,7 +99,8 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
         canvas.SetPenColor(std::fabs(v) < yStep / 2 && withZero ? QColor(Qt::gray) : GridColour());
         canvas.MoveTo(box.Left, row);
         canvas.LineTo(box.Right, row);
-        const QString label = QString::number(std::fabs(v) < yStep / 2 ? 0.0 : v, 'f', Decimals(yStep));
+        const QString label =
+            QString::number(std::fabs(v) < yStep / 2 ? 0.0 : v, 'f', Decimals(yStep));
         canvas.TextOut(box.Left - 6 - canvas.TextWidth(label), row - textHeight / 2, label);
     }
     // Grid and labels of the distance.
@@ -107,7 +111,8 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
         VerticalLine(canvas, x, box.Top, box.Bottom);
         if (xLabels) {
             const QString label = QString::number(m, 'f', Decimals(xStep)) + QStringLiteral(" m");
-            canvas.TextOut(std::max(box.Left, x - canvas.TextWidth(label) / 2), box.Bottom + 4, label);
+            canvas.TextOut(std::max(box.Left, x - canvas.TextWidth(label) / 2), box.Bottom + 4,
+                           label);
         }
     }
     canvas.SetPenColor(SectorColour());
@@ -119,7 +124,8 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
     for (int pass = 0; pass < 2; ++pass)
         for (const TSeriesColumns& s : reduced) {
             if ((s.Slot == data.ReferenceSlot) != (pass == 1)) continue;
-            canvas.SetPenColor(ToQColor(SlotColors[static_cast<std::size_t>(s.Slot % MaxSlotsLimit)]));
+            canvas.SetPenColor(
+                ToQColor(SlotColors[static_cast<std::size_t>(s.Slot % MaxSlotsLimit)]));
             int previous = -1;
             for (int c = 0; c < columns; ++c) {
                 const TPlotColumn& col = s.Columns[static_cast<std::size_t>(c)];
@@ -155,7 +161,8 @@ TLapPlotLayout LapPlotLayout(int width, int height) {
     const int inner = std::max(2, height - MarginTop - MarginBottom - PlotGap);
     const int gapBottom = MarginTop + inner / 2;
     return {{MarginLeft, MarginTop, right, gapBottom},
-            {MarginLeft, gapBottom + PlotGap, right, std::max(gapBottom + PlotGap + 1, height - MarginBottom)}};
+            {MarginLeft, gapBottom + PlotGap, right,
+             std::max(gapBottom + PlotGap + 1, height - MarginBottom)}};
 }
 
 void PlotViewRange(const TLapPlotData& data, TPlotView view, double& x0, double& x1) {

@@ -70,9 +70,9 @@ TEST_F(ReportTest, CsvParsedBack) {
     const QString csv = QString::fromStdString(SectorReport(model, table, TReportFormat::Csv));
     const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 3 + 2);
-    EXPECT_EQ(CsvCells(lines[0]), (QStringList{"name", "lap_time_s", "s1_s", "s2_s", "s3_s", "s4_s",
-                                               "top_speed_kmh", "lowest_speed_kmh",
-                                               "loss_to_theoretical_best_s"}));
+    EXPECT_EQ(CsvCells(lines[0]),
+              (QStringList{"name", "lap_time_s", "s1_s", "s2_s", "s3_s", "s4_s", "top_speed_kmh",
+                           "lowest_speed_kmh", "loss_to_theoretical_best_s"}));
     for (std::size_t r = 0; r < 3; ++r) {
         const QStringList cells = CsvCells(lines[static_cast<int>(r) + 1]);
         ASSERT_EQ(cells.size(), 9);

@@ -68,9 +68,9 @@ TEST(AnalysisCommand, UsageErrors) {
         EXPECT_NE(r.Errors.find(c.says), std::string::npos) << r.Errors;
     }
     const auto help = RunCommand(ProgramPath("kestr2aviHD2"), {"--help"});
-    for (const char* option : {"--sectors N", "--split LAT,LON,BEARING[,WIDTH]", "--report OUT",
-                               "--plot OUT.png", "--plot-size WxH", "--delta-ref slot0|best",
-                               "--minisectors N"})
+    for (const char* option :
+         {"--sectors N", "--split LAT,LON,BEARING[,WIDTH]", "--report OUT", "--plot OUT.png",
+          "--plot-size WxH", "--delta-ref slot0|best", "--minisectors N"})
         EXPECT_NE(help.Output.find(option), std::string::npos) << option;
 }
 
@@ -101,10 +101,11 @@ TEST(AnalysisCommand, BesideTheFrameBothAreWrittenAndTheFrameIsUnchanged) {
     const std::string framed = (runs.dir / "framed.png").string();
     const std::string report = (runs.dir / "r.json").string();
     const std::string plot = (runs.dir / "p.png").string();
-    ASSERT_EQ(RunCommand(ProgramPath("kestr2aviHD2"), {"--frame", plain, runs.a, runs.b}).ExitCode, 0);
-    const auto r = RunCommand(ProgramPath("kestr2aviHD2"), {"--frame", framed, "--report", report,
-                                                            "--sectors", "4", "--plot", plot,
-                                                            "--delta-ref", "slot0", runs.a, runs.b});
+    ASSERT_EQ(RunCommand(ProgramPath("kestr2aviHD2"), {"--frame", plain, runs.a, runs.b}).ExitCode,
+              0);
+    const auto r = RunCommand(ProgramPath("kestr2aviHD2"),
+                              {"--frame", framed, "--report", report, "--sectors", "4", "--plot",
+                               plot, "--delta-ref", "slot0", runs.a, runs.b});
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(ReadFile(framed), ReadFile(plain));
     EXPECT_NE(ReadFile(report).find("\"theoretical_best_s\": 22.500"), std::string::npos);

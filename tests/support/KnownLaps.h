@@ -20,7 +20,9 @@ inline constexpr double LapMetres = 400;
 inline constexpr double Step = 0.3;  // seconds between samples
 inline const double MetresPerDegree = static_cast<double>(EarthRadius * Pi / 180.0L);
 
-inline double LonAt(double x) { return Lon0 + x / (MetresPerDegree * std::cos(Lat0 * Pi / 180.0L)); }
+inline double LonAt(double x) {
+    return Lon0 + x / (MetresPerDegree * std::cos(Lat0 * Pi / 180.0L));
+}
 inline double LatAt(double y) { return Lat0 + y / MetresPerDegree; }
 
 // A lap at `speed1` metres a second up to `change` metres, `speed2` after it. `aside(x)` moves the
