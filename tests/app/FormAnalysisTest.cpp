@@ -80,13 +80,16 @@ TEST(FormAnalysis, SectorLinesByClickAndTheTableFollowing) {
     w.AddLineAt(200);
     w.AddLineAt(100);
     ASSERT_EQ(w.form.Model().SectorLines.size(), 2u);
+    // A click takes the trace's sample nearest to it (6 m apart here).
     const TGate& first = w.form.Model().SectorLines[0];
-    EXPECT_NEAR((first.Lon1 + first.Lon2) / 2, knownlaps::LonAt(100), 2e-5);
+    const double lineX =
+        ((first.Lon1 + first.Lon2) / 2 - knownlaps::Lon0) / (knownlaps::LonAt(1) - knownlaps::Lon0);
+    EXPECT_NEAR(lineX, 100, 3.1);
     EXPECT_EQ(table->columnCount(), 5);
-    // S1 (to 100 m): A 5 s, the best, marked; B 10 s.
-    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("5.000"));
+    // S1 (to the line near 100 m): A about 5 s, the best, marked; B about 10 s.
+    EXPECT_EQ(table->item(0, 1)->text(), QString::number(A.TimeAt(lineX), 'f', 3));
     EXPECT_TRUE(table->item(0, 1)->font().bold());
-    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("10.000"));
+    EXPECT_EQ(table->item(1, 1)->text(), QString::number(B.TimeAt(lineX), 'f', 3));
     EXPECT_FALSE(table->item(1, 1)->font().bold());
     EXPECT_EQ(table->verticalHeaderItem(2)->text(), QStringLiteral("理論ベスト"));
     EXPECT_EQ(table->item(0, 1)->foreground().color(), QColor(255, 0, 0));
@@ -146,11 +149,15 @@ TEST(FormAnalysis, PlotsSeekZoomAndPan) {
     EXPECT_GT(plots->View().X0, zoomed.X0);
     EXPECT_EQ(w.form.Model().CurTime.Load(), time);  // a drag does not seek
 
+    // The wheel back out shows the whole lap again.
+    formtest::Wheel(plots, QPoint(x, 100), -1200);
+    EXPECT_FALSE(plots->View().X1 > plots->View().X0);
+
     // The cursor follows the time: the picture changes when the time moves.
-    plots->repaint();
+    plots->grab();
     const QImage at = plots->Picture();
     w.form.SeekTo(time + 1);
-    plots->repaint();
+    plots->grab();
     EXPECT_NE(plots->Picture(), at);
 }
 
