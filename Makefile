@@ -44,8 +44,8 @@ demo: programs
 gui: programs
 	$(BUILD)/bin/kestr2aviHD2 --course samples/circuit.pth $(SAMPLE_RUNS)
 
-# README's two pictures, made by the program itself: the window with the sample laps at a chosen
-# moment, and the export frame of that moment (`--frame`).
+# README's pictures, made by the program itself: the window with the sample laps at a chosen
+# moment, the export frame of that moment (`--frame`), and the gap and speed plots (`--plot`).
 PICTURE_TIME ?= 30
 
 pictures: programs
@@ -53,6 +53,7 @@ pictures: programs
 	$(BUILD)/bin/window_picture docs/window.png $(PICTURE_TIME) samples/circuit.pth $(SAMPLE_RUNS)
 	$(BUILD)/bin/kestr2aviHD2 --frame docs/frame.png --time $(PICTURE_TIME) \
 		--course samples/circuit.pth $(SAMPLE_RUNS)
+	$(BUILD)/bin/kestr2aviHD2 --plot docs/plots.png --sectors 4 $(SAMPLE_RUNS)
 
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target k2a_benchmarks

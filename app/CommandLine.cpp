@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/AnalysisCommand.h"
 #include "coursemap/ViewControls.h"
 #include "export/MediaWriter.h"
 
@@ -56,14 +57,37 @@ struct TOptionDef {
     QString valueName;  // empty: a switch
 };
 const TOptionDef OptionDefs[] = {
-    {{"h", "help"}, {}},    {{"version"}, {}},          {{"export"}, "OUT"},
-    {{"frame"}, "OUT"},     {{"list-compressors"}, {}}, {{"course"}, "MAP"},
-    {{"speed"}, "S"},       {{"compressor"}, "CODE"},   {{"quality"}, "Q"},
-    {{"zoom"}, "Z"},        {{"decel"}, "on|off"},      {{"time"}, "S"},
-    {{"progress"}, {}},     {{"laps"}, "best|all|N"},   {{"gate"}, "LAT,LON,BEARING"},
-    {{"write-dtb"}, "DIR"}, {{"delta"}, "on|off"},      {{"codec"}, "NAME"},
-    {{"fps"}, "RATE"},      {{"transparent"}, {}},      {{"onto"}, "CAMERA"},
-    {{"sync"}, "SECONDS"},  {{"pip"}, "LAYOUT"},        {{"span"}, "runs|video"},
+    {{"h", "help"}, {}},
+    {{"version"}, {}},
+    {{"export"}, "OUT"},
+    {{"frame"}, "OUT"},
+    {{"list-compressors"}, {}},
+    {{"course"}, "MAP"},
+    {{"speed"}, "S"},
+    {{"compressor"}, "CODE"},
+    {{"quality"}, "Q"},
+    {{"zoom"}, "Z"},
+    {{"decel"}, "on|off"},
+    {{"time"}, "S"},
+    {{"progress"}, {}},
+    {{"laps"}, "best|all|N"},
+    {{"gate"}, "LAT,LON,BEARING"},
+    {{"write-dtb"}, "DIR"},
+    {{"delta"}, "on|off"},
+    {{"codec"}, "NAME"},
+    {{"fps"}, "RATE"},
+    {{"transparent"}, {}},
+    {{"onto"}, "CAMERA"},
+    {{"sync"}, "SECONDS"},
+    {{"pip"}, "LAYOUT"},
+    {{"span"}, "runs|video"},
+    {{"sectors"}, "N"},
+    {{"split"}, "LAT,LON,BEARING"},
+    {{"report"}, "OUT"},
+    {{"plot"}, "OUT"},
+    {{"plot-size"}, "WxH"},
+    {{"delta-ref"}, "slot0|best"},
+    {{"minisectors"}, "N"},
     {{"lang"}, "ja|en"},
 };
 
@@ -297,10 +321,15 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     }
     cl.Transparent = parser.isSet("transparent");
     if (!ParseOnto(parser, cl, error)) return std::nullopt;
+    if (!ParseAnalysisOptions(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
     if (cl.Mode == TCommandLine::TMode::Export && cl.Runs.empty()) {
         error = "--export needs at least one RUN.dtb";
+        return std::nullopt;
+    }
+    if (cl.Mode == TCommandLine::TMode::Analysis && cl.Runs.empty()) {
+        error = "--report and --plot need at least one RUN.dtb";
         return std::nullopt;
     }
     if (cl.Mode == TCommandLine::TMode::WriteDtb && cl.Runs.empty()) {
@@ -327,8 +356,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
 bool WantsNoWindow(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--") break;
-        for (const char* name :
-             {"export", "frame", "list-compressors", "write-dtb", "h", "help", "version"}) {
+        for (const char* name : {"export", "frame", "list-compressors", "write-dtb", "report",
+                                 "plot", "h", "help", "version"}) {
             for (const std::string dashes : {"-", "--"}) {
                 const std::string option = dashes + name;
                 if (a == option || a.rfind(option + "=", 0) == 0) return true;
@@ -364,6 +393,10 @@ std::string UsageText(const std::string& p) {
            "camera video\n"
            "A RUN may also be a camera video with GPS (GoPro MP4/MOV/LRV): its laps are cut from\n"
            "the camera's own GPS, its chapters (GX01nnnn.MP4, GX02nnnn.MP4 ...) read as one.\n"
+           "  " +
+           p +
+           " --report OUT.csv|.json|.txt [--plot OUT.png] [options] RUN.dtb ...   sector times "
+           "and plots\n"
            "Options:\n"
            "  --course MAP.pth     course map drawn under the runs\n"
            "  --speed S            playback factor: 0.5, 1, 2, 4 or 8 (default 1)\n"
@@ -408,6 +441,18 @@ std::string UsageText(const std::string& p) {
            "                       br,40,60); or full: the whole picture, background transparent\n"
            "  --span runs|video    the runs with 3 s before and after (default), or the whole "
            "video\n"
+           "  --sectors N          cut the lap into N sectors of equal distance along the first\n"
+           "                       run's lap (2 to 50)\n"
+           "  --split LAT,LON,BEARING[,WIDTH]   a sector line across the track at that point\n"
+           "                       (repeatable, in lap order; default: the session file's)\n"
+           "  --report OUT         the sector report: .csv, .json or .txt; alone it is written\n"
+           "                       and the program ends, with --export or --frame both are made\n"
+           "  --plot OUT.png       the gap and speed plots along the lap\n"
+           "  --plot-size WxH      size of the plots' picture (default 1600x900)\n"
+           "  --delta-ref slot0|best   the gaps' reference: the first run (default) or the\n"
+           "                       fastest loaded lap\n"
+           "  --minisectors N      the lap cut into N pieces, each drawn over the traces in the\n"
+           "                       colour of the run fastest through it (2 to 200)\n"
            "  --lang ja|en         the window's language for this run (default: the one chosen\n"
            "                       in the window, else Japanese for a Japanese or C locale and\n"
            "                       English for any other)\n"

@@ -11,7 +11,7 @@
 
 // What the program was asked to do on its command line.
 struct TCommandLine {
-    enum class TMode { Window, Export, Frame, ListCompressors, WriteDtb, Help, Version };
+    enum class TMode { Window, Export, Frame, ListCompressors, WriteDtb, Analysis, Help, Version };
     TMode Mode = TMode::Window;
     std::string Output;               // --export OUT.avi or --frame OUT.png
     std::vector<std::string> Runs;    // RUN.dtb ..., in slot order
@@ -39,6 +39,14 @@ struct TCommandLine {
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]
     std::string WriteDtbDir;    // --write-dtb DIR
     std::string Lang;           // --lang ja|en: the window's language for this run
+    // Where the time goes (TMode::Analysis when neither --export nor --frame is given).
+    int Sectors = 0;                                    // --sectors N (2 to 50)
+    std::vector<TGate> Splits;                          // --split LAT,LON,BEARING[,WIDTH] ...
+    std::string Report;                                 // --report OUT.csv|.json|.txt
+    std::string Plot;                                   // --plot OUT.png
+    int PlotWidth = 1600, PlotHeight = 900;             // --plot-size WxH
+    TDeltaReference DeltaRef = TDeltaReference::Slot0;  // --delta-ref slot0|best
+    int Minisectors = 0;                                // --minisectors N (0: off)
 };
 
 // Parses the arguments after the program name (Qt's own options already taken by the

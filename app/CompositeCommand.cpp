@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AnalysisCommand.h"
 #include "app/Headless.h"
 #include "camera/AutoSync.h"
 #include "composite/CompositeRun.h"
@@ -14,6 +15,10 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }

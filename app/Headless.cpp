@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <new>
 
+#include "app/AnalysisCommand.h"
 #include "camera/CameraGps.h"
 #include "coursemap/CourseMap.h"
 #include "export/AviWriter.h"
@@ -99,6 +100,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     model.DecelDisplay = cl.Decel;
     model.LapDeltaDisplay = cl.Delta;
     model.PlaySpeed = cl.Speed;
+    ApplyAnalysisOptions(model, cl);
     return ExitDone;
 }
 
@@ -118,6 +120,10 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }
@@ -210,6 +216,10 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return s;
+    }
+    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AnalysisController.h"
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
 #include "app/MainWindowFiles.h"
@@ -103,6 +104,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     PaintBoxView->setFocusPolicy(Qt::ClickFocus);
     PaintBoxView->setFocus();
     FormCreate();
+    analysis_ = new TAnalysisController(*this);
 }
 
 TFormMain::~TFormMain() = default;
@@ -411,6 +413,7 @@ void TFormMain::ShowSlots() {
                                : QStringLiteral("."));
         Label[k]->adjustSize();
     }
+    if (analysis_) analysis_->RunsChanged();
 }
 
 bool TFormMain::LoadRun(const QString& path) {

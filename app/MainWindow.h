@@ -27,6 +27,7 @@ class TLanguageController;
 class TOutputController;
 class TPlaybackController;
 class TSessionsController;
+class TAnalysisController;
 
 // The map view: paints through the form and reports clicks to it.
 class TPaintBox : public QWidget {
@@ -176,6 +177,11 @@ class TFormMain : public QWidget {
     TCompositeController* Composite = nullptr;  // "出力": onto the camera video
     TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
     TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
+    // Moves the time there as the time slider does (the analysis plots seek with it).
+    void SeekTo(long double time);
+    // Sectors, minisectors, the gaps' reference, the plots and the sector table
+    // (AnalysisController.cpp).
+    TAnalysisController& Analysis() { return *analysis_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,4 +202,5 @@ class TFormMain : public QWidget {
     TFormPlaces places_;
     TExportRun exportRun_{model_, AviWriter};
     bool closeAfterExport_ = false;
+    TAnalysisController* analysis_ = nullptr;  // owned as a child object
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "app/MainWindow.h"
 #include "app/UserPreferences.h"
@@ -196,6 +197,17 @@ void TPlaybackController::SliderTimeChange(int position) {
         return;
     }
     const long double time = TTimeSliderScale(model.EndTime).Time(position);
+    if (playback_.Playing())  // playing on from the new place
+        playback_.Play(time, model.PlaySpeed, model.EndTime, playbackClock_->NowNs());
+    ShowMoment(time);
+}
+
+void TFormMain::SeekTo(long double time) { Player->SeekTo(time); }
+
+void TPlaybackController::SeekTo(long double time) {
+    const TModel& model = form_.Model();
+    if (form_.ExportRunning() || model.LapDtCount == 0 || std::isnan(time)) return;
+    time = std::clamp(time, 0.0L, model.EndTime);
     if (playback_.Playing())  // playing on from the new place
         playback_.Play(time, model.PlaySpeed, model.EndTime, playbackClock_->NowNs());
     ShowMoment(time);

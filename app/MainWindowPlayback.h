@@ -47,6 +47,8 @@ class TPlaybackController : public QObject {
     void SetPlaybackLocked(bool locked);
     // The slider and the time in the status bar, from CurTime and EndTime.
     void ShowPlaybackTime();
+    // Moves the time there as the time slider does, playing on from there when playing.
+    void SeekTo(long double time);
 
   private:
     // CurTime moved to `time` as a click leaves it: every state at the time, view centred.

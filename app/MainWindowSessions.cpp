@@ -88,6 +88,7 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
                                 : Text(laps.Path + ": " + r.Message));
             break;
         }
+        TakeFileSectorLines(model, laps.Session);
         form_.ShowRunAdded(slot);
         added = true;
     }

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "app/AnalysisController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowFiles.h"
 #include "app/MainWindowPlayback.h"
@@ -16,6 +17,7 @@
 
 void TFormMain::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (Sessions->PickGate(button, x, y)) return;
+    if (analysis_->PickSectorLine(button, x, y)) return;
     if (button != Qt::LeftButton) return;
     if (!model_.Slots[0].Active) return;
     if (ExportRunning()) return;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalysisCommand.h"
+#include "app/AnalysisController.h"
 #include "app/CommandLine.h"
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
@@ -32,6 +34,7 @@ int RunWindow(const TCommandLine& cl, const TEdition& edition) {
         form.LoadRun(QString::fromStdString(run));
     }
     if (!cl.CourseMap.empty()) form.LoadCourseMapFile(QString::fromStdString(cl.CourseMap));
+    form.Analysis().TakeCommandLine(cl);
     form.show();
     return QApplication::exec();
 }
@@ -85,6 +88,8 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
             return RunListCompressors(edition);
         case TCommandLine::TMode::WriteDtb:
             return RunWriteDtb(*cl, edition);
+        case TCommandLine::TMode::Analysis:
+            return RunAnalysis(*cl, edition);
         case TCommandLine::TMode::Window:
             break;
     }

@@ -55,6 +55,7 @@ void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame) {
     DrawScaleBar(canvas, model, exportFrame);
     for (int k = slotCount - 1; k >= 0; --k)
         if (model.Slots[k].Active) DrawTrace(canvas, model, k, ToQColor(SlotColors[k]));
+    if (!model.Minisectors.empty()) DrawMinisectors(canvas, model);
     for (int k = slotCount - 1; k >= 0; --k) {
         if (!model.Slots[k].Active) continue;
         const TLapDtState& state = model.SlotStates[k];

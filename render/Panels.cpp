@@ -146,6 +146,7 @@ void DrawTimeTexts(TCanvas& canvas, const TModel& model) {
     canvas.SetBrushColor(Qt::white);
     const int tw = canvas.TextWidth(time), th = canvas.TextHeight(time);
     canvas.TextOut(w - TextMargin - tw, TextMargin, time);
+    const int referenceSlot = model.LapDeltaDisplay ? DeltaReferenceSlot(model) : -1;
     for (int k = 0; k < SlotCount(model); ++k) {
         if (!model.Slots[k].Active) continue;
         const TLapDtRec* run = RunOfSlot(model, k);
@@ -153,7 +154,7 @@ void DrawTimeTexts(TCanvas& canvas, const TModel& model) {
         canvas.SetFontColor(ToQColor(SlotColors[k]));
         canvas.TextOut(TextMargin, Step(TextMargin, k, th + LapLineGap),
                        FormatLapLine(run->Duration, run->MaxSpeed));
-        if (model.LapDeltaDisplay && k > 0) DrawLapDelta(canvas, model, k, *run, th);
+        if (model.LapDeltaDisplay && k != referenceSlot) DrawLapDelta(canvas, model, k, *run, th);
     }
     canvas.SetFontPixelSize(savedSize);
     canvas.SetFontColor(Qt::black);

@@ -71,6 +71,37 @@ QPoint MarkerOffset(long double heading, long double thetaDeg, long double lengt
     return {TruncToInt(length * std::sin(angle)), TruncToInt(length * std::cos(angle))};
 }
 
+void DrawMinisectors(TCanvas& canvas, const TModel& model) {
+    const TPlotter project(model, canvas);
+    // The markers after this take the pen as the traces leave it.
+    const QColor savedColour = canvas.PenColor();
+    const int savedWidth = canvas.PenWidth();
+    const TPenStyle savedStyle = canvas.PenStyle();
+    canvas.SetPenWidth(MinisectorPenWidth);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    for (const TMinisectorPiece& piece : model.Minisectors) {
+        if (piece.Slot < 0 || piece.Slot >= MaxSlotsLimit) continue;
+        canvas.SetPenColor(ToQColor(SlotColors[static_cast<std::size_t>(piece.Slot)]));
+        bool broken = true;
+        for (const TPathPoint& point : piece.Points) {
+            if (!Finite(point.Lat, point.Lon)) {
+                broken = true;
+                continue;
+            }
+            // Points beyond the view are drawn too: the canvas clips the lines that leave it.
+            const TPixel p = project.Pixel(point.Lat, point.Lon);
+            if (broken)
+                canvas.MoveTo(p.X, p.Y);
+            else
+                canvas.LineTo(p.X, p.Y);
+            broken = false;
+        }
+    }
+    canvas.SetPenColor(savedColour);
+    canvas.SetPenWidth(savedWidth);
+    canvas.SetPenStyle(savedStyle);
+}
+
 void DrawCourseMap(TCanvas& canvas, const TModel& model) {
     const TPlotter project(model, canvas);
     for (const TPathRec& path : model.PathRecs) {

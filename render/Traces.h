@@ -26,6 +26,11 @@ void DrawCourseMap(TCanvas& canvas, const TModel& model);
 // first sample's heading.
 void DrawTrace(TCanvas& canvas, const TModel& model, int slot, QColor colour);
 
+// The minisectors (TModel::Minisectors): each piece of the course in its fastest run's colour,
+// MinisectorPenWidth wide, over the traces.
+inline constexpr int MinisectorPenWidth = 4;
+void DrawMinisectors(TCanvas& canvas, const TModel& model);
+
 // A 5 x 5 disc at the position with a wedge trailing behind it.
 void DrawMarker(TCanvas& canvas, const TModel& model, QColor colour, long double lat,
                 long double lon, long double heading);

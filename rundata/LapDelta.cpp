@@ -171,6 +171,14 @@ long double TLapDeltaTrace::TimeAt(const TLapDtRec& reference, TPlace place) {
     return a.ElapsedSec + static_cast<long double>(place.Along) * (b.ElapsedSec - a.ElapsedSec);
 }
 
+double TLapDeltaTrace::TrackAt(TPlace place) const {
+    if (place.Segment < 0 || static_cast<std::size_t>(place.Segment) + 1 >= points_.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double a = points_[static_cast<std::size_t>(place.Segment)].Track;
+    const double b = points_[static_cast<std::size_t>(place.Segment) + 1].Track;
+    return a + place.Along * (b - a);
+}
+
 void TLapDeltaMatch::Restart(const TLapDeltaTrace& trace) {
     nextSample_ = 0;
     segment_ = 0;
@@ -204,7 +212,10 @@ long double TLapDeltaMatch::Gap(const TLapDeltaTrace& trace, const TLapDtRec& re
     }
     lastTime_ = t;
 
-    if (reference.Samples.size() == 1) return t - reference.Samples.front().ElapsedSec;
+    if (reference.Samples.size() == 1) {
+        lastPlace_ = {};
+        return t - reference.Samples.front().ElapsedSec;
+    }
 
     // Carry the match forward along the run's path up to t.
     const int end = SamplesUpTo(run, t, nextSample_);
@@ -228,6 +239,7 @@ long double TLapDeltaMatch::Gap(const TLapDeltaTrace& trace, const TLapDtRec& re
     const double moved = Distance(x - matchX_, y - matchY_);
     const TLapDeltaTrace::TPlace found =
         trace.Nearest(x, y, segment_, LapDeltaWindowMetres + 2 * moved, moved);
+    lastPlace_ = found;
     if (found.Segment < 0) return std::numeric_limits<long double>::quiet_NaN();
     return t - TLapDeltaTrace::TimeAt(reference, found);
 }

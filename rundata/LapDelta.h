@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -51,6 +52,11 @@ class TLapDeltaTrace {
     TPlace Nearest(double x, double y, int from, double window, double ahead) const;
     // The time at which `reference` passed the place.
     static long double TimeAt(const TLapDtRec& reference, TPlace place);
+    // Metres of track from the first usable sample to the place, and to sample i.
+    double TrackAt(TPlace place) const;
+    double Track(std::size_t i) const { return points_[i].Track; }
+    // Whether sample i has a usable position.
+    bool UsableAt(std::size_t i) const { return !std::isnan(points_[i].X); }
     // The trace's first usable position (where a search starts).
     double StartX() const { return startX_; }
     double StartY() const { return startY_; }
@@ -94,6 +100,8 @@ class TLapDeltaMatch {
                     long double time);
     // Forget the matches (the reference changed).
     void Reset() { key_ = {}; }
+    // The place of the reference the last gap was measured at (Segment -1 when it had none).
+    TLapDeltaTrace::TPlace LastPlace() const { return lastPlace_; }
 
   private:
     void Restart(const TLapDeltaTrace& trace);
@@ -104,6 +112,7 @@ class TLapDeltaMatch {
     int segment_ = 0;                  // the segment of the last match
     double matchX_ = 0, matchY_ = 0;   // the run's position at the last match
     std::vector<double> runX_, runY_;  // the run's samples in the trace's frame
+    TLapDeltaTrace::TPlace lastPlace_;
 };
 
 // The gaps of every slot to slot 0, with their search state kept between frames.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editions/Edition.h"
+#include "rundata/Gate.h"
 #include "rundata/LapData.h"
 #include "rundata/LapDelta.h"
 
@@ -37,6 +38,15 @@ class TSharedTime {
   private:
     mutable std::mutex mutex_;
     long double value_ = 0;
+};
+
+enum class TDeltaReference { Slot0, Best };
+
+// One piece of the course (a stretch of the reference lap) and the slot that was fastest through
+// it.
+struct TMinisectorPiece {
+    std::vector<TPathPoint> Points;
+    int Slot = 0;
 };
 
 // The program-wide values: the loaded runs, the display slots and their states, the current and
@@ -81,6 +91,14 @@ struct TModel {
     // Where the gaps' searches got to, kept between frames so that a replay costs little; the gaps
     // themselves depend on the time alone, so drawing may update this on a const model.
     mutable TLapDeltas LapDeltas;
+    // The run the gaps are measured to: slot 0's, or the fastest loaded lap.
+    TDeltaReference DeltaReference = TDeltaReference::Slot0;
+
+    // Sector lines in lap order (from the command line, the session file or the window).
+    std::vector<TGate> SectorLines;
+    // The minisectors drawn over the traces, each piece of the course in its fastest run's colour;
+    // none when they are off. Made by the analysis when the runs or the count change.
+    std::vector<TMinisectorPiece> Minisectors;
 
     std::int32_t SavedCodecIndex = 0;  // compressor list position read from the settings file
     std::string DocumentsDir;          // the user's documents folder, no trailing separator

@@ -1,6 +1,7 @@
 #include "rundata/Slots.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "rundata/LapState.h"
 #include "rundata/Motion.h"
@@ -43,4 +44,9 @@ const TLapDtRec* RunOfSlot(const TModel& model, int slot) {
     const int run = model.Slots[static_cast<std::size_t>(slot)].LapIndex;
     if (run < 0 || static_cast<std::size_t>(run) >= model.LapDtRecs.size()) return nullptr;
     return &model.LapDtRecs[static_cast<std::size_t>(run)];
+}
+
+long double RunSeconds(const TLapDtRec& run) {
+    if (run.Samples.empty()) return std::numeric_limits<long double>::quiet_NaN();
+    return run.Samples.back().ElapsedSec - run.Samples.front().ElapsedSec;
 }

@@ -11,3 +11,6 @@ void RemoveSlot(TModel& model, int pos);
 
 // The run shown in `slot`, or nullptr when `slot` is no slot or shows no loaded run.
 const TLapDtRec* RunOfSlot(const TModel& model, int slot);
+
+// The run's length in seconds: its last sample's time minus its first's; NaN without samples.
+long double RunSeconds(const TLapDtRec& run);

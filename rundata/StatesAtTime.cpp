@@ -1,5 +1,6 @@
 #include "rundata/StatesAtTime.h"
 
+#include <cmath>
 #include <limits>
 
 #include "rundata/LapState.h"
@@ -18,12 +19,31 @@ void BringStatesToTime(TModel& model, long double time) {
     }
 }
 
+int DeltaReferenceSlot(const TModel& model) {
+    if (RunOfSlot(model, 0) == nullptr || !model.Slots[0].Active) return -1;
+    if (model.DeltaReference == TDeltaReference::Slot0) return 0;
+    int best = 0;
+    long double bestSeconds = RunSeconds(*RunOfSlot(model, 0));
+    for (int slot = 1; slot < model.MaxSlots && slot < MaxSlotsLimit; ++slot) {
+        const TLapDtRec* run = RunOfSlot(model, slot);
+        if (run == nullptr || !model.Slots[static_cast<std::size_t>(slot)].Active) continue;
+        const long double seconds = RunSeconds(*run);
+        if (seconds < bestSeconds || (std::isnan(bestSeconds) && !std::isnan(seconds))) {
+            best = slot;
+            bestSeconds = seconds;
+        }
+    }
+    return best;
+}
+
 long double SlotLapDelta(const TModel& model, int slot, long double time) {
-    const TLapDtRec* reference = RunOfSlot(model, 0);
-    if (slot <= 0 || slot >= model.MaxSlots || slot >= MaxSlotsLimit || reference == nullptr ||
-        !model.Slots[0].Active || !model.Slots[static_cast<std::size_t>(slot)].Active)
+    const int referenceSlot = DeltaReferenceSlot(model);
+    if (referenceSlot < 0 || slot == referenceSlot || slot < 0 || slot >= model.MaxSlots ||
+        slot >= MaxSlotsLimit || !model.Slots[static_cast<std::size_t>(slot)].Active)
         return std::numeric_limits<long double>::quiet_NaN();
+    const TLapDtRec* reference = RunOfSlot(model, referenceSlot);
     const TLapDtRec* run = RunOfSlot(model, slot);
-    if (run == nullptr) return std::numeric_limits<long double>::quiet_NaN();
+    if (reference == nullptr || run == nullptr)
+        return std::numeric_limits<long double>::quiet_NaN();
     return model.LapDeltas.Gap(*reference, *run, slot, time);
 }

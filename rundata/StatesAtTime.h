@@ -7,6 +7,10 @@
 // on the view and by every export frame. Does nothing without a run in slot 0.
 void BringStatesToTime(TModel& model, long double time);
 
-// The gap of slot `slot`'s run to slot 0's run at `time` (LapDelta.h); NaN for slot 0, an inactive
-// slot or no gap.
+// The slot whose run the gaps are measured to: slot 0, or with TDeltaReference::Best the slot of
+// the shortest run (the first of equal ones); -1 without a run in slot 0.
+int DeltaReferenceSlot(const TModel& model);
+
+// The gap of slot `slot`'s run to the reference run at `time` (LapDelta.h); NaN for the reference
+// slot, an inactive slot or no gap.
 long double SlotLapDelta(const TModel& model, int slot, long double time);

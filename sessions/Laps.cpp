@@ -12,37 +12,6 @@ using sessiongeo::TPoint;
 
 namespace {
 
-double Dot(TPoint a, TPoint b) { return a.X * b.X + a.Y * b.Y; }
-
-// The gate on the plane tangent at its middle.
-struct TGateFrame {
-    explicit TGateFrame(const TGate& g) : Plane((g.Lat1 + g.Lat2) / 2, (g.Lon1 + g.Lon2) / 2) {
-        const TPoint a = Plane.At(g.Lat1, g.Lon1), b = Plane.At(g.Lat2, g.Lon2);
-        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
-        Valid = length > 0 && std::isfinite(length);
-        if (!Valid) return;
-        HalfLength = length / 2;
-        Along = {(b.X - a.X) / length, (b.Y - a.Y) / length};
-        Normal = {-Along.Y, Along.X};
-        Directed = std::isfinite(g.Bearing);
-        if (Directed) {
-            const double rad = g.Bearing * sessiongeo::DegToRad;
-            if (Dot(Normal, {std::sin(rad), std::cos(rad)}) < 0) Normal = {-Normal.X, -Normal.Y};
-        }
-    }
-    // Metres from the gate segment.
-    double Distance(TPoint p) const {
-        const double t = std::clamp(Dot(p, Along), -HalfLength, HalfLength);
-        return std::hypot(p.X - t * Along.X, p.Y - t * Along.Y);
-    }
-
-    sessiongeo::TPlane Plane;
-    bool Valid = false;
-    bool Directed = false;
-    double HalfLength = 0;
-    TPoint Along, Normal;
-};
-
 // Where a sample at time `t` would be: interpolated between the samples around it.
 TSessionSample SampleAt(const std::vector<TSessionSample>& samples, long double t) {
     const auto it =
@@ -141,9 +110,10 @@ TLapSplit SplitByLapNumbers(const TSession& session) {
         }
         long double f = 1;  // on the sample that has the new number, unless the gate says better
         if (frame->Valid) {
-            const TPoint p = frame->Plane.At(samples[i - 1].Lat, samples[i - 1].Lon);
-            const TPoint q = frame->Plane.At(samples[i].Lat, samples[i].Lon);
-            const double sp = Dot(p, frame->Normal), sq = Dot(q, frame->Normal);
+            const TGateFrame::TPoint p = frame->At(samples[i - 1].Lat, samples[i - 1].Lon);
+            const TGateFrame::TPoint q = frame->At(samples[i].Lat, samples[i].Lon);
+            const double sp = TGateFrame::Dot(p, frame->Normal);
+            const double sq = TGateFrame::Dot(q, frame->Normal);
             if (sp < 0 && sq >= 0) f = sp / (sp - sq);
         }
         split.Crossings.push_back(samples[i - 1].Time +
@@ -206,46 +176,9 @@ void AddDistances(std::vector<TLapDtSample>& samples) {
 }  // namespace
 
 std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate) {
-    std::vector<long double> crossings;
-    const TGateFrame frame(gate);
-    if (!frame.Valid || samples.size() < 2) return crossings;
-    double direction = 1;  // for a gate without a bearing: fixed by its first crossing
-    bool directed = frame.Directed;
-    bool armed = true;
-    TPoint p = frame.Plane.At(samples[0].Lat, samples[0].Lon);
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        const TPoint q = frame.Plane.At(samples[i].Lat, samples[i].Lon);
-        if (armed) {
-            double sp = Dot(p, frame.Normal), sq = Dot(q, frame.Normal);
-            if (!directed && sp > 0 && sq <= 0) {
-                sp = -sp;
-                sq = -sq;
-                direction = -1;
-            } else {
-                sp *= direction;
-                sq *= direction;
-            }
-            if (sp < 0 && sq >= 0) {
-                const double f = sp / (sp - sq);
-                const double along =
-                    Dot(p, frame.Along) + f * (Dot(q, frame.Along) - Dot(p, frame.Along));
-                if (std::fabs(along) <= frame.HalfLength) {
-                    crossings.push_back(samples[i - 1].Time +
-                                        static_cast<long double>(f) *
-                                            (samples[i].Time - samples[i - 1].Time));
-                    armed = false;
-                    directed = true;
-                } else if (!directed) {
-                    direction = 1;  // not a crossing of the segment: no direction taken
-                }
-            } else if (!directed) {
-                direction = 1;
-            }
-        }
-        if (!armed && frame.Distance(q) > GateRearmMetres) armed = true;
-        p = q;
-    }
-    return crossings;
+    return GateCrossingsOf(gate, samples.size(), [&samples](std::size_t i) {
+        return TGatePathPoint{samples[i].Time, samples[i].Lat, samples[i].Lon};
+    });
 }
 
 TLapSplit SplitLaps(const TSession& session, const TGate* fallback, TGateSource fallbackSource) {

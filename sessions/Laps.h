@@ -37,9 +37,6 @@ struct TLapSplit {
     double NearestHeading = NoValue;
 };
 
-// A crossing counts only after the path has been this far from the gate since the one before.
-inline constexpr double GateRearmMetres = 50.0;
-
 // Crossings of `gate` in its direction, interpolated between the samples on either side.
 std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate);
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rundata/Gate.h"
+
 // A session recorded by another logger (a phone app, a GPS receiver, a VBOX): timed samples of a
 // whole outing, the start/finish gate or lap numbers the file carries, and what the reader had to
 // repair. Readers of each format fill it (SessionReaders.h); lap splitting cuts it (Laps.h).
@@ -26,18 +28,6 @@ struct TSessionSample {
     int Lap = -1;             // the file's lap number; -1 where it has none (before the first line)
     double CameraTime = NoValue;  // seconds into the camera's recording, for a camera's own GPS
 };
-
-// A start/finish line: a segment across the track. Crossing it in the direction of travel
-// `Bearing` (compass degrees) starts a lap; with no bearing, the first crossing's direction counts.
-struct TGate {
-    double Lat1 = 0, Lon1 = 0, Lat2 = 0, Lon2 = 0;
-    double Bearing = NoValue;
-};
-
-inline constexpr double DefaultGateWidth = 30.0;  // metres
-
-// The gate across the track at a point, at right angles to the direction of travel.
-TGate GateAcross(double lat, double lon, double bearing, double width = DefaultGateWidth);
 
 enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox, Fit, TrackAddict, RaceRender, Gpmf };
 
@@ -63,6 +53,7 @@ struct TSession {
     TSessionFormat Format = TSessionFormat::Unknown;
     std::vector<TSessionSample> Samples;  // times strictly increasing once the session is closed
     std::optional<TGate> FileGate;        // a start/finish line the file gives
+    std::vector<TGate> FileSplits;        // sector lines the file gives, in its order
     bool HasLapNumbers = false;           // the file numbers its laps
     TSessionRepairs Repairs;
     double SampleRateHz = 0;  // from the median step between distinct fixes

@@ -41,18 +41,6 @@ std::string_view FormatName(TSessionFormat format) {
     return "unknown";
 }
 
-TGate GateAcross(double lat, double lon, double bearing, double width) {
-    const sessiongeo::TPlane plane(lat, lon);
-    const double b = bearing * sessiongeo::DegToRad;
-    // The gate runs from the left of the travel to its right.
-    const sessiongeo::TPoint right{std::cos(b) * width / 2, -std::sin(b) * width / 2};
-    TGate gate;
-    plane.ToLatLon({-right.X, -right.Y}, gate.Lat1, gate.Lon1);
-    plane.ToLatLon(right, gate.Lat2, gate.Lon2);
-    gate.Bearing = bearing;
-    return gate;
-}
-
 namespace {
 
 // Enough for a first line of any length a logger writes and a CSV header after long notes.

@@ -190,6 +190,10 @@ TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edit
     return made;
 }
 
+void TakeFileSectorLines(TModel& model, const TSession& session) {
+    if (model.SectorLines.empty()) model.SectorLines = session.FileSplits;
+}
+
 TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapChoice& choice,
                              const TGate* userGate, TSessionFileReader reader) try {
     TSessionLoad load;
@@ -221,6 +225,7 @@ TSessionLoad LoadSessionRuns(TModel& model, const std::string& path, const TLapC
             return load;
         }
         ++load.Added;
+        TakeFileSectorLines(model, laps.Session);
     }
     load.Status = TSessionLoadStatus::Added;
     return load;

@@ -76,6 +76,9 @@ std::optional<double> LapCameraStart(const TSessionLaps& laps, int index);
 TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edition,
                        TLapDtRec& run);
 
+// The file's sector lines become the model's sector lines where the model has none yet.
+void TakeFileSectorLines(TModel& model, const TSession& session);
+
 enum class TSessionLoadStatus {
     Added,       // every chosen lap is in a slot
     Unreadable,  // the file could not be read: nothing added

@@ -82,7 +82,9 @@ TSessionRead ReadVbox(std::string_view bytes) {
                     speedFactor = SpeedFactor(w[1]);
                 break;
             case TSection::LapTiming: {
-                if (w.empty() || !EqualsNoCase(w[0], "Start") || session.FileGate) break;
+                const bool start = !w.empty() && EqualsNoCase(w[0], "Start");
+                const bool split = !w.empty() && EqualsNoCase(w[0], "Split");
+                if (!(start && !session.FileGate) && !split) break;
                 double v[4];
                 bool ok = w.size() >= 5;
                 for (int i = 0; ok && i < 4; ++i) ok = ParseDouble(w[i + 1], v[i]);
@@ -92,10 +94,14 @@ TSessionRead ReadVbox(std::string_view bytes) {
                 gate.Lon1 = -v[1] / 60;
                 gate.Lat2 = v[2] / 60;
                 gate.Lon2 = -v[3] / 60;
-                if (std::fabs(gate.Lat1) <= 90 && std::fabs(gate.Lat2) <= 90 &&
-                    std::fabs(gate.Lon1) <= 180 && std::fabs(gate.Lon2) <= 180 &&
-                    (gate.Lat1 != gate.Lat2 || gate.Lon1 != gate.Lon2))
+                if (!(std::fabs(gate.Lat1) <= 90 && std::fabs(gate.Lat2) <= 90 &&
+                      std::fabs(gate.Lon1) <= 180 && std::fabs(gate.Lon2) <= 180 &&
+                      (gate.Lat1 != gate.Lat2 || gate.Lon1 != gate.Lon2)))
+                    break;
+                if (start)
                     session.FileGate = gate;
+                else if (static_cast<int>(session.FileSplits.size()) < MaxSectorLines)
+                    session.FileSplits.push_back(gate);
                 break;
             }
             case TSection::ColumnNames:

@@ -188,6 +188,28 @@ TEST(VboxReader, WestPositiveMinutesUnitsAndFlaggedSatellites) {
     EXPECT_NEAR(static_cast<double>(s[1].Time - s[0].Time), 0.1, 1e-6);
 }
 
+TEST(VboxReader, SplitLinesOfTheLapTimingSectionInTheirOrder) {
+    const std::string file =
+        "File created on 03/05/2026 at 10:00:00\r\n\r\n[header]\r\nsatellites\r\ntime\r\n"
+        "velocity kmh\r\n\r\n[laptiming]\r\n"
+        "Start  +02122.00000 -08335.00000 +02122.01000 -08335.00000 \xC2\xAC Start / Finish\r\n"
+        "Split  +02122.10000 -08335.20000 +02122.11000 -08335.20000 \xC2\xAC Split 1\r\n"
+        "Split  +02122.20000 bad +02122.21000 -08335.40000 \xC2\xAC unreadable\r\n"
+        "Split  +02122.30000 -08335.60000 +02122.31000 -08335.60000 \xC2\xAC Split 2\r\n"
+        "\r\n[column names]\r\nsats time lat long velocity heading height\r\n[data]\r\n"
+        "009 100000.00 +02122.23070 -08335.59200 010.000 092.40 +00612.40\r\n"
+        "009 100000.10 +02122.23080 -08335.59210 010.000 092.40 +00612.40\r\n";
+    const TSessionRead r = ReadVbox(file);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    ASSERT_TRUE(r.Session.FileGate.has_value());
+    const std::vector<TGate>& splits = r.Session.FileSplits;
+    ASSERT_EQ(splits.size(), 2u);  // the unreadable line left out
+    EXPECT_NEAR(splits[0].Lat1, 2122.1 / 60, 1e-12);
+    EXPECT_NEAR(splits[0].Lon1, 8335.2 / 60, 1e-12);
+    EXPECT_NEAR(splits[1].Lat2, 2122.31 / 60, 1e-12);
+    EXPECT_TRUE(std::isnan(splits[1].Bearing));  // the first crossing's direction counts
+}
+
 TEST(RaceChronoReader, PrefersGpsColumnsAndDropsDuplicateRows) {
     const stadium::TSession truth = stadium::Make({}, {25, 26}, 10, Morning);
     std::vector<TPoint> points(truth.Points.begin(), truth.Points.begin() + 20);

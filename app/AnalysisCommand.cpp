@@ -1,0 +1,153 @@
+#include "app/AnalysisCommand.h"
+
+#include <QSaveFile>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "analysis/LapPlot.h"
+#include "analysis/Minisectors.h"
+#include "analysis/Report.h"
+#include "analysis/Sectors.h"
+#include "app/Headless.h"
+#include "render/LapPlots.h"
+#include "rundata/Slots.h"
+
+namespace {
+
+bool ParseWhole(const QString& text, int low, int high, int& value) {
+    const std::string s = text.toStdString();
+    int v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+bool ParsePlotSize(const QString& text, int& width, int& height) {
+    const QStringList parts = text.toLower().split(QLatin1Char('x'));
+    return parts.size() == 2 && ParseWhole(parts[0], 200, 8000, width) &&
+           ParseWhole(parts[1], 200, 8000, height);
+}
+
+// Writes `bytes` aside and renames, so a failed write leaves no broken file behind.
+bool SaveFile(const std::string& path, const QByteArray& bytes, std::string& error) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseAnalysisOptions(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
+    auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
+    if (parser.isSet("sectors") && !ParseWhole(last("sectors"), 2, MaxSectors, cl.Sectors)) {
+        error = "--sectors must be a whole number from 2 to " + std::to_string(MaxSectors);
+        return false;
+    }
+    for (const QString& value : parser.values(QStringLiteral("split"))) {
+        TGate gate;
+        std::string ignored;
+        if (!ParseGateArgument(value.toStdString(), gate, ignored)) {
+            error =
+                "--split must be LAT,LON,BEARING[,WIDTH]: latitude -90 to 90, longitude -180 to "
+                "180, bearing 0 to 360 (the direction of travel), width in metres up to 1000";
+            return false;
+        }
+        cl.Splits.push_back(gate);
+    }
+    if (static_cast<int>(cl.Splits.size()) > MaxSectorLines) {
+        error = "at most " + std::to_string(MaxSectorLines) + " --split lines";
+        return false;
+    }
+    if (cl.Sectors > 0 && !cl.Splits.empty()) {
+        error = "choose --sectors or --split";
+        return false;
+    }
+    if (parser.isSet("minisectors") && !ParseWhole(last("minisectors"), 2, 200, cl.Minisectors)) {
+        error = "--minisectors must be a whole number from 2 to 200";
+        return false;
+    }
+    if (parser.isSet("delta-ref")) {
+        const QString v = last("delta-ref");
+        if (v != "slot0" && v != "best") {
+            error = "--delta-ref must be slot0 or best";
+            return false;
+        }
+        cl.DeltaRef = v == "best" ? TDeltaReference::Best : TDeltaReference::Slot0;
+    }
+    if (parser.isSet("report")) {
+        cl.Report = last("report").toStdString();
+        TReportFormat format;
+        if (!ReportFormatFor(cl.Report, format)) {
+            error = "--report writes a .csv, .json or .txt file";
+            return false;
+        }
+    }
+    if (parser.isSet("plot")) {
+        cl.Plot = last("plot").toStdString();
+        if (!QString::fromStdString(cl.Plot).endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+            error = "--plot writes a .png file";
+            return false;
+        }
+    }
+    if (parser.isSet("plot-size")) {
+        if (cl.Plot.empty()) {
+            error = "--plot-size goes with --plot";
+            return false;
+        }
+        if (!ParsePlotSize(last("plot-size"), cl.PlotWidth, cl.PlotHeight)) {
+            error = "--plot-size must be WxH, each from 200 to 8000 pixels";
+            return false;
+        }
+    }
+    if (cl.Report.empty() && cl.Plot.empty()) return true;
+    if (cl.Mode == TCommandLine::TMode::Window) {
+        cl.Mode = TCommandLine::TMode::Analysis;
+    } else if (cl.Mode != TCommandLine::TMode::Export && cl.Mode != TCommandLine::TMode::Frame) {
+        error = "--report and --plot go alone or with --export or --frame";
+        return false;
+    }
+    return true;
+}
+
+void ApplyAnalysisOptions(TModel& model, const TCommandLine& cl) {
+    const TLapDtRec* first = RunOfSlot(model, 0);
+    if (!cl.Splits.empty())
+        model.SectorLines = cl.Splits;
+    else if (cl.Sectors > 0 && first != nullptr)
+        model.SectorLines = EqualDistanceLines(*first, cl.Sectors);
+    model.DeltaReference = cl.DeltaRef;
+    if (cl.Minisectors > 0) model.Minisectors = MakeMinisectors(model, cl.Minisectors);
+}
+
+int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string& error) {
+    if (!cl.Report.empty()) {
+        TReportFormat format = TReportFormat::Csv;
+        ReportFormatFor(cl.Report, format);
+        const std::string text = SectorReport(model, MakeSectorTable(model), format);
+        if (!SaveFile(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
+    }
+    if (!cl.Plot.empty()) {
+        const QImage picture = RenderLapPlots(MakeLapPlotData(model), cl.PlotWidth, cl.PlotHeight,
+                                              {}, std::numeric_limits<double>::quiet_NaN());
+        QSaveFile file(QString::fromStdString(cl.Plot));
+        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+            error = cl.Plot + ": " + file.errorString().toStdString();
+            return ExitOutput;
+        }
+    }
+    return ExitDone;
+}
+
+int RunAnalysis(const TCommandLine& cl, const TEdition& edition) {
+    TModel model(edition);
+    std::string error;
+    int status = LoadInputs(model, cl, error);
+    if (status == ExitDone) status = WriteAnalysisFiles(model, cl, error);
+    if (status != ExitDone) std::fprintf(stderr, "%s\n", error.c_str());
+    return status;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+
+#include "analysis/LapPlot.h"
+#include "render/Canvas.h"
+
+// The two plots against the distance along the reference lap: above, each run's gap to the
+// reference (seconds, + behind); below, each run's speed (km/h). Sector lines are dotted vertical
+// lines, the cursor a black one. Every series is reduced to one column of pixels each (its least
+// and greatest value there), so a redraw costs the same for any length of run.
+
+// The stretch of the lap shown, in metres; an empty one (X1 <= X0) shows the whole lap.
+struct TPlotView {
+    double X0 = 0, X1 = 0;
+};
+
+// Where the two plots lie on a W x H canvas.
+struct TLapPlotLayout {
+    TBox Gap, Speed;
+};
+TLapPlotLayout LapPlotLayout(int width, int height);
+
+// The metres a view shows of the data.
+void PlotViewRange(const TLapPlotData& data, TPlotView view, double& x0, double& x1);
+
+// The distance along the lap under pixel column x of the plots.
+double PlotMetresAtPixel(const TLapPlotData& data, TPlotView view, int width, int height, int x);
+
+// Both plots onto the canvas (filled white first), the cursor at `cursorMetres` (none: NaN).
+void DrawLapPlots(TCanvas& canvas, const TLapPlotData& data, TPlotView view, double cursorMetres);
+
+// The plots as a new W x H picture.
+QImage RenderLapPlots(const TLapPlotData& data, int width, int height, TPlotView view,
+                      double cursorMetres);
