@@ -10,13 +10,14 @@
 #include "app/AnalysisCommand.h"
 #include "app/AnalysisWindows.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowSessions.h"
 #include "coursemap/Viewport.h"
 #include "sessions/Laps.h"
 
 TAnalysisController::TAnalysisController(TFormMain& form) : QObject(&form), form_(form) {
     // Beside the start/finish line in the "ファイル" menu.
     QList<QAction*> fileActions = form.MenuFile->actions();
-    const qsizetype gateAt = fileActions.indexOf(form.ActionSetGate);
+    const qsizetype gateAt = fileActions.indexOf(form.Sessions->ActionSetGate);
     QAction* before =
         gateAt >= 0 && gateAt + 1 < fileActions.size() ? fileActions[gateAt + 1] : nullptr;
     ActionAddSectorLine = new QAction(tr("セクターラインを追加"), this);

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "app/MainWindow.h"
-#include "camera/CameraGps.h"
 #include "app/MainWindowFiles.h"
+#include "camera/CameraGps.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
 

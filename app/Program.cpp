@@ -14,8 +14,8 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
-#include "export/OutputFiles.h"
 #include "camera/CameraGps.h"
+#include "export/OutputFiles.h"
 #include "export/VideoServices.h"
 
 namespace {

@@ -129,7 +129,7 @@ void FindNearestPass(const std::vector<TSessionSample>& samples, TLapSplit& spli
     const TGateFrame frame(split.Gate);
     if (!frame.Valid) return;
     for (const TSessionSample& s : samples) {
-        const double d = frame.Distance(frame.Plane.At(s.Lat, s.Lon));
+        const double d = frame.Distance(frame.At(s.Lat, s.Lon));
         if (!(d >= split.NearestMetres)) {  // NaN at first
             split.NearestMetres = d;
             split.NearestHeading = s.Course;

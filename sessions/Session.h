@@ -29,7 +29,17 @@ struct TSessionSample {
     double CameraTime = NoValue;  // seconds into the camera's recording, for a camera's own GPS
 };
 
-enum class TSessionFormat { Unknown, Gpx, Nmea, RaceChrono, Vbox, Fit, TrackAddict, RaceRender, Gpmf };
+enum class TSessionFormat {
+    Unknown,
+    Gpx,
+    Nmea,
+    RaceChrono,
+    Vbox,
+    Fit,
+    TrackAddict,
+    RaceRender,
+    Gpmf
+};
 
 std::string_view FormatName(TSessionFormat format);
 

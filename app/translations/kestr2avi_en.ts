@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>TAnalysisController</name>
+    <message>
+        <source>セクターラインを追加</source>
+        <translation>Add a sector line</translation>
+    </message>
+    <message>
+        <source>セクターをすべて消去</source>
+        <translation>Clear all sectors</translation>
+    </message>
+    <message>
+        <source>区間差の基準</source>
+        <translation>Reference of the gaps</translation>
+    </message>
+    <message>
+        <source>走行1</source>
+        <translation>Run 1</translation>
+    </message>
+    <message>
+        <source>最速ラップ</source>
+        <translation>Fastest lap</translation>
+    </message>
+    <message>
+        <source>区間差グラフ</source>
+        <translation>Gap plots</translation>
+    </message>
+    <message>
+        <source>ミニセクター</source>
+        <translation>Minisectors</translation>
+    </message>
+    <message>
+        <source>区間タイム表</source>
+        <translation>Sector times</translation>
+    </message>
+    <message>
+        <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
+        <translation>Load a run first, then click run 1's trace.</translation>
+    </message>
+    <message>
+        <source>セクターラインは %1 本までです</source>
+        <translation>At most %1 sector lines</translation>
+    </message>
+    <message>
+        <source>セクターラインの位置で走行1の軌跡をクリックしてください</source>
+        <translation>Click on the trace of run 1 where the sector line goes</translation>
+    </message>
+    <message>
+        <source>セクターライン %1 本</source>
+        <translation>%1 sector lines</translation>
+    </message>
+</context>
+<context>
     <name>TCompositeController</name>
     <message>
         <source>車載映像に重ねる…</source>
@@ -14,6 +65,10 @@
     <message>
         <source>車載映像に重ねました（%1 コマ）</source>
         <translation>Laid over the camera video (%1 pictures)</translation>
+    </message>
+    <message>
+        <source>車載映像が %1 秒で終わるため、合成もそこで終わりました（走行は %2 秒まで続きます）。</source>
+        <translation>The camera video ends at %1 s, so the composite ends there too (the runs go on to %2 s).</translation>
     </message>
 </context>
 <context>
@@ -105,10 +160,6 @@
 <context>
     <name>TDialogs</name>
     <message>
-        <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo);;すべてのファイル (*)</source>
-        <translation>Other loggers' sessions (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo);;All files (*)</translation>
-    </message>
-    <message>
         <source>走行データ|*.dtb</source>
         <translation>Runs|*.dtb</translation>
     </message>
@@ -119,6 +170,10 @@
     <message>
         <source>AVIファイル|*.avi</source>
         <translation>AVI files|*.avi</translation>
+    </message>
+    <message>
+        <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</source>
+        <translation>Sessions of other loggers (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;All files (*)</translation>
     </message>
 </context>
 <context>
@@ -284,6 +339,10 @@ Replace them?</translation>
         <source>ビデオを %1 個のファイルに分けて書き出しました:</source>
         <translation>The video was written as %1 files:</translation>
     </message>
+    <message>
+        <source>次のファイルはこのビデオの分割ファイルではないため、そのまま残しました:</source>
+        <translation>These files are not parts of this video and were left as they are:</translation>
+    </message>
 </context>
 <context>
     <name>TLanguageController</name>
@@ -309,6 +368,13 @@ Replace them?</translation>
     <message>
         <source>最高速度 km/h</source>
         <translation>Top speed km/h</translation>
+    </message>
+</context>
+<context>
+    <name>TLapPlotWindow</name>
+    <message>
+        <source>区間差グラフ</source>
+        <translation>Gap plots</translation>
     </message>
 </context>
 <context>
@@ -408,6 +474,33 @@ Replace them?</translation>
     </message>
 </context>
 <context>
+    <name>TSectorTableWindow</name>
+    <message>
+        <source>区間タイム表</source>
+        <translation>Sector times</translation>
+    </message>
+    <message>
+        <source>ラップ</source>
+        <translation>Lap</translation>
+    </message>
+    <message>
+        <source>S%1</source>
+        <translation>S%1</translation>
+    </message>
+    <message>
+        <source>理論ベストとの差</source>
+        <translation>Loss to the theoretical best</translation>
+    </message>
+    <message>
+        <source>この区間のベスト</source>
+        <translation>Best of this sector</translation>
+    </message>
+    <message>
+        <source>理論ベスト</source>
+        <translation>Theoretical best</translation>
+    </message>
+</context>
+<context>
     <name>TSessionsController</name>
     <message>
         <source>全体</source>
@@ -415,11 +508,11 @@ Replace them?</translation>
     </message>
     <message>
         <source>他のロガーの記録を読み込む…</source>
-        <translation>Load another logger's session…</translation>
+        <translation>Load another logger&apos;s session…</translation>
     </message>
     <message>
         <source>スタート/フィニッシュラインを設定（走行1の軌跡をクリック）</source>
-        <translation>Set the start/finish line (click run 1's trace)</translation>
+        <translation>Set the start/finish line (click run 1&apos;s trace)</translation>
     </message>
     <message>
         <source>%1: the lap could not be loaded</source>
@@ -427,11 +520,11 @@ Replace them?</translation>
     </message>
     <message>
         <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
-        <translation>Load a run first, then click run 1's trace.</translation>
+        <translation>Load a run first, then click run 1&apos;s trace.</translation>
     </message>
     <message>
         <source>スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください</source>
-        <translation>Click run 1's trace where the start/finish line is</translation>
+        <translation>Click run 1&apos;s trace where the start/finish line is</translation>
     </message>
     <message>
         <source>スタート/フィニッシュライン: %1, %2 進行方向 %3°</source>
@@ -470,7 +563,7 @@ Replace them?</translation>
     </message>
     <message>
         <source>走行の 0 秒に当たる車載映像の時刻</source>
-        <translation>The camera time of the runs' 0 s</translation>
+        <translation>The camera time of the runs&apos; 0 s</translation>
     </message>
     <message>
         <source>この瞬間をスタートに合わせる</source>
@@ -521,8 +614,16 @@ Replace them?</translation>
         <translation>%1: the camera video holds no pictures</translation>
     </message>
     <message>
-        <source>映像 %1 秒 / %2 秒　走行 %3 秒</source>
+        <source>映像 %1 秒 / %2 秒&#x3000;走行 %3 秒</source>
         <translation>Video %1 s / %2 s   run %3 s</translation>
+    </message>
+    <message>
+        <source>自動で合わせる</source>
+        <translation>Sync automatically</translation>
+    </message>
+    <message>
+        <source>自動の同期なし: %1</source>
+        <translation>No automatic sync: %1</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>TAnalysisController</name>
+    <message>
+        <source>セクターラインを追加</source>
+        <translation>セクターラインを追加</translation>
+    </message>
+    <message>
+        <source>セクターをすべて消去</source>
+        <translation>セクターをすべて消去</translation>
+    </message>
+    <message>
+        <source>区間差の基準</source>
+        <translation>区間差の基準</translation>
+    </message>
+    <message>
+        <source>走行1</source>
+        <translation>走行1</translation>
+    </message>
+    <message>
+        <source>最速ラップ</source>
+        <translation>最速ラップ</translation>
+    </message>
+    <message>
+        <source>区間差グラフ</source>
+        <translation>区間差グラフ</translation>
+    </message>
+    <message>
+        <source>ミニセクター</source>
+        <translation>ミニセクター</translation>
+    </message>
+    <message>
+        <source>区間タイム表</source>
+        <translation>区間タイム表</translation>
+    </message>
+    <message>
+        <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
+        <translation>走行データを読み込んでから、走行1の軌跡をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>セクターラインは %1 本までです</source>
+        <translation>セクターラインは %1 本までです</translation>
+    </message>
+    <message>
+        <source>セクターラインの位置で走行1の軌跡をクリックしてください</source>
+        <translation>セクターラインの位置で走行1の軌跡をクリックしてください</translation>
+    </message>
+    <message>
+        <source>セクターライン %1 本</source>
+        <translation>セクターライン %1 本</translation>
+    </message>
+</context>
+<context>
     <name>TCompositeController</name>
     <message>
         <source>車載映像に重ねる…</source>
@@ -14,6 +65,10 @@
     <message>
         <source>車載映像に重ねました（%1 コマ）</source>
         <translation>車載映像に重ねました（%1 コマ）</translation>
+    </message>
+    <message>
+        <source>車載映像が %1 秒で終わるため、合成もそこで終わりました（走行は %2 秒まで続きます）。</source>
+        <translation>車載映像が %1 秒で終わるため、合成もそこで終わりました（走行は %2 秒まで続きます）。</translation>
     </message>
 </context>
 <context>
@@ -105,10 +160,6 @@
 <context>
     <name>TDialogs</name>
     <message>
-        <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo);;すべてのファイル (*)</source>
-        <translation>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo);;すべてのファイル (*)</translation>
-    </message>
-    <message>
         <source>走行データ|*.dtb</source>
         <translation>走行データ|*.dtb</translation>
     </message>
@@ -119,6 +170,10 @@
     <message>
         <source>AVIファイル|*.avi</source>
         <translation>AVIファイル|*.avi</translation>
+    </message>
+    <message>
+        <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</source>
+        <translation>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</translation>
     </message>
 </context>
 <context>
@@ -284,6 +339,10 @@ F1: このヘルプ</translation>
         <source>ビデオを %1 個のファイルに分けて書き出しました:</source>
         <translation>ビデオを %1 個のファイルに分けて書き出しました:</translation>
     </message>
+    <message>
+        <source>次のファイルはこのビデオの分割ファイルではないため、そのまま残しました:</source>
+        <translation>次のファイルはこのビデオの分割ファイルではないため、そのまま残しました:</translation>
+    </message>
 </context>
 <context>
     <name>TLanguageController</name>
@@ -309,6 +368,13 @@ F1: このヘルプ</translation>
     <message>
         <source>最高速度 km/h</source>
         <translation>最高速度 km/h</translation>
+    </message>
+</context>
+<context>
+    <name>TLapPlotWindow</name>
+    <message>
+        <source>区間差グラフ</source>
+        <translation>区間差グラフ</translation>
     </message>
 </context>
 <context>
@@ -405,6 +471,33 @@ F1: このヘルプ</translation>
     <message>
         <source>区間差を表示</source>
         <translation>区間差を表示</translation>
+    </message>
+</context>
+<context>
+    <name>TSectorTableWindow</name>
+    <message>
+        <source>区間タイム表</source>
+        <translation>区間タイム表</translation>
+    </message>
+    <message>
+        <source>ラップ</source>
+        <translation>ラップ</translation>
+    </message>
+    <message>
+        <source>S%1</source>
+        <translation>S%1</translation>
+    </message>
+    <message>
+        <source>理論ベストとの差</source>
+        <translation>理論ベストとの差</translation>
+    </message>
+    <message>
+        <source>この区間のベスト</source>
+        <translation>この区間のベスト</translation>
+    </message>
+    <message>
+        <source>理論ベスト</source>
+        <translation>理論ベスト</translation>
     </message>
 </context>
 <context>
@@ -521,8 +614,16 @@ F1: このヘルプ</translation>
         <translation>%1: 車載映像に画像がありません</translation>
     </message>
     <message>
-        <source>映像 %1 秒 / %2 秒　走行 %3 秒</source>
-        <translation>映像 %1 秒 / %2 秒　走行 %3 秒</translation>
+        <source>映像 %1 秒 / %2 秒&#x3000;走行 %3 秒</source>
+        <translation>映像 %1 秒 / %2 秒&#x3000;走行 %3 秒</translation>
+    </message>
+    <message>
+        <source>自動で合わせる</source>
+        <translation>自動で合わせる</translation>
+    </message>
+    <message>
+        <source>自動の同期なし: %1</source>
+        <translation>自動の同期なし: %1</translation>
     </message>
 </context>
 </TS>

@@ -46,7 +46,7 @@ TEST(FormAnalysis, MenuItemsWithTheirTexts) {
     AnalysisWindow w;
     TAnalysisController& a = w.analysis();
     const QList<QAction*> file = w.form.MenuFile->actions();
-    const qsizetype gate = file.indexOf(w.form.ActionSetGate);
+    const qsizetype gate = file.indexOf(w.form.Sessions->ActionSetGate);
     ASSERT_GE(gate, 0);
     EXPECT_EQ(file.value(gate + 1), a.ActionAddSectorLine);
     EXPECT_EQ(file.value(gate + 2), a.ActionClearSectors);

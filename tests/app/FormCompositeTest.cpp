@@ -281,7 +281,7 @@ TEST(FormComposite, SyncDialogAutomaticButton) {
     const auto clip = gpsclip::MakeDrivingClip(w.dir / "GX010003.MP4");
     w.dialogs->Answers.push_back(Q(clip));
     w.dialogs->LapAnswers.push_back(std::vector<int>{0});
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(f.Model().LapDtCount, 1) << w.dialogs->Errors.join("\n").toStdString();
 
     TSyncDialog dialog(f.Model(), Q(clip), TCompositeChoices{}, std::nullopt);

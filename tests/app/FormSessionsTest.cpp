@@ -110,7 +110,7 @@ TEST(FormSessions, TrackAddictAndFitFilesThroughTheMenu) {
     const QString points = QString::number(perSecond.size()) + QStringLiteral(" points at 1.0 Hz");
     w.dialogs->Answers << formtest::Q(csv);
     w.dialogs->LapAnswers.push_back(std::vector<int>{1});
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 1u);
     EXPECT_EQ(w.dialogs->LapLists[0].size(), 3u);
     EXPECT_NE(
@@ -123,7 +123,7 @@ TEST(FormSessions, TrackAddictAndFitFilesThroughTheMenu) {
 
     w.dialogs->Answers << formtest::Q(fit);
     w.dialogs->LapAnswers.push_back(std::vector<int>{0});
-    f.ActionLoadSession->trigger();
+    f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 2u);
     EXPECT_EQ(w.dialogs->LapLists[1].size(), 3u);
     EXPECT_NE(w.dialogs->LapReports[1].indexOf(

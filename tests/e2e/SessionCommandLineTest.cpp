@@ -219,7 +219,7 @@ TEST(SessionCommandLine, BadChoicesAndFilesGetClearMessages) {
     }
     // Nothing was left behind under the folder that could not be made, nor of the refused file.
     EXPECT_FALSE(fs::exists(f.dir / "d"));
-    EXPECT_TRUE(fs::is_empty(f.dir / "d2"));
+    EXPECT_FALSE(fs::exists(f.dir / "d2"));
 }
 
 }  // namespace

@@ -236,8 +236,7 @@ TEST(SessionFormat, LongFirstLinesLateHeadersAndKindsNotRead) {
     for (const TCase& c : cases) {
         const TSessionRead r = ReadSession(c.Head);
         EXPECT_FALSE(r.Ok);
-        EXPECT_TRUE(Has(r.Message, "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT"))
-            << r.Message;
+        EXPECT_TRUE(Has(r.Message, "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT")) << r.Message;
         EXPECT_EQ(LooksLike(c.Head).substr(0, std::string(c.LooksLike).size()), c.LooksLike)
             << c.Name;
         if (*c.LooksLike) {
