@@ -195,6 +195,20 @@ void TCanvas::DrawClippedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
         }
         return;
     }
+    if (x1 == x2 && penWidth_ == 1 && penStyle_ == TPenStyle::Solid && !opaqueGaps) {
+        // A solid upright line sets one pixel a row, from its start to the row before its end:
+        // set straight into the bitmap, as the painter sets them (the tall min/max columns of
+        // the plots are made of these).
+        const QRgb colour = CurrentPen(0).Color;
+        if (x1 < 0 || x1 >= width_) return;
+        if (SetPixelsDirectly(colour)) {
+            const std::int64_t last = y2 > y1 ? y2 - 1 : y2 + 1;
+            const std::int64_t top = std::max<std::int64_t>(std::min(y1, last), 0);
+            const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, last), height_ - 1);
+            for (std::int64_t y = top; y <= bottom; ++y) pixels_.Set(x1, y, colour);
+            return;
+        }
+    }
     long double dx = static_cast<long double>(x2 - x1);
     long double dy = static_cast<long double>(y2 - y1);
     bool shortened = false;

@@ -34,11 +34,14 @@ int Decimals(double step) {
 struct TValueAxis {
     double Min = 0, Max = 1;
     TBox Box;
+    // In double: it runs four times a column of every series. NaN and values beyond the box
+    // land on its edges before any conversion.
     int Row(double v) const {
-        const long double f = (static_cast<long double>(v) - Min) / (Max - Min);
-        const int row =
-            TruncToInt(std::floor(Box.Bottom - 1 - f * (Box.Bottom - 1 - Box.Top) + 0.5L));
-        return std::clamp(row, Box.Top, Box.Bottom - 1);
+        const double f = (v - Min) / (Max - Min);
+        const double row = std::floor(Box.Bottom - 1 - f * (Box.Bottom - 1 - Box.Top) + 0.5);
+        if (!(row >= Box.Top)) return Box.Top;
+        if (!(row <= Box.Bottom - 1)) return Box.Bottom - 1;
+        return static_cast<int>(row);
     }
 };
 
@@ -131,12 +134,19 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
                 const TPlotColumn& col = s.Columns[static_cast<std::size_t>(c)];
                 if (!col.Any) continue;
                 const int x = box.Left + c;
-                if (previous >= 0) {
+                int top = axis.Row(col.Max), bottom = axis.Row(col.Min);
+                if (previous >= 0 && previous == c - 1) {
+                    // From the column before, the curve goes on upright in this column: its
+                    // span reaches the row where the one before ended.
+                    const int joined = axis.Row(s.Columns[static_cast<std::size_t>(previous)].Last);
+                    top = std::min(top, joined);
+                    bottom = std::max(bottom, joined);
+                } else if (previous >= 0) {  // across empty columns: a line
                     canvas.MoveTo(box.Left + previous,
                                   axis.Row(s.Columns[static_cast<std::size_t>(previous)].Last));
                     canvas.LineTo(x, axis.Row(col.First));
                 }
-                VerticalLine(canvas, x, axis.Row(col.Max), axis.Row(col.Min) + 1);
+                VerticalLine(canvas, x, top, bottom + 1);
                 previous = c;
             }
         }

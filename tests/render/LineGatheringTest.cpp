@@ -231,3 +231,35 @@ TEST(LineGathering, EveryShortLineLeavesThePaintersPixels) {
     // Lines of one step or more that start inside the bitmap set at least their first pixel.
     EXPECT_GT(drawn, lines * 3 / 4);
 }
+
+// Upright solid lines are set straight into the bitmap: long and short, up and down, from inside,
+// at and beyond every edge, each must leave the pixels the painter leaves.
+TEST(LineGathering, UprightLinesLeaveThePaintersPixels) {
+    constexpr int W = 16, H = 60;
+    const int xs[] = {-1, 0, 1, W / 2, W - 1, W};
+    const int ys[] = {-100000, -7, -1, 0, 1, 2, H / 2, H - 2, H - 1, H, H + 9, 100000};
+    int drawn = 0;
+    for (int x : xs) {
+        for (int from : ys) {
+            for (int to : ys) {
+                QImage images[2];
+                for (int mode = 0; mode < 2; ++mode) {
+                    TCanvas canvas(W, H);
+                    canvas.SetLineDrawing(mode == 0 ? TCanvas::TLineDrawing::EachLine
+                                                    : TCanvas::TLineDrawing::Gathered);
+                    canvas.SetBrushColor(Qt::white);
+                    canvas.FillRect({0, 0, W, H});
+                    canvas.SetPenColor(Qt::red);
+                    canvas.MoveTo(x, from);
+                    canvas.LineTo(x, to);
+                    images[mode] = canvas.Image().copy();
+                }
+                EXPECT_EQ(DifferentPixels(images[0], images[1]), 0)
+                    << "x " << x << " from " << from << " to " << to;
+                drawn += Count(images[0], images[0].rect(),
+                               [](QRgb p) { return p != qRgb(255, 255, 255); }) > 0;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 100);
+}
