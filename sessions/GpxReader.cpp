@@ -1,20 +1,28 @@
-// GPX 1.0 and 1.1 track points, read with expat (a streaming parser: the file is never held twice).
-// Elements are matched by their local name: writers use many prefixes (and one misspells its
-// namespace). A file that declares entities is refused: nothing a track needs comes from one, and
-// their expansion is how hostile files exhaust memory or reach other files.
+// GPX 1.0 and 1.1 track points. Elements are matched by their local name: writers use many
+// prefixes (and one misspells its namespace). A file that declares entities is refused: nothing a
+// track needs comes from one, and their expansion is how hostile files exhaust memory or reach
+// other files.
 //
-// A long file is read in parts on several threads, each part by its own parser: the header up to
-// a track point, runs of whole track points, and the closing tags. Any part that is not exactly
-// that (a segment break, a damaged tail) sends the whole file through one parser instead, so both
-// ways give the same session.
+// expat (a streaming parser: the file is never held twice) is the reader whose results count. A
+// long file is cut into its header, pieces of whole track points and its closing tags; the pieces
+// are read on several threads. A piece of nothing but plain ASCII elements and text is read by
+// pugixml's in-place tree parser (a small tree per piece), several times faster; any other piece
+// (entities, comments, sections, other characters, a point without a time, a malformed piece) is
+// streamed through expat instead. Anything else in the file (a segment break between pieces, a
+// damaged tail, a document type, an encoding other than UTF-8) sends the whole file through one
+// expat parser, so every way gives the same session.
 
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,8 +57,7 @@ std::string_view Trimmed(std::string_view s) {
 
 // The name without its namespace prefix: namespaces are left alone (their declarations vary and
 // one writer's is misspelt).
-std::string_view LocalName(const XML_Char* qualified) {
-    const std::string_view name(qualified);
+std::string_view LocalName(std::string_view name) {
     const std::size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
@@ -68,6 +75,66 @@ TField FieldOf(std::string_view name) {
     return TField::None;
 }
 
+// One track point as its attributes and fields are read, whichever parser reads them.
+class TPointValues {
+  public:
+    void Attribute(std::string_view qualified, std::string_view value) {
+        const std::string_view name = LocalName(qualified);
+        if (name == "lat") {
+            sample_.Lat = Number(Trimmed(value));
+            latOk_ = !std::isnan(sample_.Lat);
+        } else if (name == "lon") {
+            sample_.Lon = Number(Trimmed(value));
+            lonOk_ = !std::isnan(sample_.Lon);
+        }
+    }
+
+    void Field(TField field, std::string_view text) {
+        const std::string_view value = Trimmed(text);
+        TSessionSample& s = sample_;
+        switch (field) {
+            case TField::Ele:
+                s.Alt = Number(value);
+                break;
+            case TField::Time:
+                hasTime_ = sessiontext::ParseIsoTime(value, s.Time);
+                break;
+            case TField::Speed:
+                s.Speed = Number(value) * MetresPerSecondToKmh;
+                break;
+            case TField::Course:
+                s.Course = Number(value);
+                break;
+            case TField::Sat: {
+                const double v = Number(value);
+                if (v >= 0 && v < 1000) s.Sats = static_cast<int>(v);
+                break;
+            }
+            case TField::Fix:
+                fixSats_ = value == "none" ? 0 : value == "2d" ? DegradedSatellites : -1;
+                break;
+            case TField::None:
+                break;
+        }
+    }
+
+    bool Located() const { return latOk_ && lonOk_; }
+    bool Timed() const { return hasTime_; }
+
+    // The sample of a located, timed point.
+    TSessionSample Sample() const {
+        TSessionSample s = sample_;
+        if (fixSats_ >= 0) s.Sats = s.Sats < 0 ? fixSats_ : std::min(s.Sats, fixSats_);
+        if (s.Sats < 0) s.Sats = AssumedSatellites;
+        return s;
+    }
+
+  private:
+    TSessionSample sample_;
+    bool latOk_ = false, lonOk_ = false, hasTime_ = false;
+    int fixSats_ = -1;
+};
+
 // What one parser made of its text.
 struct TPart {
     std::vector<TSessionSample> Samples;
@@ -84,7 +151,7 @@ struct TPart {
 // belongs to that point.
 class TPartReader {
   public:
-    TPartReader(TPart& part, std::size_t firstLine) : part_(part), firstLine_(firstLine) {
+    explicit TPartReader(TPart& part) : part_(part) {
         parser_ = XML_ParserCreate(nullptr);
         if (!parser_) throw std::bad_alloc();
         XML_SetUserData(parser_, this);
@@ -137,9 +204,7 @@ class TPartReader {
         }
     }
 
-    std::size_t Line() const {
-        return firstLine_ + static_cast<std::size_t>(XML_GetCurrentLineNumber(parser_)) - 1;
-    }
+    std::size_t Line() const { return static_cast<std::size_t>(XML_GetCurrentLineNumber(parser_)); }
     void MarkTagEnd() {
         part_.LastTagEnd = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_) +
                                                     XML_GetCurrentByteCount(parser_));
@@ -195,21 +260,8 @@ class TPartReader {
             r.value_.clear();
         } else if (name == "trkpt") {
             r.depth_ = 1;
-            r.sample_ = TSessionSample{};
-            r.fixSats_ = -1;
-            r.hasTime_ = false;
-            bool latOk = false, lonOk = false;
-            for (const XML_Char** a = attributes; *a; a += 2) {
-                const std::string_view attribute = LocalName(a[0]);
-                if (attribute == "lat") {
-                    r.sample_.Lat = Number(Trimmed(a[1]));
-                    latOk = !std::isnan(r.sample_.Lat);
-                } else if (attribute == "lon") {
-                    r.sample_.Lon = Number(Trimmed(a[1]));
-                    lonOk = !std::isnan(r.sample_.Lon);
-                }
-            }
-            r.pointOk_ = latOk && lonOk;
+            r.point_ = TPointValues{};
+            for (const XML_Char** a = attributes; *a; a += 2) r.point_.Attribute(a[0], a[1]);
             ++r.part_.Points;
             r.field_ = TField::None;
         } else {
@@ -233,57 +285,26 @@ class TPartReader {
     }
 
     void EndField() {
-        const std::string_view value = Trimmed(value_);
-        TSessionSample& s = sample_;
-        switch (field_) {
-            case TField::Ele:
-                s.Alt = Number(value);
-                break;
-            case TField::Time:
-                hasTime_ = sessiontext::ParseIsoTime(value, s.Time);
-                break;
-            case TField::Speed:
-                s.Speed = Number(value) * MetresPerSecondToKmh;
-                break;
-            case TField::Course:
-                s.Course = Number(value);
-                break;
-            case TField::Sat: {
-                const double v = Number(value);
-                if (v >= 0 && v < 1000) s.Sats = static_cast<int>(v);
-                break;
-            }
-            case TField::Fix:
-                fixSats_ = value == "none" ? 0 : value == "2d" ? DegradedSatellites : -1;
-                break;
-            case TField::None:
-                break;
-        }
+        point_.Field(field_, value_);
         field_ = TField::None;
     }
 
     void EndPoint() {
-        if (!pointOk_ || !hasTime_) {
+        if (!point_.Located() || !point_.Timed()) {
             ++part_.BadPoints;
-            if (pointOk_) ++part_.UntimedPoints;
+            if (point_.Located()) ++part_.UntimedPoints;
             if (part_.FirstBadLine == 0) part_.FirstBadLine = Line();
             return;
         }
-        TSessionSample& s = sample_;
-        if (fixSats_ >= 0) s.Sats = s.Sats < 0 ? fixSats_ : std::min(s.Sats, fixSats_);
-        if (s.Sats < 0) s.Sats = AssumedSatellites;
-        part_.Samples.push_back(s);
+        part_.Samples.push_back(point_.Sample());
     }
 
     XML_Parser parser_ = nullptr;
     TPart& part_;
-    std::size_t firstLine_;
     bool entities_ = false;
     bool outOfMemory_ = false;
     int depth_ = 0;  // within the current track point; 0 outside one
-    bool pointOk_ = false, hasTime_ = false;
-    int fixSats_ = -1;
-    TSessionSample sample_;
+    TPointValues point_;
     TField field_ = TField::None;
     std::string value_;  // of the field being read
     std::string run_;    // the text since the last markup, while it may still fit
@@ -300,12 +321,11 @@ std::size_t CountPoints(std::initializer_list<std::string_view> pieces) {
     return std::min(n, MaxSessionSamples);
 }
 
-// Reads the track points of the pieces of one document; line numbers count from `firstLine`. An
+// Reads the track points of the pieces of one document. An
 // unfinished document ends without the parser being told: what it read so far is all.
-void ReadPart(std::initializer_list<std::string_view> pieces, std::size_t firstLine, TPart& part,
-              bool finished = true) {
+void ReadPart(std::initializer_list<std::string_view> pieces, TPart& part, bool finished = true) {
     part.Samples.reserve(CountPoints(pieces));
-    TPartReader reader(part, firstLine);
+    TPartReader reader(part);
     std::size_t left = pieces.size();
     for (const std::string_view piece : pieces)
         if (!reader.Feed(piece, --left == 0 && finished)) break;
@@ -316,90 +336,223 @@ std::size_t Lines(std::string_view s) {
     return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
 }
 
-// The parts of a long file read on `threads` threads; false where the file is not plain enough
-// for that (the caller then reads it whole).
-bool ReadInParts(std::string_view bytes, unsigned threads, TPart& whole) {
+// Bytes a piece for the tree parser never holds, because expat reads them otherwise or refuses
+// them: entities and character references, comments, sections, instructions ("&", "!", "?",
+// "]]>"), control characters and anything beyond ASCII.
+constexpr std::array<bool, 256> NotPlain = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80 || c == '&' ||
+                   c == '!' || c == '?' || c == ']';
+    return table;
+}();
+
+bool PlainBytes(std::string_view text) {
+    bool plain = true;
+    for (const char c : text) plain &= !NotPlain[static_cast<unsigned char>(c)];
+    return plain;
+}
+
+// What pugixml takes and expat refuses in plain bytes: a "<" in an attribute's value and an
+// attribute given twice.
+bool PlainAttributes(const pugi::xml_node& element) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (std::strchr(a.value(), '<')) return false;
+        for (pugi::xml_attribute b = element.first_attribute(); b != a; b = b.next_attribute())
+            if (std::strcmp(a.name(), b.name()) == 0) return false;
+    }
+    return true;
+}
+
+// The next node of a walk through the tree under `top` (itself excluded), past the children of
+// `node` when `intoChildren` is false; empty at the end.
+pugi::xml_node NextNode(pugi::xml_node node, const pugi::xml_node& top, bool intoChildren) {
+    if (intoChildren && node.first_child()) return node.first_child();
+    while (node != top && !node.next_sibling()) node = node.parent();
+    return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
+// Reads pieces of plain track points with pugixml, in place in a copy of the piece: the tree of a
+// piece takes a few times its size, and only one piece is held at a time.
+class TTreeReader {
+  public:
+    // The track points of a piece of whole elements; false where the piece is more than plain
+    // located and timed points, for expat to read.
+    bool Read(std::string_view text, TPart& part) {
+        if (!PlainBytes(text)) return false;
+        buffer_.assign(text.begin(), text.end());
+        const pugi::xml_parse_result parsed = document_.load_buffer_inplace(
+            buffer_.data(), buffer_.size(), pugi::parse_eol | pugi::parse_wconv_attribute,
+            pugi::encoding_utf8);
+        if (!parsed) return false;
+        part.Samples.reserve(CountPoints({text}));
+        const pugi::xml_node top = document_;
+        for (pugi::xml_node n = top.first_child(); n;) {
+            bool intoChildren = true;
+            if (n.type() == pugi::node_element) {
+                if (!PlainAttributes(n)) return false;
+                if (LocalName(n.name()) == "trkpt") {
+                    if (!ReadPoint(n, part)) return false;
+                    intoChildren = false;
+                }
+            }
+            n = NextNode(n, top, intoChildren);
+        }
+        return true;
+    }
+
+  private:
+    // As expat's handlers read a point: every leaf element inside it, however deep, gives its
+    // field the leaf's text (none when longer than a value of ours); other elements give nothing.
+    static bool ReadPoint(const pugi::xml_node& point, TPart& part) {
+        TPointValues values;
+        for (pugi::xml_attribute a = point.first_attribute(); a; a = a.next_attribute())
+            values.Attribute(a.name(), a.value());
+        ++part.Points;
+        for (pugi::xml_node n = point.first_child(); n; n = NextNode(n, point, true)) {
+            if (n.type() != pugi::node_element) continue;
+            if (!PlainAttributes(n)) return false;
+            const TField field = FieldOf(LocalName(n.name()));
+            if (field == TField::None) continue;
+            std::string_view text;
+            bool leaf = true;
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() == pugi::node_element)
+                    leaf = false;
+                else if (c.type() == pugi::node_pcdata)
+                    text = c.value();
+            }
+            if (leaf) values.Field(field, text.size() <= MaxValueChars ? text : std::string_view());
+        }
+        if (!values.Located() || !values.Timed()) return false;
+        part.Samples.push_back(values.Sample());
+        return true;
+    }
+
+    std::vector<char> buffer_;
+    pugi::xml_document document_;
+};
+
+// The first bytes of a file whose pieces can be read apart from its header: no document type
+// (which may declare entities or default attributes), and UTF-8 or ASCII text.
+bool PlainHeader(std::string_view head) {
+    if (head.find('\0') != std::string_view::npos ||
+        head.find("<!DOCTYPE") != std::string_view::npos)
+        return false;
+    static constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    if (head.substr(0, Bom.size()) == Bom) head.remove_prefix(Bom.size());
+    if (head.substr(0, 5) != "<?xml") return head.empty() || head[0] == '<' || IsSpace(head[0]);
+    const std::string_view declaration = head.substr(0, head.find("?>"));
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return true;
+    const std::size_t open = declaration.find_first_of("\"'", at);
+    if (open == std::string_view::npos) return false;
+    const std::size_t close = declaration.find(declaration[open], open + 1);
+    const std::string_view name = declaration.substr(open + 1, close - open - 1);
+    return sessiontext::EqualsNoCase(name, "UTF-8") || sessiontext::EqualsNoCase(name, "US-ASCII");
+}
+
+// A stretch of whole track points and what was read from it.
+struct TPiece {
+    std::size_t Begin = 0, End = 0;
+    TPart Part;
+    bool Streamed = false;  // read by expat
+};
+
+// A long file read in pieces of about `pieceBytes` on up to `threads` threads; false where the
+// file is not plain enough for that (the caller then reads it whole).
+bool ReadInParts(std::string_view bytes, std::size_t pieceBytes, unsigned threads, TPart& whole,
+                 TGpxParts* report) {
     static constexpr std::string_view Open = "<trkpt", Close = "</trkpt>";
     const std::size_t first = bytes.find(Open);
     const std::size_t lastClose = bytes.rfind(Close);
     if (first == std::string_view::npos || lastClose == std::string_view::npos || lastClose < first)
         return false;
     const std::size_t end = lastClose + Close.size();
-    // Cuts before a track point, about evenly apart.
-    std::vector<std::size_t> cuts{0};
-    for (unsigned k = 1; k < threads; ++k) {
-        const std::size_t at = bytes.find(Open, std::max(first, bytes.size() * k / threads));
-        if (at == std::string_view::npos || at >= end) break;
-        if (at > cuts.back()) cuts.push_back(at);
-    }
-    if (cuts.size() < 2) return false;
-    cuts.push_back(end);
+    const std::string_view headText = bytes.substr(0, first);
+    if (!PlainHeader(headText)) return false;
 
-    const std::size_t count = cuts.size() - 1;
-    std::vector<TPart> parts(count);
-    std::vector<std::size_t> firstLines(count, 1);
-    for (std::size_t k = 1; k < count; ++k)
-        firstLines[k] = firstLines[k - 1] + Lines(bytes.substr(cuts[k - 1], cuts[k] - cuts[k - 1]));
-    // A part that runs out of memory is read again by the whole file's reader, which reports it.
-    std::vector<char> failed(count, 0);
-    auto read = [&](std::size_t k) noexcept {
-        try {
-            const std::string_view text = bytes.substr(cuts[k], cuts[k + 1] - cuts[k]);
-            if (k == 0)  // unfinished: the header's elements close in the tail
-                ReadPart({text}, 1, parts[0], false);
-            else  // between two cuts lie only whole track points: under a root of their own
-                ReadPart({"<r>", text, "</r>"}, firstLines[k], parts[k]);
-        } catch (...) {
-            failed[k] = 1;
-        }
-    };
-    {
-        std::vector<std::thread> helpers;
-        for (std::size_t k = 1; k < count; ++k) {
-            try {
-                helpers.emplace_back(read, k);
-            } catch (...) {
-                read(k);
-            }
-        }
-        read(0);
-        for (std::thread& t : helpers) t.join();
-    }
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
-    // The header part ends on a tag (not inside a comment, a section or a point), and nothing went
-    // wrong anywhere.
-    const TPart& head = parts[0];
-    const std::string_view headText = bytes.substr(0, cuts[1]);
+    // The header ends on a tag (not inside a comment, a section or a point) and opens the
+    // elements around the points; the tail closes them and holds nothing broken.
+    TPart head;
+    ReadPart({headText}, head, false);
     const std::size_t lastMark = headText.find_last_not_of(" \t\r\n");
     if (head.Error || head.Open.empty() || head.InPoint || lastMark == std::string_view::npos ||
         headText[lastMark] != '>' || head.LastTagEnd != lastMark + 1)
         return false;
-    for (std::size_t k = 1; k < count; ++k)
-        if (parts[k].Error) return false;
-    // The tail closes what the header opened, and holds nothing broken.
     std::string opened;
     for (const std::string& name : head.Open) opened.append("<").append(name).append(">");
     TPart closing;
-    ReadPart({opened, bytes.substr(end)}, 1, closing);
+    ReadPart({opened, bytes.substr(end)}, closing);
     if (closing.Error || closing.Points > 0) return false;
 
+    // Cuts before a track point, about `pieceBytes` apart.
+    std::vector<TPiece> pieces;
+    for (std::size_t at = first; at < end;) {
+        std::size_t next =
+            bytes.find(Open, std::min(at + std::max<std::size_t>(pieceBytes, 1), end));
+        if (next == std::string_view::npos || next > end) next = end;
+        pieces.push_back(TPiece{at, next, {}, false});
+        at = next;
+    }
+
+    // Between two cuts lie only whole track points: a piece's points are read apart from the
+    // rest, by the tree parser or else under a root of their own by expat; any piece that fails
+    // (or runs out of memory) has the whole file's reader read it again, which reports it.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto read = [&]() noexcept {
+        try {
+            TTreeReader tree;
+            for (std::size_t k = next++; k < pieces.size() && !failed; k = next++) {
+                TPiece& p = pieces[k];
+                const std::string_view text = bytes.substr(p.Begin, p.End - p.Begin);
+                if (tree.Read(text, p.Part)) continue;
+                p.Part = TPart{};
+                p.Streamed = true;
+                ReadPart({"<r>", text, "</r>"}, p.Part);
+                if (p.Part.Error) failed = true;
+            }
+        } catch (...) {
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::thread> helpers;
+        const std::size_t helping = std::min<std::size_t>(threads, pieces.size()) - 1;
+        for (std::size_t k = 0; k < helping; ++k) {
+            try {
+                helpers.emplace_back(read);
+            } catch (...) {
+                break;
+            }
+        }
+        read();
+        for (std::thread& t : helpers) t.join();
+    }
+    if (failed) return false;
+
     std::size_t samples = 0;
-    for (const TPart& p : parts) samples += p.Samples.size();
+    for (const TPiece& p : pieces) samples += p.Part.Samples.size();
     whole.Samples.reserve(samples);
-    for (TPart& p : parts) {
-        whole.Points += p.Points;
-        whole.BadPoints += p.BadPoints;
-        whole.UntimedPoints += p.UntimedPoints;
-        if (whole.FirstBadLine == 0) whole.FirstBadLine = p.FirstBadLine;
-        whole.Samples.insert(whole.Samples.end(), p.Samples.begin(), p.Samples.end());
-        std::vector<TSessionSample>().swap(p.Samples);
+    for (TPiece& p : pieces) {
+        TPart& part = p.Part;
+        whole.Points += part.Points;
+        whole.BadPoints += part.BadPoints;
+        whole.UntimedPoints += part.UntimedPoints;
+        // A piece's lines were counted from its own start.
+        if (whole.FirstBadLine == 0 && part.FirstBadLine != 0)
+            whole.FirstBadLine = Lines(bytes.substr(0, p.Begin)) + part.FirstBadLine;
+        whole.Samples.insert(whole.Samples.end(), part.Samples.begin(), part.Samples.end());
+        std::vector<TSessionSample>().swap(part.Samples);
+        if (report) ++(p.Streamed ? report->Streamed : report->Tree);
     }
     return true;
 }
 
 }  // namespace
 
-TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes) {
+TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes, TGpxParts* report) {
     TSessionRead r;
     TSession& session = r.Session;
     session.Format = TSessionFormat::Gpx;
@@ -407,11 +560,13 @@ TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes) {
 
     TPart all;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MaxParts);
-    const bool inParts = minPartBytes > 0 && bytes.size() / std::max(threads, 2u) >= minPartBytes &&
-                         threads > 1 && ReadInParts(bytes, threads, all);
+    if (report) *report = TGpxParts{};
+    const bool inParts = minPartBytes > 0 && bytes.size() >= minPartBytes &&
+                         ReadInParts(bytes, minPartBytes, threads, all, report);
     if (!inParts) {
+        if (report) *report = TGpxParts{};
         all = TPart{};
-        ReadPart({bytes}, 1, all);
+        ReadPart({bytes}, all);
     }
     repairs.BadRowsDropped = all.BadPoints - all.UntimedPoints;
     repairs.UntimedPointsDropped = all.UntimedPoints;

@@ -34,10 +34,19 @@ std::string LooksLike(std::string_view head);
 // The same for the file at `path`.
 std::string LooksLikeFile(const std::string& path);
 
-// A GPX file of more than `minPartBytes` a processor is read in parts on several threads (0:
-// never).
+// How a GPX file was read in pieces of whole track points: pieces read by the tree parser, and
+// pieces streamed through expat because they hold more than plain points; both 0 where the file
+// was read whole by one expat parser.
+struct TGpxParts {
+    std::size_t Tree = 0;
+    std::size_t Streamed = 0;
+};
+
+// A GPX file of `minPartBytes` or more is read in pieces of about that size on several threads
+// (0: never); the same session as one expat parser over the whole file gives.
 inline constexpr std::size_t GpxPartBytes = std::size_t{1} << 20;
-TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes = GpxPartBytes);
+TSessionRead ReadGpx(std::string_view bytes, std::size_t minPartBytes = GpxPartBytes,
+                     TGpxParts* report = nullptr);
 TSessionRead ReadNmea(std::string_view bytes);
 TSessionRead ReadRaceChrono(std::string_view bytes);
 TSessionRead ReadVbox(std::string_view bytes);

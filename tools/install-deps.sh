@@ -5,7 +5,7 @@ set -e
 packages="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libegl-dev
  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg fonts-ipafont-gothic
  qt6-image-formats-plugins
- libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ccache
+ libexpat1-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ccache
  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n"
 [ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
 missing=""
