@@ -14,5 +14,5 @@ set(CPACK_STRIP_FILES ON)
 # asks for and Qt's platform plugins are loaded at run time, so they are named here, and so is the
 # XML parser the session reader is built on.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, qt6-image-formats-plugins, libexpat1, libpugixml1v5, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, qt6-image-formats-plugins, libexpat1, qt6-translations-l10n")
 include(CPack)

@@ -15,7 +15,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -338,19 +337,32 @@ std::size_t Lines(std::string_view s) {
 
 // Bytes a piece for the tree parser never holds, because expat reads them otherwise or refuses
 // them: entities and character references, comments, sections, instructions ("&", "!", "?",
-// "]]>"), control characters and anything beyond ASCII.
-constexpr std::array<bool, 256> NotPlain = [] {
-    std::array<bool, 256> table{};
-    for (std::size_t c = 0; c < table.size(); ++c)
-        table[c] = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80 || c == '&' ||
-                   c == '!' || c == '?' || c == ']';
-    return table;
-}();
-
+// "]]>"), control characters and anything beyond ASCII. Looked for 16 bytes at a time.
 bool PlainBytes(std::string_view text) {
-    bool plain = true;
-    for (const char c : text) plain &= !NotPlain[static_cast<unsigned char>(c)];
-    return plain;
+    using TBytes = unsigned char __attribute__((vector_size(16)));
+    const auto all = [](unsigned char c) {
+        TBytes v;
+        for (std::size_t k = 0; k < sizeof v; ++k) v[k] = c;
+        return v;
+    };
+    const auto notPlain = [&](const TBytes& v) {
+        return ((v < all(0x20)) & (v != all('\t')) & (v != all('\n')) & (v != all('\r'))) |
+               (v >= all(0x80)) | (v == all('&')) | (v == all('!')) | (v == all('?')) |
+               (v == all(']'));
+    };
+    TBytes found{};
+    std::size_t at = 0;
+    for (TBytes v; at + sizeof v <= text.size(); at += sizeof v) {
+        std::memcpy(&v, text.data() + at, sizeof v);
+        found |= notPlain(v);
+    }
+    TBytes last{};  // the rest, padded with spaces
+    for (std::size_t k = 0; k < sizeof last; ++k)
+        last[k] = at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : ' ';
+    found |= notPlain(last);
+    for (std::size_t k = 0; k < sizeof found; ++k)
+        if (found[k]) return false;
+    return true;
 }
 
 // What pugixml takes and expat refuses in plain bytes: a "<" in an attribute's value and an
@@ -385,7 +397,6 @@ class TTreeReader {
             buffer_.data(), buffer_.size(), pugi::parse_eol | pugi::parse_wconv_attribute,
             pugi::encoding_utf8);
         if (!parsed) return false;
-        part.Samples.reserve(CountPoints({text}));
         const pugi::xml_node top = document_;
         for (pugi::xml_node n = top.first_child(); n;) {
             bool intoChildren = true;

@@ -30,10 +30,10 @@ bool SameBits(const T& a, const T& b) {
 }
 
 bool SameSample(const TSessionSample& a, const TSessionSample& b) {
-    return SameBits(static_cast<double>(a.Time), static_cast<double>(b.Time)) &&
-           a.Time == b.Time && SameBits(a.Lat, b.Lat) && SameBits(a.Lon, b.Lon) &&
-           SameBits(a.Speed, b.Speed) && SameBits(a.Course, b.Course) && SameBits(a.Alt, b.Alt) &&
-           a.Sats == b.Sats && a.Lap == b.Lap && SameBits(a.CameraTime, b.CameraTime);
+    return SameBits(static_cast<double>(a.Time), static_cast<double>(b.Time)) && a.Time == b.Time &&
+           SameBits(a.Lat, b.Lat) && SameBits(a.Lon, b.Lon) && SameBits(a.Speed, b.Speed) &&
+           SameBits(a.Course, b.Course) && SameBits(a.Alt, b.Alt) && a.Sats == b.Sats &&
+           a.Lap == b.Lap && SameBits(a.CameraTime, b.CameraTime);
 }
 
 // The load report of the session cut at its own start line: laps, best lap, rate and repairs.
@@ -43,7 +43,8 @@ std::string LapReport(const TSession& s) {
     const TGate gate = GateAcross(first.Lat, first.Lon, first.Course);
     const TLapSplit split = SplitLaps(s, &gate);
     std::string crossings;
-    for (const long double t : split.Crossings) crossings += std::to_string(static_cast<double>(t)) + " ";
+    for (const long double t : split.Crossings)
+        crossings += std::to_string(static_cast<double>(t)) + " ";
     return SessionReport("f.gpx", s, split) + "\n" + crossings;
 }
 
@@ -91,8 +92,8 @@ TEST(GpxParts, EverySampleAndCorpusFileReadsAsOneExpatReaderReadsIt) {
         for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{4096}}) {
             TGpxParts report;
             const TSessionRead parts = ReadGpx(bytes, pieceBytes, &report);
-            EXPECT_EQ(Difference(parts, whole), "") << file.filename() << " in pieces of "
-                                                    << pieceBytes;
+            EXPECT_EQ(Difference(parts, whole), "")
+                << file.filename() << " in pieces of " << pieceBytes;
             treePieces += report.Tree;
             streamedPieces += report.Streamed;
         }
@@ -148,7 +149,8 @@ TEST(GpxParts, WhatTheTreeParserReadsOtherwiseIsStreamed) {
         {"a point without a time", replaced("<time>2026", "<time>x2026")},
         {"a value longer than a number", replaced("<ele>", "<ele>" + std::string(70, '1'))},
         {"a value in an element inside it", replaced("<ele>", "<ele><b>3</b>")},
-        {"CR LF line ends", [&] {
+        {"CR LF line ends",
+         [&] {
              std::string t;
              for (const char c : plain) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
              return t;
@@ -158,8 +160,8 @@ TEST(GpxParts, WhatTheTreeParserReadsOtherwiseIsStreamed) {
         {"a point's position from a declared default",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ATTLIST trkpt lat CDATA \"35.5\">]>" +
              replaced(lat, "").substr(plain.find("<gpx"))},
-        {"a Latin-1 file", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
-                               plain.substr(plain.find("?>") + 2)},
+        {"a Latin-1 file",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + plain.substr(plain.find("?>") + 2)},
     };
     for (const TCase& c : cases) {
         const TSessionRead whole = ReadGpx(c.Text, 0);
