@@ -1,6 +1,7 @@
 // Loading and splitting a long session of another logger: two hours at 25 Hz (180,000 points) in
 // each format, read from the file, cut into laps at its gate, and the best lap made a run; the
-// GPX file read alone (wall time); and the peak memory of reading each file against its size.
+// GPX file read alone (wall time), and its bytes through one expat parser for comparison; and the
+// peak memory of reading each file against its size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,22 @@ void BM_ReadGpx(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_ReadGpx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same bytes through one expat parser, the reading whose session the pieces reproduce: what
+// the tree parser and the threads save.
+void BM_ReadGpxOneExpatParser(benchmark::State& state) {
+    std::ifstream file(SessionFile(0), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    for (auto _ : state) {
+        const TSessionRead read = ReadGpx(bytes, 0);
+        if (!read.Ok || read.Session.Samples.size() != Points) {
+            state.SkipWithError(read.Message.c_str());
+            return;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ReadGpxOneExpatParser)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Kilobytes of a "VmRSS:"-like line of /proc/self/status.
 double StatusKb(const char* key) {

@@ -40,13 +40,17 @@ using TReader = TSessionRead (*)(std::string_view);
 // The GPX reader with one stream reader for the whole file, whatever its size.
 inline TSessionRead ReadGpxWhole(std::string_view bytes) { return ReadGpx(bytes, 0); }
 
+// Equal values, NaN (no value) equal to NaN.
+inline bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 inline bool SameSamples(const TSession& a, const TSession& b) {
     if (a.Samples.size() != b.Samples.size()) return false;
     for (std::size_t i = 0; i < a.Samples.size(); ++i) {
         const TSessionSample& x = a.Samples[i];
         const TSessionSample& y = b.Samples[i];
         if (x.Time != y.Time || x.Lat != y.Lat || x.Lon != y.Lon || x.Sats != y.Sats ||
-            x.Lap != y.Lap)
+            x.Lap != y.Lap || !SameValue(x.Speed, y.Speed) || !SameValue(x.Course, y.Course) ||
+            !SameValue(x.Alt, y.Alt))
             return false;
     }
     return true;
@@ -109,13 +113,20 @@ inline TSummary RunInput(TReader reader, const std::uint8_t* data, std::size_t s
     if (detected.Ok && own.Ok && detected.Session.Format == own.Session.Format)
         Check(SameSamples(own.Session, detected.Session), "the recognising reader reads the same");
     if (reader == &ReadGpxWhole) {
-        // Read in parts on threads, the same session as one reader gives.
+        // Read in pieces on threads (by the tree parser where they are plain), the same session
+        // as one expat parser gives.
         const TSessionRead parts = ReadGpx(bytes, 1);
         Check(parts.Ok == own.Ok, "parts read where the whole reads");
         if (own.Ok) {
+            const TSessionRepairs &p = parts.Session.Repairs, &w = own.Session.Repairs;
             Check(SameSamples(parts.Session, own.Session), "parts give the same samples");
-            Check(parts.Session.Repairs.Truncation == own.Session.Repairs.Truncation,
-                  "parts stop where the whole stops");
+            Check(p.Truncation == w.Truncation, "parts stop where the whole stops");
+            Check(p.BadRowsDropped == w.BadRowsDropped &&
+                      p.UntimedPointsDropped == w.UntimedPointsDropped &&
+                      p.JumpsDropped == w.JumpsDropped &&
+                      p.DuplicateTimesSpread == w.DuplicateTimesSpread,
+                  "parts drop and mend what the whole drops and mends");
+            Check(parts.Message == own.Message, "parts warn as the whole warns");
         } else {
             Check(parts.Message == own.Message, "parts refuse as the whole refuses");
         }

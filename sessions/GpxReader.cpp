@@ -320,8 +320,8 @@ std::size_t CountPoints(std::initializer_list<std::string_view> pieces) {
     return std::min(n, MaxSessionSamples);
 }
 
-// Reads the track points of the pieces of one document. An
-// unfinished document ends without the parser being told: what it read so far is all.
+// Reads the track points of the pieces of one document. An unfinished document ends without the
+// parser being told: what it read so far is all.
 void ReadPart(std::initializer_list<std::string_view> pieces, TPart& part, bool finished = true) {
     part.Samples.reserve(CountPoints(pieces));
     TPartReader reader(part);
