@@ -6,7 +6,7 @@
 // expat (a streaming parser: the file is never held twice) is the reader whose results count. A
 // long file is cut into its header, pieces of whole track points and its closing tags; the pieces
 // are read on several threads. A piece of nothing but plain ASCII elements and text is read by
-// pugixml's in-place tree parser (a small tree per piece), several times faster; any other piece
+// pugixml's in-place tree parser (a small tree per piece), a few times faster; any other piece
 // (entities, comments, sections, other characters, a point without a time, a malformed piece) is
 // streamed through expat instead. Anything else in the file (a segment break between pieces, a
 // damaged tail, a document type, an encoding other than UTF-8) sends the whole file through one
@@ -376,17 +376,12 @@ bool PlainAttributes(const pugi::xml_node& element) {
     return true;
 }
 
-// The next node of a walk through the tree under `top` (itself excluded), past the children of
-// `node` when `intoChildren` is false; empty at the end.
-pugi::xml_node NextNode(pugi::xml_node node, const pugi::xml_node& top, bool intoChildren) {
-    if (intoChildren && node.first_child()) return node.first_child();
-    while (node != top && !node.next_sibling()) node = node.parent();
-    return node == top ? pugi::xml_node() : node.next_sibling();
-}
-
 // Reads pieces of plain track points with pugixml, in place in a copy of the piece: the tree of a
-// piece takes a few times its size, and only one piece is held at a time.
-class TTreeReader {
+// piece takes a few times its size, and only one piece is held at a time. The tree is walked in
+// document order, as expat's handlers see it: a point's fields come from the leaf elements inside
+// it, however deep, each giving its field the leaf's text (none when longer than a value of ours);
+// other elements give nothing.
+class TTreeReader : private pugi::xml_tree_walker {
   public:
     // The track points of a piece of whole elements; false where the piece is more than plain
     // located and timed points, for expat to read.
@@ -397,51 +392,72 @@ class TTreeReader {
             buffer_.data(), buffer_.size(), pugi::parse_eol | pugi::parse_wconv_attribute,
             pugi::encoding_utf8);
         if (!parsed) return false;
-        const pugi::xml_node top = document_;
-        for (pugi::xml_node n = top.first_child(); n;) {
-            bool intoChildren = true;
-            if (n.type() == pugi::node_element) {
-                if (!PlainAttributes(n)) return false;
-                if (LocalName(n.name()) == "trkpt") {
-                    if (!ReadPoint(n, part)) return false;
-                    intoChildren = false;
-                }
-            }
-            n = NextNode(n, top, intoChildren);
-        }
-        return true;
+        part_ = &part;
+        inPoint_ = false;
+        leaf_ = TField::None;
+        if (!document_.traverse(*this)) return false;
+        EndLeaf(-1);
+        return EndPoint(-1);
     }
 
   private:
-    // As expat's handlers read a point: every leaf element inside it, however deep, gives its
-    // field the leaf's text (none when longer than a value of ours); other elements give nothing.
-    static bool ReadPoint(const pugi::xml_node& point, TPart& part) {
-        TPointValues values;
-        for (pugi::xml_attribute a = point.first_attribute(); a; a = a.next_attribute())
-            values.Attribute(a.name(), a.value());
-        ++part.Points;
-        for (pugi::xml_node n = point.first_child(); n; n = NextNode(n, point, true)) {
-            if (n.type() != pugi::node_element) continue;
-            if (!PlainAttributes(n)) return false;
-            const TField field = FieldOf(LocalName(n.name()));
-            if (field == TField::None) continue;
-            std::string_view text;
-            bool leaf = true;
-            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                if (c.type() == pugi::node_element)
-                    leaf = false;
-                else if (c.type() == pugi::node_pcdata)
-                    text = c.value();
+    bool for_each(pugi::xml_node& node) override {
+        const int depth = this->depth();
+        const pugi::xml_node_type type = node.type();
+        if (leaf_ != TField::None && depth == leafDepth_ + 1) {  // inside the field's element
+            if (type == pugi::node_pcdata) {
+                leafText_ = node.value();
+                return true;
             }
-            if (leaf) values.Field(field, text.size() <= MaxValueChars ? text : std::string_view());
+            if (type == pugi::node_element) leaf_ = TField::None;  // not a leaf
         }
-        if (!values.Located() || !values.Timed()) return false;
-        part.Samples.push_back(values.Sample());
+        EndLeaf(depth);
+        if (!EndPoint(depth)) return false;
+        if (type != pugi::node_element) return true;
+        if (!PlainAttributes(node)) return false;
+        const std::string_view name = LocalName(node.name());
+        if (!inPoint_) {
+            if (name == "trkpt") {
+                inPoint_ = true;
+                pointDepth_ = depth;
+                point_ = TPointValues{};
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                    point_.Attribute(a.name(), a.value());
+                ++part_->Points;
+            }
+            return true;
+        }
+        leaf_ = FieldOf(name);
+        leafDepth_ = depth;
+        leafText_ = {};
+        return true;
+    }
+
+    // A walk at `depth` has left the field's element: its text is its value.
+    void EndLeaf(int depth) {
+        if (leaf_ == TField::None || depth > leafDepth_) return;
+        point_.Field(leaf_, leafText_.size() <= MaxValueChars ? leafText_ : std::string_view());
+        leaf_ = TField::None;
+    }
+
+    // A walk at `depth` has left the point: false where it is not located and timed.
+    bool EndPoint(int depth) {
+        if (!inPoint_ || depth > pointDepth_) return true;
+        inPoint_ = false;
+        if (!point_.Located() || !point_.Timed()) return false;
+        part_->Samples.push_back(point_.Sample());
         return true;
     }
 
     std::vector<char> buffer_;
     pugi::xml_document document_;
+    TPart* part_ = nullptr;
+    bool inPoint_ = false;
+    int pointDepth_ = 0;
+    TPointValues point_;
+    TField leaf_ = TField::None;  // of the element being read while it may still be a leaf
+    int leafDepth_ = 0;
+    std::string_view leafText_;
 };
 
 // The first bytes of a file whose pieces can be read apart from its header: no document type
