@@ -404,12 +404,10 @@ class TTreeReader : private pugi::xml_tree_walker {
     bool for_each(pugi::xml_node& node) override {
         const int depth = this->depth();
         const pugi::xml_node_type type = node.type();
-        if (leaf_ != TField::None && depth == leafDepth_ + 1) {  // inside the field's element
-            if (type == pugi::node_pcdata) {
-                leafText_ = node.value();
-                return true;
-            }
-            if (type == pugi::node_element) leaf_ = TField::None;  // not a leaf
+        // The field's text; an element inside the field's takes its place below.
+        if (leaf_ != TField::None && depth == leafDepth_ + 1 && type == pugi::node_pcdata) {
+            leafText_ = node.value();
+            return true;
         }
         EndLeaf(depth);
         if (!EndPoint(depth)) return false;

@@ -147,7 +147,8 @@ TEST(GpxParts, WhatTheTreeParserReadsOtherwiseIsStreamed) {
         {"a letter beyond ASCII", at(ele, "<name>\xC3\xA9</name>")},
         {"a broken UTF-8 byte", at(ele, "<name>\xC3</name>")},
         {"a point without a time", replaced("<time>2026", "<time>x2026")},
-        {"a value longer than a number", replaced("<ele>", "<ele>" + std::string(70, '1'))},
+        {"a value padded beyond the length of a number",
+         replaced("<ele>", "<ele>" + std::string(70, ' '))},
         {"a value in an element inside it", replaced("<ele>", "<ele><b>3</b>")},
         {"CR LF line ends",
          [&] {
