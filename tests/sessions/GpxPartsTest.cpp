@@ -163,6 +163,13 @@ TEST(GpxParts, WhatTheTreeParserReadsOtherwiseIsStreamed) {
              replaced(lat, "").substr(plain.find("<gpx"))},
         {"a Latin-1 file",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + plain.substr(plain.find("?>") + 2)},
+        {"entities multiplying",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
+             replaced("<ele>", "<ele>&b;").substr(plain.find("<gpx"))},
+        {"an external entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY t SYSTEM \"file:///etc/hostname\">]>" +
+             replaced("<ele>", "<ele>&t;").substr(plain.find("<gpx"))},
     };
     for (const TCase& c : cases) {
         const TSessionRead whole = ReadGpx(c.Text, 0);
@@ -170,6 +177,13 @@ TEST(GpxParts, WhatTheTreeParserReadsOtherwiseIsStreamed) {
         const TSessionRead parts = ReadGpx(c.Text, 2048, &report);
         EXPECT_EQ(Difference(parts, whole), "") << c.Name;
         EXPECT_TRUE(whole.Ok || !whole.Message.empty()) << c.Name;
+    }
+    // Entities stay refused, however the file is cut.
+    for (const TCase* c : {&cases[cases.size() - 2], &cases.back()}) {
+        const TSessionRead r = ReadGpx(c->Text, 2048);
+        EXPECT_FALSE(r.Ok) << c->Name;
+        EXPECT_NE(r.Message.find("declares entities"), std::string::npos) << r.Message;
+        EXPECT_TRUE(r.Session.Samples.empty()) << c->Name;
     }
     // The plain file goes to the tree parser only; a point it cannot take sends its piece to expat.
     TGpxParts report;
