@@ -514,8 +514,7 @@ bool ReadInParts(std::string_view bytes, std::size_t pieceBytes, unsigned thread
     // Cuts before a track point, about `pieceBytes` apart.
     std::vector<TPiece> pieces;
     for (std::size_t at = first; at < end;) {
-        std::size_t next =
-            bytes.find(Open, std::min(at + std::max<std::size_t>(pieceBytes, 1), end));
+        std::size_t next = bytes.find(Open, std::min(at + pieceBytes, end));
         if (next == std::string_view::npos || next > end) next = end;
         pieces.push_back(TPiece{at, next, {}, false});
         at = next;
