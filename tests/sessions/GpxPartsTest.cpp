@@ -30,10 +30,9 @@ bool SameBits(const T& a, const T& b) {
 }
 
 bool SameSample(const TSessionSample& a, const TSessionSample& b) {
-    return SameBits(static_cast<double>(a.Time), static_cast<double>(b.Time)) && a.Time == b.Time &&
-           SameBits(a.Lat, b.Lat) && SameBits(a.Lon, b.Lon) && SameBits(a.Speed, b.Speed) &&
-           SameBits(a.Course, b.Course) && SameBits(a.Alt, b.Alt) && a.Sats == b.Sats &&
-           a.Lap == b.Lap && SameBits(a.CameraTime, b.CameraTime);
+    return a.Time == b.Time && SameBits(a.Lat, b.Lat) && SameBits(a.Lon, b.Lon) &&
+           SameBits(a.Speed, b.Speed) && SameBits(a.Course, b.Course) && SameBits(a.Alt, b.Alt) &&
+           a.Sats == b.Sats && a.Lap == b.Lap && SameBits(a.CameraTime, b.CameraTime);
 }
 
 // The load report of the session cut at its own start line: laps, best lap, rate and repairs.
