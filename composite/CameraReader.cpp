@@ -432,8 +432,8 @@ bool TCameraReader::OpenLaterChapters(std::string& error) {
         const AVStream* v = in->streams[k == 0 ? s.FirstVideoIndex : s.VideoIndex];
         const AVStream* a = k == 0 ? as : (s.AudioIndex >= 0 ? in->streams[s.AudioIndex] : nullptr);
         if (as != nullptr && (a == nullptr || !SameSound(*as->codecpar, *a->codecpar))) {
-            error = file + ": its sound is not of the kind of the first chapter's (" +
-                    info_.FileName + ")";
+            error = file + ": its sound differs from that of the first chapter (" + info_.FileName +
+                    ")";
             return false;
         }
         s.Chapters.push_back(
@@ -499,6 +499,7 @@ std::int64_t TCameraReader::VideoTimeline(std::int64_t pts) const {
 bool TCameraReader::SoundOnTimeline(AVPacket& packet) const {
     const TState& s = *state_;
     if (s.Chapter == 0) return true;
+    if (s.FirstAudioIndex < 0) return false;  // a recording whose first chapter has no sound
     // A later chapter's sound before its start is the encoder's priming, which its file cuts
     // off and the chapter before has already played.
     if (packet.duration > 0 && packet.pts + packet.duration <= s.AudioStart) return false;

@@ -25,11 +25,7 @@ TEST(ChapterSync, CameraGpsSyncLandsOnItsPictureAcrossTheJoin) {
     recipe.Numbered = true;
     recipe.Kind = gpmfwriter::TKind::Gps9;  // a fix for each sample
     recipe.FixAt = [&](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
+        gpmfwriter::TFix fix = gpsclip::DrivingEast(t);
         fix.Fix = t < FixFrom ? 0 : 3;
         if (fix.Fix != 0) firstFix = std::min(firstFix, t);
         return fix;
@@ -41,8 +37,8 @@ TEST(ChapterSync, CameraGpsSyncLandsOnItsPictureAcrossTheJoin) {
 
     TSessionLaps laps;
     std::string error;
-    ASSERT_TRUE(ReadSessionLaps(files[0].string(), nullptr, nullptr, laps, error,
-                                &ReadSessionOrCameraFile))
+    ASSERT_TRUE(
+        ReadSessionLaps(files[0].string(), nullptr, nullptr, laps, error, &ReadSessionOrCameraFile))
         << error;
     TLapDtRec run;  // the whole session: the recording has no lap line
     ASSERT_EQ(MakeLapRun(laps, -1, EditionHD2, run).Status, TLoadStatus::Added) << laps.Report;

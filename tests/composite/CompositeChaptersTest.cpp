@@ -170,8 +170,8 @@ TEST(CompositeChapters, SoundLongBeforeThePicturesIsHeldWithinItsBound) {
         const auto r = testsupport::RunCommand("ffmpeg", args);
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     };
-    const std::string sine = "sine=frequency=440:sample_rate=48000:duration=" +
-                             std::to_string(2 * Seconds);
+    const std::string sine =
+        "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(2 * Seconds);
     // In time: the pictures start 12 s into the sound.
     run({"-v", "error", "-y", "-itsoffset", std::to_string(Seconds), "-i",
          (dir / "pictures.mp4").string(), "-f", "lavfi", "-i", sine, "-c:v", "copy", "-c:a", "aac",
@@ -181,9 +181,9 @@ TEST(CompositeChapters, SoundLongBeforeThePicturesIsHeldWithinItsBound) {
          "aac", (dir / "sound.mp4").string()});
     {
         AVFormatContext* out = nullptr;
-        ASSERT_GE(avformat_alloc_output_context2(&out, nullptr, "matroska",
-                                                 (dir / "ahead.mkv").c_str()),
-                  0);
+        ASSERT_GE(
+            avformat_alloc_output_context2(&out, nullptr, "matroska", (dir / "ahead.mkv").c_str()),
+            0);
         ASSERT_GE(avio_open(&out->pb, (dir / "ahead.mkv").c_str(), AVIO_FLAG_WRITE), 0);
         std::vector<AVFormatContext*> inputs;
         for (const char* name : {"pictures.mp4", "sound.mp4"}) {
@@ -241,7 +241,7 @@ TEST(CompositeChapters, SoundLongBeforeThePicturesIsHeldWithinItsBound) {
         EXPECT_EQ(numbers, Consecutive(0, static_cast<int>(numbers.size())));
         EXPECT_NEAR(StreamStart(output, "video"), 0, 1e-3);
         EXPECT_NEAR(StreamStart(output, "audio"), c.SoundFrom, 0.05);
-        EXPECT_NEAR(static_cast<double>(SoundSamples(output)),
-                    (Seconds - c.SoundFrom) * AudioRate, 2048);
+        EXPECT_NEAR(static_cast<double>(SoundSamples(output)), (Seconds - c.SoundFrom) * AudioRate,
+                    2048);
     }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -52,14 +51,7 @@ TEST(CameraCommand, OntoTheFirstChapterTakesTheWholeRecording) {
     recipe.Seconds = 3;
     recipe.ChapterSeconds = 1;
     recipe.Rate = "30";
-    recipe.FixAt = [](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
-        return fix;
-    };
+    recipe.FixAt = gpsclip::DrivingEast;
     const auto files = gpsclip::MakeGpsClip(dir / "GX010021.MP4", recipe);
     ASSERT_EQ(files.size(), 3u);
     const std::string clip = files[0].string(), out = (dir / "out.mp4").string();

@@ -129,16 +129,21 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
     return paths;
 }
 
+gpmfwriter::TFix DrivingEast(double cameraTime) {
+    gpmfwriter::TFix fix;
+    fix.Utc = 1'714'558'830.0L + cameraTime;
+    fix.Lat = 35.37;
+    fix.Lon = 138.93 + cameraTime * 2e-4;
+    fix.Speed = 18 + 5 * std::sin(cameraTime);
+    return fix;
+}
+
 std::filesystem::path MakeDrivingClip(const std::filesystem::path& first) {
     TGpsClipRecipe recipe;
     recipe.Seconds = 5;
     recipe.Rate = "30";
     recipe.FixAt = [](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
+        gpmfwriter::TFix fix = DrivingEast(t);
         fix.Fix = t < 2 ? 0 : 3;
         return fix;
     };

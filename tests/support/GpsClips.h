@@ -33,6 +33,9 @@ std::vector<std::filesystem::path> ChapterPaths(const std::filesystem::path& fir
 std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& first,
                                                const TGpsClipRecipe& recipe);
 
+// A car driving east at a varying speed, with a 3D fix: the fix at a camera time.
+gpmfwriter::TFix DrivingEast(double cameraTime);
+
 // Five seconds at 30 fps of a car driving east at a varying speed, its GPS fixed from camera
 // time 2 on (the camera's first fixes come late): a run cut from it starts at camera time 2.
 std::filesystem::path MakeDrivingClip(const std::filesystem::path& first);
