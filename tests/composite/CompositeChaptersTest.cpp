@@ -245,3 +245,19 @@ TEST(CompositeChapters, SoundLongBeforeThePicturesIsHeldWithinItsBound) {
                     2048);
     }
 }
+
+// A chapter whose sound the first chapter's output stream cannot carry on is refused by name.
+TEST(CompositeChapters, ChapterWithOtherSoundIsRefused) {
+    testsupport::TempDir dir;
+    gpsclip::TGpsClipRecipe recipe;
+    recipe.Seconds = 1;
+    recipe.Audio = "aac";
+    recipe.Telemetry = false;
+    const auto first = gpsclip::MakeGpsClip(dir / "GX010009.MP4", recipe);
+    recipe.Audio = "";
+    const auto second = gpsclip::MakeGpsClip(dir / "GX020009.MP4", recipe);
+    TCameraReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.Open({first[0].string(), second[0].string()}, error));
+    EXPECT_NE(error.find("GX020009.MP4: its sound differs"), std::string::npos) << error;
+}
