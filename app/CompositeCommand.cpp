@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/AnalysisCommand.h"
 #include "app/Headless.h"
 #include "camera/AutoSync.h"
+#include "camera/CameraGps.h"
 #include "composite/CompositeRun.h"
 #include "export/MediaWriter.h"
 
@@ -25,6 +27,10 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     model.PlaySpeed = 1;
     TCompositeJob job;
     job.CameraFile = cl.Onto;
+    if (!FindChapters(cl.Onto, job.Chapters, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return ExitInput;
+    }
     if (cl.Sync) {
         job.Sync = *cl.Sync;
         std::fprintf(stderr, "%s\n", SyncLine(job.Sync, "given").c_str());
@@ -68,10 +74,17 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
                      "warning: the composite ends with the camera video at %.3f s; the runs go on "
                      "to %.3f s\n",
                      r.CameraEnd, r.RunsEnd);
-    std::printf("Wrote %s\n%lld pictures, sound %s\n", cl.Output.c_str(),
+    std::string chapters;
+    if (job.Chapters.size() > 1) {
+        chapters = "; chapters";
+        for (const std::string& chapter : job.Chapters)
+            chapters += " " + std::filesystem::path(chapter).filename().string();
+    }
+    std::printf("Wrote %s\n%lld pictures, sound %s%s\n", cl.Output.c_str(),
                 static_cast<long long>(r.Pictures),
                 !r.HasAudio     ? "none"
                 : r.AudioCopied ? "copied"
-                                : "encoded to AAC");
+                                : "encoded to AAC",
+                chapters.c_str());
     return ExitDone;
 }

@@ -26,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
+#include "camera/CameraGps.h"
 #include "export/ExportRun.h"
 #include "export/MediaWriter.h"
 
@@ -227,7 +228,9 @@ TSyncDialog::~TSyncDialog() = default;
 
 bool TSyncDialog::Open(QString& error) {
     std::string message;
-    if (!reader_.Open(cameraFile_.toStdString(), message)) {
+    std::vector<std::string> chapters;
+    if (!FindChapters(cameraFile_.toStdString(), chapters, message) ||
+        !reader_.Open(chapters, message)) {
         error = QString::fromStdString(message);
         return false;
     }
@@ -462,6 +465,7 @@ void TCompositeController::CompositeClick() {
 
     TCompositeJob job;
     job.CameraFile = camera->toStdString();
+    job.Chapters = dialog.Camera().Chapters;
     job.Sync = choices.Sync;
     job.Layout = choices.Layout;
     job.Span = choices.Span;

@@ -180,6 +180,21 @@ ff::SwsPtr RangeConverter(int w, int h, AVPixelFormat format, bool full, AVColor
     return sws;
 }
 
+// Seconds of video the file states (the camera time of its end).
+double VideoSeconds(const AVFormatContext& in, const AVStream& video) {
+    if (video.duration != AV_NOPTS_VALUE && video.duration > 0)
+        return static_cast<double>(video.duration) * av_q2d(video.time_base);
+    if (in.duration != AV_NOPTS_VALUE && in.duration > 0)
+        return static_cast<double>(in.duration) / AV_TIME_BASE;
+    return 0;
+}
+
+// Sound that one output stream can carry on from the other, packets as they are.
+bool SameSound(const AVCodecParameters& a, const AVCodecParameters& b) {
+    return a.codec_id == b.codec_id && a.sample_rate == b.sample_rate &&
+           a.ch_layout.nb_channels == b.ch_layout.nb_channels;
+}
+
 }  // namespace
 
 int SwsColorSpace(AVColorSpace colorSpace) {
@@ -210,29 +225,52 @@ struct TCameraReader::TState {
     int ConverterFitWidth = 0, ConverterFitHeight = 0;
     int VideoIndex = -1;
     int AudioIndex = -1;
-    std::int64_t StartPts = 0;  // of the video stream
-    std::int64_t LastPts = AV_NOPTS_VALUE;
+    std::int64_t StartPts = 0;              // of the video stream
+    std::int64_t AudioStart = 0;            // of the audio stream
+    std::int64_t LastPts = AV_NOPTS_VALUE;  // of the pictures given, on the recording's timeline
     bool Draining = false;  // the end of the file was reached and the decoder was flushed
     bool Ended = false;
+
+    // A recording in chapters: the file of each, where its pictures and its sound start on the
+    // recording's timeline (in the first chapter's time bases), and the first chapter's file,
+    // kept open for its streams. None for a single file.
+    struct TChapter {
+        std::string File;
+        std::int64_t VideoOffset = 0;
+        std::int64_t AudioOffset = 0;
+        double Start = 0;  // camera seconds
+    };
+    std::vector<TChapter> Chapters;
+    std::size_t Chapter = 0;  // the one being read
+    ff::InputPtr First;
+    int FirstVideoIndex = -1, FirstAudioIndex = -1;
+    AVRational VideoTimeBase{1, 1}, AudioTimeBase{1, 1};
 };
 
 TCameraReader::TCameraReader() : state_(std::make_unique<TState>()) {}
 TCameraReader::~TCameraReader() = default;
 
 AVStream* TCameraReader::VideoStream() const {
-    return state_->Input && state_->VideoIndex >= 0 ? state_->Input->streams[state_->VideoIndex]
-                                                    : nullptr;
+    const TState& s = *state_;
+    if (s.First) return s.First->streams[s.FirstVideoIndex];
+    return s.Input && s.VideoIndex >= 0 ? s.Input->streams[s.VideoIndex] : nullptr;
 }
 
 AVStream* TCameraReader::AudioStream() const {
-    return state_->Input && state_->AudioIndex >= 0 ? state_->Input->streams[state_->AudioIndex]
-                                                    : nullptr;
+    const TState& s = *state_;
+    if (s.First) return s.FirstAudioIndex >= 0 ? s.First->streams[s.FirstAudioIndex] : nullptr;
+    return s.Input && s.AudioIndex >= 0 ? s.Input->streams[s.AudioIndex] : nullptr;
 }
 
-bool TCameraReader::Open(const std::string& fileName, std::string& error) {
-    *state_ = TState{};
-    info_ = TCameraInfo{};
-    info_.FileName = fileName;
+const std::string& TCameraReader::FileBeingRead() const {
+    return state_->Chapters.empty() ? info_.FileName : state_->Chapters[state_->Chapter].File;
+}
+
+bool TCameraReader::OpenFile(const std::string& fileName, std::string& error) {
+    state_->Input.reset();
+    state_->Decoder.reset();
+    state_->VideoIndex = state_->AudioIndex = -1;
+    state_->Draining = state_->Ended = false;
     // A FIFO or a device would block the reader for ever; a name is never a protocol's address.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) {
@@ -297,12 +335,35 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (audio >= 0) {
         state_->AudioIndex = audio;
+        const AVStream* as = in->streams[audio];
         in->streams[audio]->discard = AVDISCARD_DEFAULT;
-        info_.HasAudio = true;
-        info_.AudioCodec = avcodec_get_name(in->streams[audio]->codecpar->codec_id);
+        state_->AudioStart = as->start_time != AV_NOPTS_VALUE ? as->start_time : 0;
     }
-
     state_->StartPts = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    return true;
+}
+
+bool TCameraReader::Open(const std::string& fileName, std::string& error) {
+    return Open(std::vector<std::string>{fileName}, error);
+}
+
+bool TCameraReader::Open(const std::vector<std::string>& chapters, std::string& error) {
+    *state_ = TState{};
+    info_ = TCameraInfo{};
+    if (chapters.empty()) {
+        error = "no camera file";
+        return false;
+    }
+    const std::string& fileName = chapters.front();
+    info_.FileName = fileName;
+    info_.Chapters = chapters;
+    if (!OpenFile(fileName, error)) return false;
+    AVFormatContext* in = state_->Input.get();
+    AVStream* vs = in->streams[state_->VideoIndex];
+    if (const AVStream* as = AudioStream()) {
+        info_.HasAudio = true;
+        info_.AudioCodec = avcodec_get_name(as->codecpar->codec_id);
+    }
     info_.StreamStart = static_cast<double>(state_->StartPts) * av_q2d(vs->time_base);
     info_.VideoCodec = avcodec_get_name(vs->codecpar->codec_id);
     info_.StoredWidth = vs->codecpar->width;
@@ -317,10 +378,7 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     info_.TimeBase = vs->time_base;
     info_.FrameRate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
                                                                                : AVRational{0, 1};
-    if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
-        info_.Duration = static_cast<double>(vs->duration) * av_q2d(vs->time_base);
-    else if (in->duration != AV_NOPTS_VALUE && in->duration > 0)
-        info_.Duration = static_cast<double>(in->duration) / AV_TIME_BASE;
+    info_.Duration = VideoSeconds(*in, *vs);
     bool full = vs->codecpar->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat format =
         WithoutJpegRange(static_cast<AVPixelFormat>(vs->codecpar->format), full);
@@ -352,21 +410,75 @@ bool TCameraReader::Open(const std::string& fileName, std::string& error) {
     for (unsigned i = 0; timecode == nullptr && i < in->nb_streams; ++i)
         timecode = av_dict_get(in->streams[i]->metadata, "timecode", nullptr, 0);
     if (timecode != nullptr) info_.Timecode = timecode->value;
+    return chapters.size() == 1 || OpenLaterChapters(error);
+}
+
+bool TCameraReader::OpenLaterChapters(std::string& error) {
+    TState& s = *state_;
+    const AVStream* vs = VideoStream();
+    const AVStream* as = AudioStream();
+    s.VideoTimeBase = vs->time_base;
+    if (as != nullptr) s.AudioTimeBase = as->time_base;
+    // The first chapter stays open for its streams' parameters, which the output copies.
+    s.First = std::move(s.Input);
+    s.FirstVideoIndex = s.VideoIndex;
+    s.FirstAudioIndex = as != nullptr ? s.AudioIndex : -1;
+    std::int64_t videoAt = 0;
+    std::int64_t audioAt = s.AudioStart;
+    for (std::size_t k = 0; k < info_.Chapters.size(); ++k) {
+        const std::string& file = info_.Chapters[k];
+        if (k > 0 && !OpenFile(file, error)) return false;
+        AVFormatContext* in = k == 0 ? s.First.get() : s.Input.get();
+        const AVStream* v = in->streams[k == 0 ? s.FirstVideoIndex : s.VideoIndex];
+        const AVStream* a = k == 0 ? as : (s.AudioIndex >= 0 ? in->streams[s.AudioIndex] : nullptr);
+        if (as != nullptr && (a == nullptr || !SameSound(*as->codecpar, *a->codecpar))) {
+            error = file + ": its sound differs from that of the first chapter (" + info_.FileName +
+                    ")";
+            return false;
+        }
+        s.Chapters.push_back(
+            {file, videoAt, audioAt, static_cast<double>(videoAt) * av_q2d(s.VideoTimeBase)});
+        // Each chapter follows on at the exact end of the one before: its pictures at the
+        // stated length of the video before (as the camera's GPS is counted), its sound at the
+        // end of the sound before, so that no sample is lost or doubled at a join.
+        videoAt += std::llround(VideoSeconds(*in, *v) / av_q2d(s.VideoTimeBase));
+        if (a != nullptr)
+            audioAt += a->duration != AV_NOPTS_VALUE && a->duration > 0
+                           ? av_rescale_q(a->duration, a->time_base, s.AudioTimeBase)
+                           : std::llround(VideoSeconds(*in, *v) / av_q2d(s.AudioTimeBase));
+    }
+    info_.Duration = static_cast<double>(videoAt) * av_q2d(s.VideoTimeBase);
+    return UseChapter(0, error);
+}
+
+bool TCameraReader::UseChapter(std::size_t chapter, std::string& error) {
+    TState& s = *state_;
+    if (!OpenFile(s.Chapters[chapter].File, error)) return false;
+    s.Chapter = chapter;
     return true;
 }
 
 bool TCameraReader::Seek(double cameraTime, std::string& error) {
-    AVStream* vs = VideoStream();
-    if (vs == nullptr) return false;
+    if (VideoStream() == nullptr) return false;
     if (!std::isfinite(cameraTime)) cameraTime = 0;
     cameraTime = std::clamp(cameraTime, 0.0, std::max(0.0, info_.Duration) + 1.0);
+    TState& s = *state_;
+    if (!s.Chapters.empty()) {
+        // The chapter that holds the moment; the pictures of the next one start at its end.
+        std::size_t chapter = 0;
+        while (chapter + 1 < s.Chapters.size() && s.Chapters[chapter + 1].Start <= cameraTime)
+            ++chapter;
+        if (chapter != s.Chapter && !UseChapter(chapter, error)) return false;
+        cameraTime -= s.Chapters[chapter].Start;
+    }
+    const AVStream* vs = s.Input->streams[s.VideoIndex];
     const std::int64_t target =
         state_->StartPts +
         static_cast<std::int64_t>(std::floor(cameraTime / av_q2d(vs->time_base)));
     int r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, AVSEEK_FLAG_BACKWARD);
     if (r < 0) r = av_seek_frame(state_->Input.get(), state_->VideoIndex, target, 0);
     if (r < 0) {
-        error = info_.FileName + ": cannot seek (" + FfmpegErrorText(r) + ")";
+        error = FileBeingRead() + ": cannot seek (" + FfmpegErrorText(r) + ")";
         return false;
     }
     avcodec_flush_buffers(state_->Decoder.get());
@@ -376,12 +488,36 @@ bool TCameraReader::Seek(double cameraTime, std::string& error) {
     return true;
 }
 
+std::int64_t TCameraReader::VideoTimeline(std::int64_t pts) const {
+    const TState& s = *state_;
+    if (s.Chapters.empty()) return pts - s.StartPts;
+    return av_rescale_q(pts - s.StartPts, s.Input->streams[s.VideoIndex]->time_base,
+                        s.VideoTimeBase) +
+           s.Chapters[s.Chapter].VideoOffset;
+}
+
+bool TCameraReader::SoundOnTimeline(AVPacket& packet) const {
+    const TState& s = *state_;
+    if (s.Chapter == 0) return true;
+    if (s.FirstAudioIndex < 0) return false;  // a recording whose first chapter has no sound
+    // A later chapter's sound before its start is the encoder's priming, which its file cuts
+    // off and the chapter before has already played.
+    if (packet.duration > 0 && packet.pts + packet.duration <= s.AudioStart) return false;
+    const AVRational tb = s.Input->streams[s.AudioIndex]->time_base;
+    const std::int64_t offset = s.Chapters[s.Chapter].AudioOffset;
+    packet.pts = av_rescale_q(packet.pts - s.AudioStart, tb, s.AudioTimeBase) + offset;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_rescale_q(packet.dts - s.AudioStart, tb, s.AudioTimeBase) + offset;
+    packet.duration = av_rescale_q(packet.duration, tb, s.AudioTimeBase);
+    return true;
+}
+
 bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
     AVFrame* src = state_->Decoded.get();
     std::int64_t pts = src->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = src->pts;
-    if (pts == AV_NOPTS_VALUE)
-        pts = state_->LastPts == AV_NOPTS_VALUE ? state_->StartPts : state_->LastPts + 1;
+    pts = pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : VideoTimeline(pts);
+    if (pts == AV_NOPTS_VALUE) pts = state_->LastPts == AV_NOPTS_VALUE ? 0 : state_->LastPts + 1;
     // Timestamps only go forward, as a player shows them.
     if (state_->LastPts != AV_NOPTS_VALUE && pts <= state_->LastPts) pts = state_->LastPts + 1;
     state_->LastPts = pts;
@@ -390,7 +526,7 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
     const AVPixelFormat format = WithoutJpegRange(static_cast<AVPixelFormat>(src->format), full);
     const int w = src->width & ~1, h = src->height & ~1;
     if (w < 2 || h < 2) {
-        error = info_.FileName + ": a picture of the video has no size";
+        error = FileBeingRead() + ": a picture of the video has no size";
         return false;
     }
     // The picture as stored is made the size of the first one (stored orientation).
@@ -429,7 +565,7 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
             state_->ConverterFitHeight = fh;
         }
         if (!state_->Converter) {
-            error = info_.FileName + ": the picture format " +
+            error = FileBeingRead() + ": the picture format " +
                     (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "?") +
                     " cannot be converted";
             return false;
@@ -466,7 +602,7 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
                                                     info_.Rotation);
         }
     }
-    upright->pts = pts - state_->StartPts;
+    upright->pts = pts;
     upright->color_range = AVCOL_RANGE_MPEG;
     upright->colorspace = info_.ColorSpace;
     upright->color_primaries = info_.Primaries;
@@ -491,16 +627,18 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             av_frame_unref(s.Decoded.get());
             return ok ? TReadStatus::Item : TReadStatus::Error;
         }
-        if (r == AVERROR_EOF) {
-            s.Ended = true;
-            return TReadStatus::End;
-        }
         if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out, as on send
-        if (r != AVERROR(EAGAIN)) {
-            error = info_.FileName + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
+        if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
+            error = FileBeingRead() + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
             return TReadStatus::Error;
         }
-        if (s.Draining) {  // a flushed decoder never asks for more
+        // At the end of a chapter (a flushed decoder never asks for more), the next one goes on.
+        if (r == AVERROR_EOF || s.Draining) {
+            if (s.Chapter + 1 < s.Chapters.size()) {
+                if (!UseChapter(s.Chapter + 1, error)) return TReadStatus::Error;
+                dec = s.Decoder.get();
+                continue;
+            }
             s.Ended = true;
             return TReadStatus::End;
         }
@@ -511,7 +649,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             continue;
         }
         if (r < 0) {
-            error = info_.FileName + ": cannot be read any further (" + FfmpegErrorText(r) + ")";
+            error = FileBeingRead() + ": cannot be read any further (" + FfmpegErrorText(r) + ")";
             return TReadStatus::Error;
         }
         if (s.Packet->stream_index == s.VideoIndex) {
@@ -519,18 +657,18 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             av_packet_unref(s.Packet.get());
             // A damaged packet costs its picture, not the video.
             if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) {
-                error = info_.FileName + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
+                error = FileBeingRead() + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
                 return TReadStatus::Error;
             }
             continue;
         }
         if (s.Packet->stream_index == s.AudioIndex && audioWanted_ &&
-            s.Packet->pts != AV_NOPTS_VALUE) {
+            s.Packet->pts != AV_NOPTS_VALUE && SoundOnTimeline(*s.Packet)) {
             const AVStream* as = AudioStream();
             item.Kind = TCameraItem::TKind::Audio;
             item.Picture.reset();
-            item.Time = static_cast<double>(s.Packet->pts) * av_q2d(as->time_base) -
-                        static_cast<double>(s.StartPts) * av_q2d(info_.TimeBase);
+            item.Time =
+                static_cast<double>(s.Packet->pts) * av_q2d(as->time_base) - info_.StreamStart;
             item.Duration = static_cast<double>(std::max<std::int64_t>(0, s.Packet->duration)) *
                             av_q2d(as->time_base);
             item.Audio = ff::NewPacket();

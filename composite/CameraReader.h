@@ -37,6 +37,9 @@ struct TCameraInfo {
     std::vector<std::string> Warnings;
     bool HasAudio = false;
     std::string AudioCodec;
+    // The files read one after another as one video (FileName first): the chapters of a
+    // recording, or FileName alone.
+    std::vector<std::string> Chapters;
 };
 
 // One item read from a camera file, in file order: an upright picture or an audio packet.
@@ -44,11 +47,12 @@ struct TCameraItem {
     enum class TKind { Picture, Audio };
     TKind Kind = TKind::Picture;
     // Picture: 4:2:0 of the info's PictureFormat with limited range, upright, Width x Height; its
-    // pts in the video stream's time base, counted from the stream's start.
+    // pts in the video stream's time base, counted from the stream's start (the first chapter's).
     ff::FramePtr Picture;
     double Time = 0;      // camera seconds of the picture or the packet's start
     double Duration = 0;  // Audio: seconds the packet lasts (0 when not stated)
-    // Audio: the packet as stored, its timestamps those of the file (audio stream's time base).
+    // Audio: the packet as stored, its timestamps those of the file (audio stream's time base;
+    // a later chapter's moved onto the first chapter's).
     ff::PacketPtr Audio;
 };
 
@@ -59,6 +63,9 @@ enum class TReadStatus { Item, End, Error };
 // 10-bit for deeper cameras) in the picture's own colour matrix, scaled to the first picture's
 // size when the size changes part-way, and gives real timestamps (variable rates stay variable).
 // Camera time is counted from the video stream's start. Only regular files are opened, by path.
+// The chapters of a recording are read as one video: each chapter's pictures start at the stated
+// end of the video before (as the camera's GPS is counted), its sound at the end of the sound
+// before, so that the pictures and the sound run on across a join with none lost or doubled.
 class TCameraReader {
   public:
     TCameraReader();
@@ -68,6 +75,9 @@ class TCameraReader {
 
     // False with a message naming the file when it is not a video this reader can decode.
     bool Open(const std::string& fileName, std::string& error);
+    // The chapters of one recording in their order; the first chapter's facts are the info's,
+    // its Duration that of all of them. False with a message naming the chapter that fails.
+    bool Open(const std::vector<std::string>& chapters, std::string& error);
     const TCameraInfo& Info() const { return info_; }
     // Audio packets are given by Next only when asked for.
     void SetAudioWanted(bool wanted) { audioWanted_ = wanted; }
@@ -87,6 +97,15 @@ class TCameraReader {
 
   private:
     struct TState;
+    bool OpenFile(const std::string& fileName, std::string& error);
+    bool OpenLaterChapters(std::string& error);
+    bool UseChapter(std::size_t chapter, std::string& error);
+    const std::string& FileBeingRead() const;
+    // A picture's pts in the file being read, on the recording's timeline.
+    std::int64_t VideoTimeline(std::int64_t pts) const;
+    // Moves a sound packet of the file being read onto the recording's timeline; false for one
+    // that the recording leaves out.
+    bool SoundOnTimeline(AVPacket& packet) const;
     bool ReceivePicture(TCameraItem& item, std::string& error);
     std::optional<TCameraItem> PictureNear(double cameraTime, bool after, std::string& error);
     std::unique_ptr<TState> state_;

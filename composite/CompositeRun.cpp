@@ -70,7 +70,9 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     };
     TCameraReader reader;
     std::string error;
-    if (!reader.Open(job.CameraFile, error)) return failInput(error);
+    if (!reader.Open(job.Chapters.empty() ? std::vector<std::string>{job.CameraFile} : job.Chapters,
+                     error))
+        return failInput(error);
     const TCameraInfo info = reader.Info();
     if (model.LapDtCount <= 0) return failInput("no runs to lay over the camera video");
     const auto span = CompositeSpan(job.Span, job.Sync, model.EndTime, info.Duration);

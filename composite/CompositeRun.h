@@ -14,6 +14,9 @@
 // One composite: the runs laid over a camera video, written as an MP4.
 struct TCompositeJob {
     std::string CameraFile;
+    // The files of a recording in chapters, CameraFile first, read as one video; empty for
+    // CameraFile alone.
+    std::vector<std::string> Chapters;
     double Sync = 0;  // camera seconds at which the runs' time 0 happens
     TPipLayout Layout;
     TSpanMode Span = TSpanMode::Runs;

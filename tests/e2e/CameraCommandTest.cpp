@@ -42,3 +42,32 @@ TEST(CameraCommand, ClipRunsOntoTheClipWithoutSync) {
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_NE(r.Errors.find("needs --sync"), std::string::npos) << r.Errors;
 }
+
+// Onto the first file of a recording in chapters, the composite runs over all of them and its
+// report names them; a missing middle chapter stops it with the chapter's name.
+TEST(CameraCommand, OntoTheFirstChapterTakesTheWholeRecording) {
+    TempDir dir;
+    gpsclip::TGpsClipRecipe recipe;
+    recipe.Seconds = 3;
+    recipe.ChapterSeconds = 1;
+    recipe.Rate = "30";
+    recipe.FixAt = gpsclip::DrivingEast;
+    const auto files = gpsclip::MakeGpsClip(dir / "GX010021.MP4", recipe);
+    ASSERT_EQ(files.size(), 3u);
+    const std::string clip = files[0].string(), out = (dir / "out.mp4").string();
+    const auto r = RunCommand(ProgramPath("kestr2aviHD2"),
+                              {"--export", out, "--onto", clip, "--span", "video", clip});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_NE(r.Output.find("90 pictures, sound none; chapters GX010021.MP4 GX020021.MP4 "
+                            "GX030021.MP4"),
+              std::string::npos)
+        << r.Output;
+    EXPECT_EQ(testsupport::FfprobeFrames(out), 90);
+
+    std::filesystem::remove(files[1]);
+    const auto missing = RunCommand(ProgramPath("kestr2aviHD2"),
+                                    {"--export", out, "--onto", clip, "--sync", "0",
+                                     std::string(K2A_SOURCE_DIR) + "/samples/lap_fast.dtb"});
+    EXPECT_EQ(missing.ExitCode, 3);
+    EXPECT_NE(missing.Errors.find("GX020021.MP4"), std::string::npos) << missing.Errors;
+}

@@ -18,7 +18,12 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
     const std::string size = std::to_string(recipe.Width) + "x" + std::to_string(recipe.Height);
     const std::string seconds = std::to_string(recipe.Seconds);
     std::vector<std::string> args = {"-v", "error", "-y", "-f", "lavfi", "-i"};
-    if (recipe.Grey.empty())
+    if (recipe.FirstNumber >= 0)
+        args.push_back("color=c=black:size=" + size + ":rate=" + recipe.Rate +
+                       ":duration=" + seconds + ",geq=lum='if(bitand(floor((N+" +
+                       std::to_string(recipe.FirstNumber) + ")/pow(2,floor(X*" +
+                       std::to_string(NumberBars) + "/W))),1),235,16)':cb=128:cr=128");
+    else if (recipe.Grey.empty())
         args.push_back("testsrc2=size=" + size + ":rate=" + recipe.Rate + ":duration=" + seconds);
     else
         args.push_back("color=c=" + recipe.Grey + ":size=" + size + ":rate=" + recipe.Rate +
@@ -29,7 +34,7 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe) {
                                      std::to_string(recipe.AudioRate) + ":duration=" + seconds});
     }
     std::string filters;
-    if (recipe.Counter)
+    if (recipe.Counter && recipe.FirstNumber < 0)
         filters = "drawtext=text='%{frame_num}':fontsize=" + std::to_string(recipe.Height / 3) +
                   ":fontcolor=white:box=1:boxcolor=black:x=8:y=8";
     if (recipe.VariableRate) {
@@ -159,6 +164,50 @@ std::vector<QImage> DecodeFrames(const std::filesystem::path& file, const std::v
         images.push_back(image.convertToFormat(QImage::Format_RGB32));
     }
     return images;
+}
+
+int PictureNumber(const QImage& image) {
+    const int y = image.height() / 8;
+    int number = 0;
+    for (int bit = 0; bit < NumberBars; ++bit) {
+        const int x = (2 * bit + 1) * image.width() / (2 * NumberBars);
+        const int level = qGray(image.pixel(x, y));
+        if (level > 96 && level < 160) return -1;  // neither black nor white: no number
+        if (level >= 160) number |= 1 << bit;
+    }
+    return number;
+}
+
+std::vector<int> PictureNumbers(const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    for (const auto& s : Streams(file))
+        if (s.Type == "video" && w == 0) {
+            w = s.Width;
+            h = s.Height;
+        }
+    const std::filesystem::path raw = file.parent_path() / (file.stem().string() + ".rgb");
+    const auto r = RunCommand(
+        "ffmpeg", {"-v", "error", "-y", "-i", file.string(), "-map", "0:v:0", "-fps_mode",
+                   "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    const std::string bytes = testsupport::ReadFile(raw);
+    std::filesystem::remove(raw);
+    std::vector<int> numbers;
+    const std::size_t frameBytes = static_cast<std::size_t>(w) * h * 3;
+    for (std::size_t off = 0; frameBytes > 0 && off + frameBytes <= bytes.size(); off += frameBytes)
+        numbers.push_back(PictureNumber(QImage(reinterpret_cast<const uchar*>(bytes.data() + off),
+                                               w, h, w * 3, QImage::Format_RGB888)));
+    return numbers;
+}
+
+long SoundSamples(const std::filesystem::path& file) {
+    const std::filesystem::path raw = file.parent_path() / (file.stem().string() + ".pcm");
+    const auto r = RunCommand("ffmpeg", {"-v", "error", "-y", "-i", file.string(), "-map", "0:a:0",
+                                         "-ac", "1", "-f", "s16le", raw.string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    const auto bytes = static_cast<long>(testsupport::ReadFile(raw).size());
+    std::filesystem::remove(raw);
+    return bytes / 2;
 }
 
 double MeanLevel(const QImage& image, const QRect& area) {

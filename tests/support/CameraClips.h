@@ -18,6 +18,9 @@ struct TClipRecipe {
     bool VariableRate = false;  // 30 fps for the first second, 15 fps after
     int Rotation = 0;           // the "rotate" tag: degrees to turn clockwise for display
     std::string Grey;           // a flat colour such as "0xD0D0D0" instead of the pattern
+    // >= 0: instead of the pattern, each picture shows its number (this plus its index) as
+    // NumberBars bars across it, one bit each (white for 1), lowest bit on the left; no counter.
+    int FirstNumber = -1;
     std::string PixelFormat = "yuv420p";
     std::string VideoCodec = "libx264";
     std::string Audio = "aac";  // "" for none; "pcm_s16le" for sound MP4 cannot carry
@@ -36,6 +39,15 @@ void MakeClip(const std::filesystem::path& file, const TClipRecipe& recipe);
 // camera that changes picture size part-way writes them; its timestamps run on across the join.
 void MakeJoinedClip(const std::filesystem::path& file, const TClipRecipe& first,
                     const TClipRecipe& second);
+
+// The number a picture of a numbered clip shows (read along a row near its top); -1 for a picture
+// that shows none.
+inline constexpr int NumberBars = 10;
+int PictureNumber(const QImage& image);
+// The numbers that the pictures of a file's video show, in order, as ffmpeg decodes them.
+std::vector<int> PictureNumbers(const std::filesystem::path& file);
+// The sound samples (per channel) that ffmpeg decodes from a file's first audio stream.
+long SoundSamples(const std::filesystem::path& file);
 
 // What ffprobe says of one entry, as "-show_entries" names it (e.g. "format_tags=creation_time",
 // "stream=pix_fmt" with "-select_streams v:0" given in `select`); "" when absent.

@@ -48,13 +48,16 @@ void Mux(const std::filesystem::path& video, const std::vector<std::string>& pay
     ASSERT_GE(avformat_find_stream_info(in, nullptr), 0);
     AVFormatContext* o = nullptr;
     ASSERT_GE(avformat_alloc_output_context2(&o, nullptr, "mp4", out.c_str()), 0);
-    AVStream* vs = avformat_new_stream(o, nullptr);
-    avcodec_parameters_copy(vs->codecpar, in->streams[0]->codecpar);
-    vs->codecpar->codec_tag = 0;
-    vs->time_base = in->streams[0]->time_base;
-    AVStream* ds = nullptr;
+    // The video and the sound as they are, then the telemetry.
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        AVStream* s = avformat_new_stream(o, nullptr);
+        avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar);
+        s->codecpar->codec_tag = 0;
+        s->time_base = in->streams[i]->time_base;
+    }
+    const int data = static_cast<int>(in->nb_streams);
     if (!payloads.empty()) {
-        ds = avformat_new_stream(o, nullptr);
+        AVStream* ds = avformat_new_stream(o, nullptr);
         ds->codecpar->codec_type = AVMEDIA_TYPE_DATA;
         ds->codecpar->codec_id = AV_CODEC_ID_BIN_DATA;
         ds->codecpar->codec_tag = MKTAG('g', 'p', 'm', 'd');
@@ -64,18 +67,16 @@ void Mux(const std::filesystem::path& video, const std::vector<std::string>& pay
     ASSERT_GE(avformat_write_header(o, nullptr), 0);
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(in, packet) >= 0) {
-        if (packet->stream_index == 0) {
-            av_packet_rescale_ts(packet, in->streams[0]->time_base, vs->time_base);
-            packet->stream_index = 0;
-            ASSERT_GE(av_interleaved_write_frame(o, packet), 0);
-        }
+        const int i = packet->stream_index;
+        av_packet_rescale_ts(packet, in->streams[i]->time_base, o->streams[i]->time_base);
+        ASSERT_GE(av_interleaved_write_frame(o, packet), 0);
         av_packet_unref(packet);
     }
     for (std::size_t i = 0; i < payloads.size(); ++i) {
         const auto ms = static_cast<std::int64_t>(i) * 1000;
         ASSERT_GE(av_new_packet(packet, static_cast<int>(payloads[i].size())), 0);
         std::copy(payloads[i].begin(), payloads[i].end(), packet->data);
-        packet->stream_index = 1;
+        packet->stream_index = data;
         packet->pts = packet->dts = ms;
         packet->duration = std::min<std::int64_t>(1000, std::llround(seconds * 1000) - ms);
         ASSERT_GE(av_interleaved_write_frame(o, packet), 0);
@@ -112,7 +113,9 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
         clip.Height = 90;
         clip.Rate = recipe.Rate;
         clip.Seconds = to - from;
-        clip.Audio = "";
+        clip.Audio = recipe.Audio;
+        if (recipe.Numbered)
+            clip.FirstNumber = static_cast<int>(std::lround(from * std::stod(recipe.Rate)));
         cliptest::MakeClip(video, clip);
         std::vector<std::string> payloads;
         if (recipe.Telemetry) {
@@ -126,16 +129,21 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
     return paths;
 }
 
+gpmfwriter::TFix DrivingEast(double cameraTime) {
+    gpmfwriter::TFix fix;
+    fix.Utc = 1'714'558'830.0L + cameraTime;
+    fix.Lat = 35.37;
+    fix.Lon = 138.93 + cameraTime * 2e-4;
+    fix.Speed = 18 + 5 * std::sin(cameraTime);
+    return fix;
+}
+
 std::filesystem::path MakeDrivingClip(const std::filesystem::path& first) {
     TGpsClipRecipe recipe;
     recipe.Seconds = 5;
     recipe.Rate = "30";
     recipe.FixAt = [](double t) {
-        gpmfwriter::TFix fix;
-        fix.Utc = 1'714'558'830.0L + t;
-        fix.Lat = 35.37;
-        fix.Lon = 138.93 + t * 2e-4;
-        fix.Speed = 18 + 5 * std::sin(t);
+        gpmfwriter::TFix fix = DrivingEast(t);
         fix.Fix = t < 2 ? 0 : 3;
         return fix;
     };

@@ -7,9 +7,9 @@
 
 #include "tools/GpmfWriter.h"
 
-// Camera clips with GPS made here: a small video made by ffmpeg, remuxed by libavformat with a
-// telemetry data track ("gpmd") of GPMF payloads written by tools/GpmfWriter.h, one payload a
-// second as a camera writes them, optionally split into chapters.
+// Camera clips with GPS made here: a small video (with sound if asked) made by ffmpeg, remuxed by
+// libavformat with a telemetry data track ("gpmd") of GPMF payloads written by tools/GpmfWriter.h,
+// one payload a second as a camera writes them, optionally split into chapters.
 namespace gpsclip {
 
 struct TGpsClipRecipe {
@@ -20,6 +20,8 @@ struct TGpsClipRecipe {
     bool Telemetry = true;      // false: a plain video
     bool Gps = true;            // false: payloads without a GPS stream
     double ChapterSeconds = 0;  // > 0: chapters of this length (the last one shorter)
+    bool Numbered = false;      // the pictures show their numbers (from 0 at the recording's start)
+    std::string Audio;          // the sound's codec ("aac"); "" for none
     // The fix at a camera time (seconds from the recording's start).
     std::function<gpmfwriter::TFix(double cameraTime)> FixAt;
 };
@@ -30,6 +32,9 @@ std::vector<std::filesystem::path> ChapterPaths(const std::filesystem::path& fir
 // Writes the recording starting at `first`; returns the files written. Fails the test on error.
 std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& first,
                                                const TGpsClipRecipe& recipe);
+
+// A car driving east at a varying speed, with a 3D fix: the fix at a camera time.
+gpmfwriter::TFix DrivingEast(double cameraTime);
 
 // Five seconds at 30 fps of a car driving east at a varying speed, its GPS fixed from camera
 // time 2 on (the camera's first fixes come late): a run cut from it starts at camera time 2.
