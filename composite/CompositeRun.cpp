@@ -61,7 +61,7 @@ struct TReadOutcome {
 
 TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& job,
                                     const std::function<void(double)>& progress,
-                                    const std::atomic<bool>* stop) {
+                                    const std::atomic<bool>* cancel) {
     TCompositeResult result;
     const auto failInput = [&](const std::string& message) {
         result.Failure = TCompositeFailure::Input;
@@ -141,6 +141,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         read.Abandon();
         reading.join();
     };
+    const auto cancelled = [&] { return cancel != nullptr && *cancel; };
     const auto failOutput = [&](const std::string& message) {
         finishReading();
         output.Discard();
@@ -150,10 +151,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     };
 
     while (auto item = read.Pop()) {
-        if (stop != nullptr && *stop) {
-            result.Stopped = true;
-            break;
-        }
+        if (cancelled()) break;
         if (item->Kind == TCameraItem::TKind::Audio) {
             if (!opened) {
                 heldBytes += static_cast<std::size_t>(item->Audio->size);
@@ -215,7 +213,12 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     result.ReadQueueHighWater = read.HighWater();
     result.WriteQueueHighWater = output.QueueHighWater();
 
-    if (outcome.Failed && !result.Stopped) {
+    if (cancelled()) {
+        output.Discard();
+        result.Cancelled = true;
+        return result;
+    }
+    if (outcome.Failed) {
         output.Discard();
         return failInput(outcome.Error);
     }
@@ -225,8 +228,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
                          (spanStart > 0 ? " in the span of the runs" : ""));
     }
     const double expectedEnd = std::min(span->End, info.Duration);
-    if (!result.Stopped && outcome.ReachedEnd &&
-        outcome.LastPictureTime + EarlyEndTolerance < expectedEnd) {
+    if (outcome.ReachedEnd && outcome.LastPictureTime + EarlyEndTolerance < expectedEnd) {
         output.Discard();
         return failInput(job.CameraFile + ": the camera video ends early, at " +
                          Seconds(outcome.LastPictureTime) + " s of " + Seconds(info.Duration) +
@@ -241,7 +243,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     result.Pictures = output.PicturesWritten();
     result.Warnings = info.Warnings;
     const double runsEnd = job.Sync + static_cast<double>(model.EndTime);
-    if (!result.Stopped && runsEnd > info.Duration + EndTolerance) {
+    if (runsEnd > info.Duration + EndTolerance) {
         result.EndsBeforeRuns = true;
         result.CameraEnd = info.Duration;
         result.RunsEnd = runsEnd;
