@@ -356,7 +356,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         // The export ends at its next frame and removes what it wrote (a video cut short is no
         // video); the window closes after that.
         if (composite)
-            Composite->CompositeExport().RequestStop();
+            Composite->CompositeExport().Cancel();
         else
             exportRun_.Cancel();
         return;

@@ -370,7 +370,7 @@ TCompositeExport::TCompositeExport(QObject* parent) : QObject(parent) {}
 
 TCompositeExport::~TCompositeExport() {
     if (thread_ != nullptr) {
-        stop_ = true;  // never leave a run going against a window that goes away
+        cancel_ = true;  // never leave a run going against a window that goes away
         thread_->wait();
         delete thread_;
     }
@@ -378,7 +378,7 @@ TCompositeExport::~TCompositeExport() {
 
 void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
     model_ = std::make_unique<TModel>(model);
-    stop_ = false;
+    cancel_ = false;
     result_ = {};
     thread_ = QThread::create([this, job] {
         int shown = -1;
@@ -391,7 +391,7 @@ void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
                 QMetaObject::invokeMethod(
                     this, [this, share] { emit Progress(share); }, Qt::QueuedConnection);
             },
-            &stop_);
+            &cancel_);
     });
     connect(thread_, &QThread::finished, this, &TCompositeExport::Done, Qt::QueuedConnection);
     thread_->start();
@@ -485,9 +485,9 @@ void TCompositeController::CompositeFinished() {
     ActionComposite->setEnabled(true);
     QApplication::restoreOverrideCursor();
     const TCompositeResult& r = composite_->Result();
-    if (r.Failure != TCompositeFailure::None) {
+    if (r.Failure != TCompositeFailure::None || r.Cancelled) {
         form_.StatusBar->clearMessage();
-        form_.ShowError(QString::fromStdString(r.Message));
+        if (!r.Cancelled) form_.ShowError(QString::fromStdString(r.Message));
     } else {
         form_.SetProgressText(QStringLiteral("100%"));
         form_.StatusBar->showMessage(tr("車載映像に重ねました（%1 コマ）").arg(r.Pictures));

@@ -107,8 +107,9 @@ class TCompositeExport : public QObject {
     // Copies the model and starts; returns at once.
     void Start(const TModel& model, const TCompositeJob& job);
     bool Running() const { return thread_ != nullptr; }
-    // Ends after the current picture; the file is completed with what was made.
-    void RequestStop() { stop_ = true; }
+    // Ends after the current picture and removes what was written: an earlier file of that name
+    // stays as it was. Finished follows as after any run.
+    void Cancel() { cancel_ = true; }
     const TCompositeResult& Result() const { return result_; }
 
   signals:
@@ -119,7 +120,7 @@ class TCompositeExport : public QObject {
     void Done();
     std::unique_ptr<TModel> model_;
     QThread* thread_ = nullptr;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> cancel_{false};
     TCompositeResult result_;
 };
 

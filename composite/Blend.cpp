@@ -34,6 +34,53 @@ inline TSample Mix(int premultiplied, int alpha, int picture, int zero, int shif
     return static_cast<TSample>(std::clamp(v, 0, max));
 }
 
+// One row of a tile: Mix where the overlay has any alpha, the picture as it is elsewhere. Without
+// a branch, so that the compiler mixes many samples at once.
+template <typename TSample>
+void MixRow(TSample* __restrict picture, const std::uint8_t* __restrict overlay,
+            const std::uint8_t* __restrict alpha, int count, int zero, int shift, int max) {
+    for (int x = 0; x < count; ++x) {
+        const TSample mixed = Mix<TSample>(overlay[x], alpha[x], picture[x], zero, shift, max);
+        picture[x] = alpha[x] != 0 ? mixed : picture[x];
+    }
+}
+
+// The same for 8-bit pictures in 16-bit steps, eight samples to a vector: the distance from zero
+// times (255 - a) stays within 16 bits, and t / 255 is (t + 1 + (t >> 8)) >> 8 for every t below
+// 65535; the rounding towards zero of negative distances is kept.
+template <>
+void MixRow<std::uint8_t>(std::uint8_t* __restrict picture, const std::uint8_t* __restrict overlay,
+                          const std::uint8_t* __restrict alpha, int count, int zero, int /*shift*/,
+                          int /*max*/) {
+    const auto z = static_cast<std::uint8_t>(zero);
+    for (int x = 0; x < count; ++x) {
+        const std::uint8_t p = picture[x], a = alpha[x];
+        const bool below = p < z;
+        const auto distance = static_cast<std::uint16_t>(below ? z - p : p - z);
+        const auto u = static_cast<std::uint16_t>((255 - a) * distance);
+        const auto t = static_cast<std::uint16_t>(below ? (u > 127 ? u - 127 : 0) : u + 127);
+        const auto q = static_cast<std::uint16_t>((t + 1 + (t >> 8)) >> 8);
+        const auto v = static_cast<std::int16_t>(below ? overlay[x] - q : overlay[x] + q);
+        const auto mixed = static_cast<std::uint8_t>(std::clamp<std::int16_t>(v, 0, 255));
+        picture[x] = a != 0 ? mixed : p;
+    }
+}
+
+// Whether any of `count` alpha values is not 0.
+bool AnyAlpha(const std::uint8_t* alpha, int count) {
+    unsigned any = 0;
+    for (int x = 0; x < count; ++x) any |= alpha[x];
+    return any != 0;
+}
+
+// The mean of each 2x2 block of alpha in rows `a0` and `a1`, for the half-size chroma planes.
+void HalveAlpha(const std::uint8_t* __restrict a0, const std::uint8_t* __restrict a1,
+                std::uint8_t* __restrict out, int count) {
+    for (int x = 0; x < count; ++x)
+        out[x] = static_cast<std::uint8_t>(
+            (a0[2 * x] + a0[2 * x + 1] + a1[2 * x] + a1[2 * x + 1] + 2) / 4);
+}
+
 double PqEncode(double nits) {
     constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096,
                      c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
@@ -114,10 +161,11 @@ const QImage& TOverlayFrames::At(long double runTime) {
     // Everything drawn is opaque; where nothing was drawn, the background of the layout.
     const QImage& drawn = canvas_->Image();
     const QRgb background = qPremultiply(qRgba(255, 255, 255, backgroundAlpha_));
+    const int w = width_;
     for (int y = 0; y < height_; ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        QRgb* d = reinterpret_cast<QRgb*>(overlay_.scanLine(y));
-        for (int x = 0; x < width_; ++x) d[x] = qAlpha(s[x]) == 0 ? background : s[x];
+        const QRgb* __restrict s = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        QRgb* __restrict d = reinterpret_cast<QRgb*>(overlay_.scanLine(y));
+        for (int x = 0; x < w; ++x) d[x] = qAlpha(s[x]) == 0 ? background : s[x];
     }
     return overlay_;
 }
@@ -270,21 +318,18 @@ bool TOverlayBlender::Rescale(int firstRow, int endRow) {
     for (int y = firstRow / 2; y < endRow / 2; ++y) {
         const std::uint8_t* a0 =
             boxed_->data[3] + static_cast<std::ptrdiff_t>(2 * y) * boxed_->linesize[3];
-        const std::uint8_t* a1 = a0 + boxed_->linesize[3];
-        for (int x = 0; x < cw; ++x)
-            chromaAlpha_[static_cast<std::size_t>(y) * cw + x] = static_cast<std::uint8_t>(
-                (a0[2 * x] + a0[2 * x + 1] + a1[2 * x] + a1[2 * x + 1] + 2) / 4);
+        HalveAlpha(a0, a0 + boxed_->linesize[3],
+                   chromaAlpha_.data() + static_cast<std::size_t>(y) * cw, cw);
     }
     for (int band = firstRow / BandRows; band * BandRows < endRow; ++band)
         for (int t = 0; t < tileColumns_; ++t) {
             const int x0 = t * TileColumns, x1 = std::min(x0 + TileColumns, box_.Width);
             bool any = false;
             for (int y = band * BandRows; !any && y < std::min((band + 1) * BandRows, box_.Height);
-                 ++y) {
-                const std::uint8_t* a =
-                    boxed_->data[3] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[3];
-                for (int x = x0; x < x1; ++x) any |= a[x] != 0;
-            }
+                 ++y)
+                any = AnyAlpha(
+                    boxed_->data[3] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[3] + x0,
+                    x1 - x0);
             tiles_[static_cast<std::size_t>(band) * tileColumns_ + t] = any;
         }
     return true;
@@ -305,27 +350,18 @@ void TOverlayBlender::BlendInto(AVFrame& picture, int bx, int by, int bw, int bh
             if (!tiles_[static_cast<std::size_t>(band) * tileColumns_ + t]) continue;
             const int x0 = t * TileColumns, x1 = std::min(x0 + TileColumns, bw);
             if (x0 >= x1) break;
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* o =
-                    boxed_->data[0] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[0];
-                const std::uint8_t* a =
-                    boxed_->data[3] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[3];
-                TSample* p = row(picture, 0, by + y) + bx;
-                for (int x = x0; x < x1; ++x)
-                    if (a[x] != 0)
-                        p[x] = Mix<TSample>(o[x], a[x], p[x], LimitedBlack << shift, shift, max);
-            }
+            for (int y = y0; y < y1; ++y)
+                MixRow(row(picture, 0, by + y) + bx + x0,
+                       boxed_->data[0] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[0] + x0,
+                       boxed_->data[3] + static_cast<std::ptrdiff_t>(y) * boxed_->linesize[3] + x0,
+                       x1 - x0, LimitedBlack << shift, shift, max);
             for (int plane = 1; plane <= 2; ++plane)
-                for (int y = y0 / 2; y < y1 / 2; ++y) {
-                    const std::uint8_t* o = boxed_->data[plane] + static_cast<std::ptrdiff_t>(y) *
-                                                                      boxed_->linesize[plane];
-                    const std::uint8_t* a = chromaAlpha_.data() + static_cast<std::size_t>(y) * cw;
-                    TSample* p = row(picture, plane, by / 2 + y) + bx / 2;
-                    for (int x = x0 / 2; x < x1 / 2; ++x)
-                        if (a[x] != 0)
-                            p[x] =
-                                Mix<TSample>(o[x], a[x], p[x], NeutralChroma << shift, shift, max);
-                }
+                for (int y = y0 / 2; y < y1 / 2; ++y)
+                    MixRow(row(picture, plane, by / 2 + y) + bx / 2 + x0 / 2,
+                           boxed_->data[plane] +
+                               static_cast<std::ptrdiff_t>(y) * boxed_->linesize[plane] + x0 / 2,
+                           chromaAlpha_.data() + static_cast<std::size_t>(y) * cw + x0 / 2,
+                           (x1 - x0) / 2, NeutralChroma << shift, shift, max);
         }
     }
 }

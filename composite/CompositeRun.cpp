@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "export/BoundedQueue.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/timecode.h>
 }
 
@@ -50,6 +52,63 @@ bool SoundReaches(const TCameraItem& item, double start) {
     return item.Time + item.Duration >= start - StampTolerance;
 }
 
+// Writable copies of the decoder's pictures (which it keeps as references), in buffers used over
+// and over: a fresh buffer for each picture would be faulted in and zeroed by the kernel each time.
+class TPictureCopies {
+  public:
+    TPictureCopies() = default;
+    TPictureCopies(const TPictureCopies&) = delete;
+    TPictureCopies& operator=(const TPictureCopies&) = delete;
+    ~TPictureCopies() { av_buffer_pool_uninit(&pool_); }  // buffers still out free themselves
+
+    // Makes `picture` writable, copying it where the decoder still holds it; false when out of
+    // memory.
+    bool MakeWritable(AVFrame& picture) {
+        if (av_frame_is_writable(&picture)) return true;
+        const auto format = static_cast<AVPixelFormat>(picture.format);
+        if (!pool_ || format != format_ || picture.width != width_ || picture.height != height_) {
+            av_buffer_pool_uninit(&pool_);
+            std::ptrdiff_t linesizes[4] = {};
+            std::size_t planes[4] = {};
+            if (av_image_fill_linesizes(linesize_, format, FFALIGN(picture.width, LineAlign)) < 0)
+                return false;
+            for (int p = 0; p < 4; ++p) linesizes[p] = linesize_[p];
+            if (av_image_fill_plane_sizes(planes, format, picture.height, linesizes) < 0)
+                return false;
+            std::size_t size = AV_INPUT_BUFFER_PADDING_SIZE;
+            for (const std::size_t plane : planes) size += plane;
+            pool_ = av_buffer_pool_init(size, av_buffer_alloc);
+            if (!pool_) return false;
+            format_ = format;
+            width_ = picture.width;
+            height_ = picture.height;
+        }
+        ff::FramePtr copy = ff::NewFrame();
+        if (!copy) return false;
+        copy->format = format_;
+        copy->width = width_;
+        copy->height = height_;
+        copy->buf[0] = av_buffer_pool_get(pool_);
+        if (copy->buf[0] == nullptr ||
+            av_image_fill_pointers(copy->data, format_, height_, copy->buf[0]->data, linesize_) < 0)
+            return false;
+        std::copy(std::begin(linesize_), std::end(linesize_), copy->linesize);
+        if (av_frame_copy(copy.get(), &picture) < 0 ||
+            av_frame_copy_props(copy.get(), &picture) < 0)
+            return false;
+        av_frame_unref(&picture);
+        av_frame_move_ref(&picture, copy.get());
+        return true;
+    }
+
+  private:
+    static constexpr int LineAlign = 64;
+    AVBufferPool* pool_ = nullptr;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    int width_ = 0, height_ = 0;
+    int linesize_[4] = {};
+};
+
 struct TReadOutcome {
     bool Failed = false;
     std::string Error;
@@ -61,7 +120,7 @@ struct TReadOutcome {
 
 TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& job,
                                     const std::function<void(double)>& progress,
-                                    const std::atomic<bool>* stop) {
+                                    const std::atomic<bool>* cancel) {
     TCompositeResult result;
     const auto failInput = [&](const std::string& message) {
         result.Failure = TCompositeFailure::Input;
@@ -128,6 +187,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     const TPipBox box =
         PipBox(job.Layout, info.Width, info.Height, overlay.Width(), overlay.Height());
     TOverlayBlender blender(box, info);
+    TPictureCopies copies;
     TCompositeOutput output;
     bool opened = false;
     double originTime = 0;
@@ -143,6 +203,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         read.Abandon();
         reading.join();
     };
+    const auto cancelled = [&] { return cancel != nullptr && *cancel; };
     const auto failOutput = [&](const std::string& message) {
         finishReading();
         output.Discard();
@@ -152,10 +213,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     };
 
     while (auto item = read.Pop()) {
-        if (stop != nullptr && *stop) {
-            result.Stopped = true;
-            break;
-        }
+        if (cancelled()) break;
         if (item->Kind == TCameraItem::TKind::Audio) {
             if (!opened) {
                 heldBytes += static_cast<std::size_t>(item->Audio->size);
@@ -206,7 +264,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             blender.SetOverlay(overlay.At(runTime));
             shownRunTime = runTime;
         }
-        if (av_frame_make_writable(&picture) < 0) return failOutput("out of memory");
+        if (!copies.MakeWritable(picture)) return failOutput("out of memory");
         blender.Blend(picture);
         picture.pts -= originPts;
         const double done = item->Time - spanStart;
@@ -217,7 +275,12 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     result.ReadQueueHighWater = read.HighWater();
     result.WriteQueueHighWater = output.QueueHighWater();
 
-    if (outcome.Failed && !result.Stopped) {
+    if (cancelled()) {
+        output.Discard();
+        result.Cancelled = true;
+        return result;
+    }
+    if (outcome.Failed) {
         output.Discard();
         return failInput(outcome.Error);
     }
@@ -227,8 +290,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
                          (spanStart > 0 ? " in the span of the runs" : ""));
     }
     const double expectedEnd = std::min(span->End, info.Duration);
-    if (!result.Stopped && outcome.ReachedEnd &&
-        outcome.LastPictureTime + EarlyEndTolerance < expectedEnd) {
+    if (outcome.ReachedEnd && outcome.LastPictureTime + EarlyEndTolerance < expectedEnd) {
         output.Discard();
         return failInput(job.CameraFile + ": the camera video ends early, at " +
                          Seconds(outcome.LastPictureTime) + " s of " + Seconds(info.Duration) +
@@ -243,7 +305,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     result.Pictures = output.PicturesWritten();
     result.Warnings = info.Warnings;
     const double runsEnd = job.Sync + static_cast<double>(model.EndTime);
-    if (!result.Stopped && runsEnd > info.Duration + EndTolerance) {
+    if (runsEnd > info.Duration + EndTolerance) {
         result.EndsBeforeRuns = true;
         result.CameraEnd = info.Duration;
         result.RunsEnd = runsEnd;

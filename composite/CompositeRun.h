@@ -35,7 +35,7 @@ enum class TCompositeFailure {
 struct TCompositeResult {
     TCompositeFailure Failure = TCompositeFailure::None;
     std::string Message;
-    bool Stopped = false;       // asked to stop: the file holds the pictures made until then
+    bool Cancelled = false;     // asked to stop: nothing was written, an earlier file stays
     std::int64_t Pictures = 0;  // pictures written
     bool AudioCopied = false;   // the sound went in as it was (else it was encoded to AAC)
     bool HasAudio = false;
@@ -62,9 +62,10 @@ class TCompositeRun {
     static constexpr double HeldSoundSeconds = 10;
     static constexpr std::size_t HeldSoundBytes = 16u << 20;
 
-    // `progress` gets the share done (0..1) now and then; `stop`, when set, ends the run early
-    // with the file completed. The model is copied at the start and not touched afterwards.
+    // `progress` gets the share done (0..1) now and then; `cancel`, when set, ends the run early
+    // and removes what it wrote (a video cut short is no video). The model is copied at the
+    // start and not touched afterwards.
     static TCompositeResult Run(const TModel& model, const TCompositeJob& job,
                                 const std::function<void(double share)>& progress = {},
-                                const std::atomic<bool>* stop = nullptr);
+                                const std::atomic<bool>* cancel = nullptr);
 };

@@ -126,37 +126,63 @@ TEST(FormComposite, MenuSyncButtonAndExport) {
               std::string::npos);
 }
 
-// Closing the window mid-run completes the file with the pictures made, then closes.
-TEST(FormComposite, ClosingMidRunCompletesTheFile) {
-    Window w(EditionSD);
-    SettingsIn(w.dir);
-    TFormMain& f = w.form;
-    f.show();
-    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
-    cliptest::TClipRecipe recipe;
-    recipe.Seconds = 8;
-    cliptest::MakeClip(w.dir / "camera.mp4", recipe);
-    auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
-    dialogs->Camera = Q(w.dir / "camera.mp4");
-    dialogs->Output = Q(w.dir / "onboard.mp4");
-    dialogs->Sync = [](TSyncDialog& d) {
-        d.SpanChoice->setCurrentIndex(1);  // the whole video
-        return true;
-    };
-    f.Composite->SetCompositeDialogs(dialogs);
-    QObject::connect(&f.Composite->CompositeExport(), &TCompositeExport::Progress,
-                     [&](double share) {
-                         if (share > 0.1 && f.isVisible()) f.close();
-                     });
-    f.Composite->ActionComposite->trigger();
-    ASSERT_TRUE(f.Composite->CompositeRunning());
-    WaitForComposite(f);
-    QApplication::processEvents();
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
-    const int frames = testsupport::FfprobeFrames(w.dir / "onboard.mp4");
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 239);
+// Stopping mid-run, by the export's stop or by closing the window, removes what was written: no
+// file of the chosen name and no temporary file are left, and an earlier file of that name stays
+// as it was.
+TEST(FormComposite, StoppingMidRunLeavesNoFile) {
+    const struct {
+        bool ByClosing;
+        bool EarlierFile;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ByClosing ? "closing" : "stop") +
+                     (c.EarlierFile ? ", earlier file" : ""));
+        Window w(EditionSD);
+        SettingsIn(w.dir);
+        TFormMain& f = w.form;
+        f.show();
+        w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+        cliptest::TClipRecipe recipe;
+        recipe.Seconds = 8;
+        cliptest::MakeClip(w.dir / "camera.mp4", recipe);
+        const std::string earlier = "an earlier video of this name";
+        if (c.EarlierFile) testsupport::WriteFile(w.dir / "onboard.mp4", earlier);
+        auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+        dialogs->Camera = Q(w.dir / "camera.mp4");
+        dialogs->Output = Q(w.dir / "onboard.mp4");
+        dialogs->Sync = [](TSyncDialog& d) {
+            d.SpanChoice->setCurrentIndex(1);  // the whole video
+            return true;
+        };
+        f.Composite->SetCompositeDialogs(dialogs);
+        bool stopped = false;
+        QObject::connect(&f.Composite->CompositeExport(), &TCompositeExport::Progress,
+                         [&](double share) {
+                             if (share <= 0.1 || stopped) return;
+                             stopped = true;
+                             // A temporary file is being written beside the output by now.
+                             EXPECT_TRUE(TemporaryLeftIn(w.dir.Path()));
+                             if (c.ByClosing)
+                                 f.close();
+                             else
+                                 f.Composite->CompositeExport().Cancel();
+                         });
+        f.Composite->ActionComposite->trigger();
+        ASSERT_TRUE(f.Composite->CompositeRunning());
+        WaitForComposite(f);
+        QApplication::processEvents();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(f.isVisible(), !c.ByClosing);
+        EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+        EXPECT_TRUE(f.Composite->CompositeExport().Result().Cancelled);
+        EXPECT_FALSE(TemporaryLeftIn(w.dir.Path()));
+        if (c.EarlierFile)
+            EXPECT_EQ(testsupport::ReadFile(w.dir / "onboard.mp4"), earlier);
+        else
+            EXPECT_FALSE(std::filesystem::exists(w.dir / "onboard.mp4"));
+        for (QWidget* control : f.ExportLockedControls()) EXPECT_TRUE(control->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 // A file that is not a video: one message, no sync dialog, nothing locked.

@@ -24,15 +24,6 @@ using testsupport::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-// Whether a temporary file of a writer is left in the folder.
-bool TemporaryLeftIn(const fs::path& dir) {
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".part") return true;
-    return false;
-}
-}  // namespace
-
-namespace {
 
 const std::string EarlierVideo = "an earlier video the user wants to keep";
 

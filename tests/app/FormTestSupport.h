@@ -121,6 +121,13 @@ inline void WaitForExport(TFormMain& f) {
     WaitWhile([&] { return f.ExportRunning(); });
 }
 
+// Whether a temporary file of a writer is left in the folder.
+inline bool TemporaryLeftIn(const std::filesystem::path& dir) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".part") return true;
+    return false;
+}
+
 // A window with its settings and documents in a temporary folder, answering dialogs from a script.
 struct Window {
     explicit Window(const TEdition& edition)

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "composite/Blend.h"
 #include "composite/CompositeRun.h"
@@ -577,4 +578,76 @@ TEST(CompositeRun, GapsSwitchedOnShowInTheBox) {
     SCOPED_TRACE(testing::Message() << "the gaps change " << apart.Pixels << " pixels");
     ASSERT_GT(apart.Pixels, 20);
     EXPECT_LT(apart.Right * 2, apart.Wrong);
+}
+
+// Each sample under the overlay becomes overlay + (1 - a) * (picture - zero), rounded towards zero
+// as the integer formula says, for every level of the picture and alphas from 0 to 255, at 8 and
+// 10 bits: a transparent overlay leaves the picture as it was.
+TEST(OverlayBlend, MixesEveryLevelAsTheFormulaSays) {
+    for (const bool tenBit : {false, true}) {
+        const int shift = tenBit ? 2 : 0, levels = 256 << shift, max = levels - 1;
+        TCameraInfo camera;
+        camera.PictureFormat = tenBit ? AV_PIX_FMT_YUV420P10 : AV_PIX_FMT_YUV420P;
+        const int width = levels, height = 4;  // a luma row holds every level once
+        // Row r of a chroma plane starts its levels r half-widths on.
+        const auto level = [&](int plane, int x, int y) {
+            return plane == 0 ? x : (x + y * width / 2) % levels;
+        };
+        const auto picture = [&](bool atZero) {
+            ff::FramePtr f = ff::NewFrame();
+            f->format = camera.PictureFormat;
+            f->width = width;
+            f->height = height;
+            EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+            for (int p = 0; p < 3; ++p)
+                for (int y = 0; y < (p == 0 ? height : height / 2); ++y)
+                    for (int x = 0; x < (p == 0 ? width : width / 2); ++x) {
+                        const int zero = (p == 0 ? 16 : 128) << shift;
+                        const int v = atZero ? zero : level(p, x, y);
+                        std::uint8_t* row = f->data[p] + y * f->linesize[p];
+                        if (tenBit)
+                            reinterpret_cast<std::uint16_t*>(row)[x] =
+                                static_cast<std::uint16_t>(v);
+                        else
+                            row[x] = static_cast<std::uint8_t>(v);
+                    }
+            return f;
+        };
+        const auto sample = [&](const AVFrame& f, int p, int x, int y) {
+            const std::uint8_t* row = f.data[p] + y * f.linesize[p];
+            return tenBit ? reinterpret_cast<const std::uint16_t*>(row)[x] : row[x];
+        };
+        for (const int alpha : {0, 1, 2, 100, 128, 200, 254, 255}) {
+            SCOPED_TRACE(testing::Message() << (tenBit ? "10" : "8") << " bits, alpha " << alpha);
+            QImage overlay(width, height, QImage::Format_ARGB32_Premultiplied);
+            overlay.fill(qPremultiply(qRgba(200, 50, 100, alpha)));
+            TOverlayBlender blender(TPipBox{0, 0, width, height}, camera);
+            ASSERT_TRUE(blender.SetOverlay(overlay));
+            // Over the zero of each plane the overlay's own value shows.
+            ff::FramePtr atZero = picture(true), mixed = picture(false);
+            blender.Blend(*atZero);
+            blender.Blend(*mixed);
+            // The scaler may round the alpha by a step; one alpha near it must give every sample.
+            int wrong = std::numeric_limits<int>::max();
+            for (int a = std::max(0, alpha - 2); a <= std::min(255, alpha + 2); ++a) {
+                if ((a == 0) != (alpha == 0)) continue;
+                int off = 0;
+                for (int p = 0; p < 3; ++p) {
+                    const int zero = (p == 0 ? 16 : 128) << shift;
+                    for (int y = 0; y < (p == 0 ? height : height / 2); ++y)
+                        for (int x = 0; x < (p == 0 ? width : width / 2); ++x) {
+                            const int d = level(p, x, y) - zero;
+                            const int expected = a == 0
+                                                     ? level(p, x, y)
+                                                     : std::clamp(sample(*atZero, p, x, y) +
+                                                                      ((255 - a) * d + 127) / 255,
+                                                                  0, max);
+                            off += sample(*mixed, p, x, y) != expected;
+                        }
+                }
+                wrong = std::min(wrong, off);
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
