@@ -8,8 +8,8 @@ class QAction;
 class QMenu;
 class TFormMain;
 
-// "表示" → "単位": speeds in km/h (with the scale bar in metres) or in mph (feet and miles), kept in
-// the user's preferences. The view, the exports made from the window, the lap list and the plots
+// "表示" → "単位": speeds in km/h (with the scale bar in metres) or in mph (feet and miles), kept
+// in the user's preferences. The view, the exports made from the window, the lap list and the plots
 // follow the choice.
 class TUnitsController : public QObject {
     Q_OBJECT

@@ -8,7 +8,8 @@ inline constexpr long double KmPerMile = 1.609344L;
 inline constexpr long double MetresPerFoot = 0.3048L;
 inline constexpr long double FeetPerMile = 5280;
 
-// A speed in km/h in the shown unit; km/h passes through untouched, so its digits stay as they were.
+// A speed in km/h in the shown unit; km/h passes through untouched, so its digits stay as they
+// were.
 inline long double SpeedIn(TUnits units, long double kmh) {
     return units == TUnits::Mph ? kmh / KmPerMile : kmh;
 }

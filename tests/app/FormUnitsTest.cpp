@@ -19,6 +19,7 @@
 #include "app/MainWindowUnits.h"
 #include "app/Units.h"
 #include "app/UserPreferences.h"
+#include "render/Overlay.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
 
@@ -94,16 +95,18 @@ TEST(FormUnits, TheLapListAndThePlotsFollowTheUnits) {
     const stadium::TSession s = stadium::Make(track, {25, 28, 26}, 10, 1777770728.3L);
     const auto gpx = w.dir / "morning.gpx";
     testsupport::WriteFile(gpx, sessionwriters::GpxText(s.Points));
-    for (QAction* units : {f.Units->ActionKmh, f.Units->ActionMph}) {
+    // The first load takes the whole session; with it in slot 0 the next two list the same laps.
+    for (QAction* units : {f.Units->ActionKmh, f.Units->ActionKmh, f.Units->ActionMph}) {
         units->trigger();
         w.dialogs->Answers << Q(gpx);
         w.dialogs->LapAnswers.push_back(std::vector<int>{0});
         f.Sessions->ActionLoadSession->trigger();
     }
-    ASSERT_EQ(w.dialogs->LapLists.size(), 2u);
-    EXPECT_EQ(w.dialogs->LapUnits, (std::vector<TUnits>{TUnits::Kmh, TUnits::Mph}));
-    const TLapListRow& kmh = w.dialogs->LapLists[0][0];
-    const TLapListRow& mph = w.dialogs->LapLists[1][0];
+    ASSERT_EQ(w.dialogs->LapLists.size(), 3u);
+    EXPECT_EQ(w.dialogs->LapUnits, (std::vector<TUnits>{TUnits::Kmh, TUnits::Kmh, TUnits::Mph}));
+    ASSERT_EQ(w.dialogs->LapLists[1].size(), w.dialogs->LapLists[2].size());
+    const TLapListRow& kmh = w.dialogs->LapLists[1][0];
+    const TLapListRow& mph = w.dialogs->LapLists[2][0];
     EXPECT_EQ(mph.LapTime, kmh.LapTime);
     EXPECT_NEAR(mph.MaxSpeed.toDouble(), kmh.MaxSpeed.toDouble() / 1.609344, 0.06);
     EXPECT_LT(mph.MaxSpeed.toDouble(), kmh.MaxSpeed.toDouble());
@@ -111,11 +114,11 @@ TEST(FormUnits, TheLapListAndThePlotsFollowTheUnits) {
     // The list itself names the unit above the speeds.
     QString heading;
     QTimer::singleShot(0, [&heading] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* table = top->findChild<QTableWidget*>(QStringLiteral("LapTable"))) {
-                heading = table->horizontalHeaderItem(2)->text();
-                qobject_cast<QDialog*>(top)->reject();
-            }
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("LapTable")))
+            heading = table->horizontalHeaderItem(2)->text();
+        dialog->reject();
     });
     EXPECT_FALSE(ShowLapList(&f, QStringLiteral("x.gpx"), {}, {mph}, TUnits::Mph));
     EXPECT_EQ(heading, QStringLiteral("最高速度 mph"));
@@ -124,11 +127,11 @@ TEST(FormUnits, TheLapListAndThePlotsFollowTheUnits) {
     f.Analysis().ActionPlots->trigger();
     TLapPlotWindow* plots = f.Analysis().PlotWindow();
     ASSERT_NE(plots, nullptr);
-    const double top = *std::max_element(plots->Data().Speed[0].Y.begin(),
-                                         plots->Data().Speed[0].Y.end());
+    const double top =
+        *std::max_element(plots->Data().Speed[0].Y.begin(), plots->Data().Speed[0].Y.end());
     f.Units->ActionKmh->trigger();
-    const double topKmh = *std::max_element(plots->Data().Speed[0].Y.begin(),
-                                            plots->Data().Speed[0].Y.end());
+    const double topKmh =
+        *std::max_element(plots->Data().Speed[0].Y.begin(), plots->Data().Speed[0].Y.end());
     EXPECT_NEAR(top, topKmh / 1.609344, 1e-9);
     plots->close();
 }

@@ -29,8 +29,8 @@ TModel TwoRuns(long double fast, long double slow, TUnits units) {
     CentreView(model, 4);
     model.Units = units;
     for (const long double speed : {fast, slow}) {
-        AddRunAtPixels(model, {{.X = 100, .Y = 100, .Speed = speed},
-                               {.X = 100, .Y = 100, .Speed = speed}});
+        AddRunAtPixels(
+            model, {{.X = 100, .Y = 100, .Speed = speed}, {.X = 100, .Y = 100, .Speed = speed}});
         model.LapDtRecs.back().Duration = 83.456 / 86400;
     }
     return model;
@@ -85,8 +85,8 @@ TEST(Units, ScaleBarLengthsInMetresFeetAndMiles) {
     };
     const int h = 600;
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.w << " wide, scale " << static_cast<double>(r.scale)
-                                        << " " << r.label);
+        SCOPED_TRACE(testing::Message()
+                     << r.w << " wide, scale " << static_cast<double>(r.scale) << " " << r.label);
         const TScaleBarLength length = ScaleBarLength(r.w, r.scale, r.units);
         EXPECT_EQ(length.Label, QString::fromLatin1(r.label));
         TModel model(EditionHD2);
@@ -102,13 +102,14 @@ TEST(Units, ScaleBarLengthsInMetresFeetAndMiles) {
         EXPECT_EQ(CountColour(img, QRect(0, h - 8, r.w, 1), Qt::black), r.pixels);
         EXPECT_TRUE(Is(img, 8 + r.pixels - 1, h - 8, Qt::black));
         EXPECT_EQ(BoundsOf(img, QRect(0, 0, r.w, h - 8), Qt::white),
-                  QRect(8, h - 24, ViewMetrics(ViewFontPixelSize, false).horizontalAdvance(
-                                       QString::fromLatin1(r.label)),
+                  QRect(8, h - 24,
+                        ViewMetrics(ViewFontPixelSize, false)
+                            .horizontalAdvance(QString::fromLatin1(r.label)),
                         ViewFontPixelSize));
     }
-    EXPECT_EQ(ScaleBarLength(1280, std::numeric_limits<long double>::quiet_NaN(), TUnits::Mph)
-                  .Label,
-              QStringLiteral("10mi"));
+    EXPECT_EQ(
+        ScaleBarLength(1280, std::numeric_limits<long double>::quiet_NaN(), TUnits::Mph).Label,
+        QStringLiteral("10mi"));
 }
 
 // An mph frame differs from the km/h frame in the speed labels, the lap lines and the scale bar
@@ -134,9 +135,8 @@ TEST(Units, MphFrameChangesOnlyTheSpeedsAndTheScaleBar) {
 
     // The labels say the mph figures: as a km/h frame of runs that went them (whose bars may
     // differ by a row where the figures are not exact).
-    const QImage figures =
-        RenderViewFrame(TwoRuns(SpeedIn(TUnits::Mph, 100), SpeedIn(TUnits::Mph, 20), TUnits::Kmh),
-                        w, h);
+    const QImage figures = RenderViewFrame(
+        TwoRuns(SpeedIn(TUnits::Mph, 100), SpeedIn(TUnits::Mph, 20), TUnits::Kmh), w, h);
     MaybeSave(figures, "frame_mph_figures");
     const QRect labels(w - 60, h - 100, 60, 100);
     EXPECT_TRUE(Same(figures, mph, labels));
