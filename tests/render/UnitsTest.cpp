@@ -15,14 +15,6 @@ using namespace rendertest;
 
 namespace {
 
-QFontMetrics ViewMetrics(int pixelSize, bool bold) {
-    QFont font = MakeViewFont();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return QFontMetrics(font);
-}
-
 // Two runs standing at (100, 100): one at `fast` the whole lap, one at `slow`.
 TModel TwoRuns(long double fast, long double slow, TUnits units) {
     TModel model(EditionHD2);
@@ -103,7 +95,7 @@ TEST(Units, ScaleBarLengthsInMetresFeetAndMiles) {
         EXPECT_TRUE(Is(img, 8 + r.pixels - 1, h - 8, Qt::black));
         EXPECT_EQ(BoundsOf(img, QRect(0, 0, r.w, h - 8), Qt::white),
                   QRect(8, h - 24,
-                        ViewMetrics(ViewFontPixelSize, false)
+                        PanelMetrics(ViewFontPixelSize, false)
                             .horizontalAdvance(QString::fromLatin1(r.label)),
                         ViewFontPixelSize));
     }
@@ -148,7 +140,7 @@ TEST(Units, MphFrameChangesOnlyTheSpeedsAndTheScaleBar) {
     canvas.SetBrushColor(Qt::black);
     canvas.FillRect({0, 0, w, h});
     DrawTimeTexts(canvas, TwoRuns(100, 20, TUnits::Mph));
-    const QFontMetrics bold = ViewMetrics(TimeTextPixelSize, true);
+    const QFontMetrics bold = PanelMetrics(TimeTextPixelSize, true);
     const QString line = FormatLapLine(83.456 / 86400, 100, TUnits::Mph);
     EXPECT_TRUE(line.endsWith(QStringLiteral("MAX=62.14mph ")));
     EXPECT_EQ(BoundsOf(canvas.Image(), QRect(0, 4, w / 2, 19), Qt::white),
