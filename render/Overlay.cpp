@@ -25,11 +25,20 @@ struct TImperialStep {
     long double Feet;
     const char* Label;
 };
-constexpr TImperialStep ImperialSteps[] = {
-    {1, "1ft"},     {5, "5ft"},     {10, "10ft"},   {20, "20ft"},    {50, "50ft"},
-    {100, "100ft"}, {200, "200ft"}, {500, "500ft"}, {1056, "0.2mi"}, {2640, "0.5mi"},
-    {5280, "1mi"},  {10560, "2mi"}, {26400, "5mi"}};
-constexpr TImperialStep LongestImperialStep = {52800, "10mi"};
+constexpr TImperialStep ImperialSteps[] = {{1, "1ft"},
+                                           {5, "5ft"},
+                                           {10, "10ft"},
+                                           {20, "20ft"},
+                                           {50, "50ft"},
+                                           {100, "100ft"},
+                                           {200, "200ft"},
+                                           {500, "500ft"},
+                                           {FeetPerMile / 5, "0.2mi"},
+                                           {FeetPerMile / 2, "0.5mi"},
+                                           {FeetPerMile, "1mi"},
+                                           {2 * FeetPerMile, "2mi"},
+                                           {5 * FeetPerMile, "5mi"}};
+constexpr TImperialStep LongestImperialStep = {10 * FeetPerMile, "10mi"};
 
 TScaleBarLength ImperialScaleBarLength(int width, long double viewScale) {
     const long double widthFeet = static_cast<long double>(width) / viewScale / MetresPerFoot;
