@@ -53,7 +53,7 @@ TLapPlotData MakeLapPlotData(const TModel& model) {
             gap.Y.push_back(y);
             gap.T.push_back(s.ElapsedSec);
             speed.X.push_back(x);
-            speed.Y.push_back(static_cast<double>(s.Speed));
+            speed.Y.push_back(static_cast<double>(SpeedIn(model.Units, s.Speed)));
             speed.T.push_back(s.ElapsedSec);
         }
         data.Gap.push_back(std::move(gap));

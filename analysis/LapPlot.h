@@ -10,7 +10,7 @@
 struct TPlotSeries {
     int Slot = 0;
     std::vector<double> X;       // metres along the reference lap
-    std::vector<double> Y;       // seconds (+ behind) or km/h
+    std::vector<double> Y;       // seconds (+ behind), or the speed in the model's unit
     std::vector<long double> T;  // the run's time at each point
 };
 

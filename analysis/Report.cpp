@@ -53,6 +53,14 @@ std::string JsonNumber(long double value, int decimals) {
     return s == "-" ? "null" : s;
 }
 
+// A run's top and lowest speed in the model's unit; the lowest is none while no sample set it.
+long double TopSpeed(const TModel& model, const TLapDtRec& run) {
+    return SpeedIn(model.Units, run.MaxSpeed);
+}
+long double LowestSpeed(const TModel& model, const TLapDtRec& run) {
+    return run.MinSpeed == SpeedMinStart ? NAN : SpeedIn(model.Units, run.MinSpeed);
+}
+
 // The table's columns as text, one row per run and the two closing rows.
 struct TReportRows {
     std::vector<std::string> Header;
@@ -63,14 +71,16 @@ TReportRows Rows(const TModel& model, const TSectorTable& table) {
     TReportRows r;
     r.Header = {"name", "lap_time_s"};
     for (int k = 1; k <= table.SectorCount; ++k) r.Header.push_back("s" + std::to_string(k) + "_s");
-    for (const char* h : {"top_speed_kmh", "lowest_speed_kmh", "loss_to_theoretical_best_s"})
+    const std::string unit = SpeedUnitKey(model.Units);
+    for (const std::string& h :
+         {"top_speed_" + unit, "lowest_speed_" + unit, std::string("loss_to_theoretical_best_s")})
         r.Header.push_back(h);
     for (const TSectorRow& row : table.Rows) {
         const TLapDtRec& run = *RunOfSlot(model, row.Slot);
         std::vector<std::string> cells{run.Name, ReportNumber(row.LapTime, 3)};
         for (const long double t : row.Times) cells.push_back(ReportNumber(t, 3));
-        cells.push_back(ReportNumber(run.MaxSpeed, 1));
-        cells.push_back(ReportNumber(run.MinSpeed == SpeedMinStart ? NAN : run.MinSpeed, 1));
+        cells.push_back(ReportNumber(TopSpeed(model, run), 1));
+        cells.push_back(ReportNumber(LowestSpeed(model, run), 1));
         cells.push_back(ReportNumber(row.LossToTheoretical, 3));
         r.Rows.push_back(std::move(cells));
     }
@@ -127,15 +137,16 @@ std::string Json(const TModel& model, const TSectorTable& table) {
             out += (i ? ", " : "") + JsonNumber(values[i], 3);
         return out + "]";
     };
+    const std::string unit = SpeedUnitKey(model.Units);
     std::string out = "{\n  \"runs\": [";
     for (std::size_t i = 0; i < table.Rows.size(); ++i) {
         const TSectorRow& row = table.Rows[i];
         const TLapDtRec& run = *RunOfSlot(model, row.Slot);
         out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(run.Name) +
                ", \"lap_time_s\": " + JsonNumber(row.LapTime, 3) +
-               ", \"sectors_s\": " + list(row.Times) +
-               ", \"top_speed_kmh\": " + JsonNumber(run.MaxSpeed, 1) + ", \"lowest_speed_kmh\": " +
-               JsonNumber(run.MinSpeed == SpeedMinStart ? NAN : run.MinSpeed, 1) +
+               ", \"sectors_s\": " + list(row.Times) + ", \"top_speed_" + unit +
+               "\": " + JsonNumber(TopSpeed(model, run), 1) + ", \"lowest_speed_" + unit +
+               "\": " + JsonNumber(LowestSpeed(model, run), 1) +
                ", \"loss_to_theoretical_best_s\": " + JsonNumber(row.LossToTheoretical, 3) + "}";
     }
     out += "\n  ],\n  \"best_sectors_s\": " + list(table.Best) +

@@ -7,8 +7,9 @@
 
 // The sector report: one row per run (name, lap time, each sector time, top and lowest speed,
 // loss to the theoretical best), then the best of each sector and the theoretical best. Numbers
-// are written with a dot whatever the locale, times in seconds to the millisecond, speeds in km/h
-// to 0.1; a time that is missing is "-" (null in JSON).
+// are written with a dot whatever the locale, times in seconds to the millisecond, speeds in the
+// model's unit to 0.1 (named in the speeds' fields: "top_speed_kmh" or "top_speed_mph"); a time
+// that is missing is "-" (null in JSON).
 enum class TReportFormat { Csv, Json, Text };
 
 // The format a file name asks for by its extension (.csv, .json, .txt); false for another.

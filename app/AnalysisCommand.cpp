@@ -10,6 +10,7 @@
 #include "analysis/Report.h"
 #include "analysis/Sectors.h"
 #include "app/Headless.h"
+#include "app/Units.h"
 #include "render/LapPlots.h"
 #include "rundata/Slots.h"
 
@@ -132,8 +133,9 @@ int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string&
         if (!SaveFile(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
     }
     if (!cl.Plot.empty()) {
-        const QImage picture = RenderLapPlots(MakeLapPlotData(model), cl.PlotWidth, cl.PlotHeight,
-                                              {}, std::numeric_limits<double>::quiet_NaN());
+        const QImage picture =
+            RenderLapPlots(MakeLapPlotData(model), cl.PlotWidth, cl.PlotHeight, {},
+                           std::numeric_limits<double>::quiet_NaN(), LapPlotTexts(model.Units));
         QSaveFile file(QString::fromStdString(cl.Plot));
         if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
             error = cl.Plot + ": " + file.errorString().toStdString();

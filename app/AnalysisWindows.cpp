@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "analysis/Sectors.h"
+#include "app/Units.h"
 #include "render/Traces.h"
 #include "rundata/Slots.h"
 #include "sessions/Laps.h"
@@ -47,8 +48,8 @@ void TLapPlotWindow::FollowTime() {
 
 void TLapPlotWindow::paintEvent(QPaintEvent*) {
     shownTime_ = model_.CurTime.Load();
-    picture_ =
-        RenderLapPlots(data_, width(), height(), view_, ReferenceMetresAt(data_, shownTime_));
+    picture_ = RenderLapPlots(data_, width(), height(), view_, ReferenceMetresAt(data_, shownTime_),
+                              LapPlotTexts(model_.Units));
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/AnalysisCommand.h"
+#include "app/Units.h"
 #include "coursemap/ViewControls.h"
 #include "export/MediaWriter.h"
 
@@ -89,6 +90,7 @@ const TOptionDef OptionDefs[] = {
     {{"delta-ref"}, "slot0|best"},
     {{"minisectors"}, "N"},
     {{"lang"}, "ja|en"},
+    {{"units"}, "kmh|mph"},
 };
 
 // An export's file: .avi (or no extension, which becomes .avi) for the AVI writer, .mp4, .mov or
@@ -319,6 +321,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
             return std::nullopt;
         }
     }
+    if (parser.isSet("units")) {
+        cl.Units = UnitsByName(last("units").toStdString());
+        if (!cl.Units) {
+            error = "--units must be kmh or mph";
+            return std::nullopt;
+        }
+    }
     cl.Transparent = parser.isSet("transparent");
     if (!ParseOnto(parser, cl, error)) return std::nullopt;
     if (!ParseAnalysisOptions(parser, cl, error)) return std::nullopt;
@@ -456,6 +465,9 @@ std::string UsageText(const std::string& p) {
            "  --lang ja|en         the window's language for this run (default: the one chosen\n"
            "                       in the window, else Japanese for a Japanese or C locale and\n"
            "                       English for any other)\n"
+           "  --units kmh|mph      speeds in km/h with the scale bar in metres, or in mph with\n"
+           "                       it in feet and miles, in every frame, video, report and plot\n"
+           "                       (default kmh; in the window: the one chosen there)\n"
            "  -h, --help           this text\n"
            "  --version            the program's version\n"
            "Outputs: --export takes .avi, .mp4, .mov or .webm (no extension: .avi), --frame .png,\n"

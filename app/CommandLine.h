@@ -7,6 +7,7 @@
 #include "composite/Layout.h"
 #include "composite/Sync.h"
 #include "export/FrameClock.h"
+#include "rundata/Units.h"
 #include "sessions/SessionRuns.h"
 
 // What the program was asked to do on its command line.
@@ -39,6 +40,8 @@ struct TCommandLine {
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]
     std::string WriteDtbDir;    // --write-dtb DIR
     std::string Lang;           // --lang ja|en: the window's language for this run
+    // --units kmh|mph: speeds and the scale bar (outputs: km/h without it; the window: its choice)
+    std::optional<TUnits> Units;
     // Where the time goes (TMode::Analysis when neither --export nor --frame is given).
     int Sectors = 0;                                    // --sectors N (2 to 50)
     std::vector<TGate> Splits;                          // --split LAT,LON,BEARING[,WIDTH] ...

@@ -98,8 +98,9 @@ std::optional<QString> TDialogs::OpenSession(QWidget* parent, const QString& fol
 
 std::optional<std::vector<int>> TDialogs::ChooseLaps(QWidget* parent, const QString& fileName,
                                                      const QString& report,
-                                                     const std::vector<TLapListRow>& rows) {
-    return ShowLapList(parent, fileName, report, rows);
+                                                     const std::vector<TLapListRow>& rows,
+                                                     TUnits units) {
+    return ShowLapList(parent, fileName, report, rows, units);
 }
 
 void TDialogs::ShowError(QWidget* parent, const QString& message) {

@@ -39,10 +39,12 @@ class TDialogs {
     virtual std::optional<QString> SaveAvi(QWidget* parent, const QString& folder);
     // A session file of another logger (any name: the format is told by the content).
     virtual std::optional<QString> OpenSession(QWidget* parent, const QString& folder);
-    // The lap list of a session file; the rows picked, or nothing when cancelled.
+    // The lap list of a session file, its speeds in `units`; the rows picked, or nothing when
+    // cancelled.
     virtual std::optional<std::vector<int>> ChooseLaps(QWidget* parent, const QString& fileName,
                                                        const QString& report,
-                                                       const std::vector<TLapListRow>& rows);
+                                                       const std::vector<TLapListRow>& rows,
+                                                       TUnits units);
     // The application's general error handler: one message box with the error's text.
     virtual void ShowError(QWidget* parent, const QString& message);
     // A notice that is not an error.

@@ -99,6 +99,7 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     model.ViewScale = cl.Zoom;
     model.DecelDisplay = cl.Decel;
     model.LapDeltaDisplay = cl.Delta;
+    model.Units = cl.Units.value_or(TUnits::Kmh);
     model.PlaySpeed = cl.Speed;
     ApplyAnalysisOptions(model, cl);
     return ExitDone;

@@ -19,7 +19,7 @@ const QString FastestMark = QStringLiteral("★");
 
 std::optional<std::vector<int>> ShowLapList(QWidget* parent, const QString& fileName,
                                             const QString& report,
-                                            const std::vector<TLapListRow>& rows) {
+                                            const std::vector<TLapListRow>& rows, TUnits units) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("LapListDialog"));
     dialog.setWindowTitle(fileName);
@@ -31,10 +31,10 @@ std::optional<std::vector<int>> ShowLapList(QWidget* parent, const QString& file
 
     auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, &dialog);
     table->setObjectName(QStringLiteral("LapTable"));
-    table->setHorizontalHeaderLabels(
-        {QCoreApplication::translate("TLapListDialog", "周回"),
-         QCoreApplication::translate("TLapListDialog", "ラップタイム"),
-         QCoreApplication::translate("TLapListDialog", "最高速度 km/h")});
+    table->setHorizontalHeaderLabels({QCoreApplication::translate("TLapListDialog", "周回"),
+                                      QCoreApplication::translate("TLapListDialog", "ラップタイム"),
+                                      QCoreApplication::translate("TLapListDialog", "最高速度 %1")
+                                          .arg(QString::fromLatin1(SpeedUnitText(units)))});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

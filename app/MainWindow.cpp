@@ -26,6 +26,7 @@
 #include "app/MainWindowOutput.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowSessions.h"
+#include "app/MainWindowUnits.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "export/ExportRun.h"
@@ -90,6 +91,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     Sessions = new TSessionsController(*this);
     Files = new TFilesController(*this);
     Language = new TLanguageController(*this);
+    Units = new TUnitsController(*this);
     MenuFile->addSeparator();
     ActionQuit = MenuFile->addAction(tr("終了(&X)"));
     ActionQuit->setObjectName(QStringLiteral("ActionQuit"));

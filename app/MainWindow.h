@@ -24,6 +24,7 @@ class QToolButton;
 class TCompositeController;
 class TFilesController;
 class TLanguageController;
+class TUnitsController;
 class TOutputController;
 class TPlaybackController;
 class TSessionsController;
@@ -176,6 +177,7 @@ class TFormMain : public QWidget {
     TOutputController* Output = nullptr;        // "出力": MP4 and the transparent overlay
     TCompositeController* Composite = nullptr;  // "出力": onto the camera video
     TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
+    TUnitsController* Units = nullptr;          // "表示" → "単位": km/h or mph
     TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
     // Moves the time there as the time slider does (the analysis plots seek with it).
     void SeekTo(long double time);

@@ -8,6 +8,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowPlayback.h"
+#include "app/MainWindowUnits.h"
 #include "app/Settings.h"
 
 std::vector<QWidget*> TFormMain::ExportLockedControls() const {
@@ -23,7 +24,8 @@ std::vector<QWidget*> TFormMain::ExportLockedControls() const {
 void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
     Player->SetPlaybackLocked(locked);
-    MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
+    MenuOutput->setEnabled(!locked);        // no second export from the menu meanwhile
+    Units->MenuUnits->setEnabled(!locked);  // the frames keep the units they started with
 }
 
 void TFormMain::ButtonGoClick() {

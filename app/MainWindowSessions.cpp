@@ -17,8 +17,11 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-// The lap list's rows: every lap, or the whole session where it has none.
-std::vector<TLapListRow> LapRows(const TSessionLaps& laps) {
+// The lap list's rows: every lap, or the whole session where it has none; speeds in `units`.
+std::vector<TLapListRow> LapRows(const TSessionLaps& laps, TUnits units) {
+    auto speed = [units](double kmh) {
+        return QString::number(static_cast<double>(SpeedIn(units, kmh)), 'f', 1);
+    };
     std::vector<TLapListRow> rows;
     const TLapSplit& split = laps.Split;
     if (split.Laps.empty()) {
@@ -27,13 +30,13 @@ std::vector<TLapListRow> LapRows(const TSessionLaps& laps) {
         for (const TLapDtSample& s : whole) top = std::max(top, static_cast<double>(s.Speed));
         rows.push_back({QCoreApplication::translate("TSessionsController", "全体"),
                         Text(FormatLapTime(whole.empty() ? 0 : whole.back().ElapsedSec)),
-                        QString::number(top, 'f', 1), false});
+                        speed(top), false});
         return rows;
     }
     for (std::size_t i = 0; i < split.Laps.size(); ++i) {
         const TLap& lap = split.Laps[i];
         rows.push_back({QStringLiteral("L%1").arg(lap.Number), Text(FormatLapTime(lap.Seconds())),
-                        QString::number(lap.MaxSpeed, 'f', 1), static_cast<int>(i) == split.Best});
+                        speed(lap.MaxSpeed), static_cast<int>(i) == split.Best});
     }
     return rows;
 }
@@ -70,8 +73,9 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
         return false;
     }
     form_.StatusBar->showMessage(Text(laps.Report));
-    const auto picked = form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(),
-                                                   Text(laps.Report), LapRows(laps));
+    const auto picked =
+        form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(), Text(laps.Report),
+                                   LapRows(laps, model.Units), model.Units);
     if (!picked || picked->empty()) return false;
     bool added = false;
     for (const int row : *picked) {

@@ -14,6 +14,7 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
+#include "app/MainWindowUnits.h"
 #include "camera/CameraGps.h"
 #include "export/OutputFiles.h"
 #include "export/VideoServices.h"
@@ -22,6 +23,7 @@ namespace {
 int RunWindow(const TCommandLine& cl, const TEdition& edition) {
     InstallTranslations(WindowLanguage(LanguageByName(cl.Lang), QLocale::system().name()));
     TFormMain form(edition);
+    if (cl.Units) form.Units->Use(*cl.Units);  // for this run, the saved choice kept
     for (const std::string& run : cl.Runs) {
         if (form.Model().LapDtCount >= form.Model().MaxSlots) break;
         if (IsSessionOrCameraFile(run)) {

@@ -194,23 +194,24 @@ double PlotMetresAtPixel(const TLapPlotData& data, TPlotView view, int width, in
     return x0 + (x - layout.Gap.Left + 0.5) / columns * (x1 - x0);
 }
 
-void DrawLapPlots(TCanvas& canvas, const TLapPlotData& data, TPlotView view, double cursorMetres) {
+void DrawLapPlots(TCanvas& canvas, const TLapPlotData& data, TPlotView view, double cursorMetres,
+                  const TLapPlotTexts& texts) {
     canvas.SetBrushColor(Qt::white);
     canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
     const TLapPlotLayout layout = LapPlotLayout(canvas.Width(), canvas.Height());
     double x0 = 0, x1 = 0;
     PlotViewRange(data, view, x0, x1);
     const int columns = layout.Gap.Right - layout.Gap.Left;
-    DrawPlot(canvas, Reduce(data.Gap, x0, x1, columns), layout.Gap, true,
-             QStringLiteral("区間差 (s, +は遅れ)"), data, x0, x1, cursorMetres, false);
-    DrawPlot(canvas, Reduce(data.Speed, x0, x1, columns), layout.Speed, false,
-             QStringLiteral("速度 (km/h)"), data, x0, x1, cursorMetres, true);
+    DrawPlot(canvas, Reduce(data.Gap, x0, x1, columns), layout.Gap, true, texts.GapTitle, data, x0,
+             x1, cursorMetres, false);
+    DrawPlot(canvas, Reduce(data.Speed, x0, x1, columns), layout.Speed, false, texts.SpeedTitle,
+             data, x0, x1, cursorMetres, true);
 }
 
 QImage RenderLapPlots(const TLapPlotData& data, int width, int height, TPlotView view,
-                      double cursorMetres) {
+                      double cursorMetres, const TLapPlotTexts& texts) {
     TCanvas canvas(width, height);
     canvas.SetFont(MakeViewFont());
-    DrawLapPlots(canvas, data, view, cursorMetres);
+    DrawLapPlots(canvas, data, view, cursorMetres, texts);
     return canvas.Image();
 }

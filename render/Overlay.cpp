@@ -19,6 +19,39 @@ struct TScaleStep {
 constexpr TScaleStep ScaleSteps[] = {{1, 1}, {5, 5}, {10, 10}, {20, 20}, {50, 50}};
 constexpr int LongestScaleMetres = 100;
 
+// The imperial bar's lengths, each applying while a fifth of the view's width in feet is below
+// it: feet up to 500, miles from 1000 ft on.
+struct TImperialStep {
+    long double Feet;
+    const char* Label;
+};
+constexpr TImperialStep ImperialSteps[] = {{1, "1ft"},
+                                           {5, "5ft"},
+                                           {10, "10ft"},
+                                           {20, "20ft"},
+                                           {50, "50ft"},
+                                           {100, "100ft"},
+                                           {200, "200ft"},
+                                           {500, "500ft"},
+                                           {FeetPerMile / 5, "0.2mi"},
+                                           {FeetPerMile / 2, "0.5mi"},
+                                           {FeetPerMile, "1mi"},
+                                           {2 * FeetPerMile, "2mi"},
+                                           {5 * FeetPerMile, "5mi"}};
+constexpr TImperialStep LongestImperialStep = {10 * FeetPerMile, "10mi"};
+
+TScaleBarLength ImperialScaleBarLength(int width, long double viewScale) {
+    const long double widthFeet = static_cast<long double>(width) / viewScale / MetresPerFoot;
+    const long double t = std::trunc(widthFeet / ScaleBarDivisions);
+    TImperialStep chosen = LongestImperialStep;  // also where the scale is not a number
+    for (const TImperialStep& step : ImperialSteps)
+        if (t < step.Feet) {
+            chosen = step;
+            break;
+        }
+    return {chosen.Feet * MetresPerFoot, QString::fromLatin1(chosen.Label)};
+}
+
 void FillWhite(TCanvas& canvas) {
     canvas.SetBrushColor(Qt::white);
     canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
@@ -34,19 +67,24 @@ int ScaleBarMetres(int width, long double viewScale) {
     return LongestScaleMetres;  // also where the scale is not a number
 }
 
+TScaleBarLength ScaleBarLength(int width, long double viewScale, TUnits units) {
+    if (units == TUnits::Mph) return ImperialScaleBarLength(width, viewScale);
+    const int metres = ScaleBarMetres(width, viewScale);
+    return {static_cast<long double>(metres), FormatFixed(metres, 0) + QStringLiteral("m")};
+}
+
 void DrawScaleBar(TCanvas& canvas, const TModel& model, bool exportFrame) {
     const int w = canvas.Width(), h = canvas.Height();
     const long double widthMetres = static_cast<long double>(w) / model.ViewScale;
-    const int metres = ScaleBarMetres(w, model.ViewScale);
-    const int length = TruncToInt(w * static_cast<long double>(metres) / widthMetres);
+    const TScaleBarLength bar = ScaleBarLength(w, model.ViewScale, model.Units);
+    const int length = TruncToInt(w * bar.Metres / widthMetres);
     canvas.SetPenColor(Qt::black);
     canvas.SetPenWidth(1);
     canvas.SetPenStyle(TPenStyle::Solid);
     canvas.MoveTo(ScaleBarMargin, h - ScaleBarMargin);
     canvas.LineTo(ScaleBarMargin + length, h - ScaleBarMargin);
     if (exportFrame) canvas.SetFontColor(Qt::black);
-    canvas.TextOut(ScaleBarMargin, h - ScaleLabelRise,
-                   FormatFixed(metres, 0) + QStringLiteral("m"));
+    canvas.TextOut(ScaleBarMargin, h - ScaleLabelRise, bar.Label);
 }
 
 void DrawOverlay(TCanvas& canvas, const TModel& model, bool exportFrame) {

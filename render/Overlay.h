@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 #include "render/Canvas.h"
 #include "rundata/Model.h"
@@ -17,6 +18,16 @@ inline constexpr int ScaleBarDivisions = 5;
 // Length in metres of the scale bar for a W-pixel frame: the view's width in metres over five,
 // truncated, picks 1, 5, 10, 20, 50 or 100 m; each threshold belongs to the larger length.
 int ScaleBarMetres(int width, long double viewScale);
+
+// The scale bar's length in the shown units: its length in metres and its label. In km/h's
+// units the length of ScaleBarMetres, "100m"; in mph's the same rule in feet (a fifth of the
+// view's width, truncated, picks the next of 1, 5, 10, 20, 50, 100, 200 or 500 ft), and from
+// 1000 ft on in miles (0.2, 0.5, 1, 2, 5 or 10 mi): "500ft", "0.2mi".
+struct TScaleBarLength {
+    long double Metres = 0;
+    QString Label;
+};
+TScaleBarLength ScaleBarLength(int width, long double viewScale, TUnits units);
 
 // The scale bar and its label. In an export frame the label is written in black; in the view, in
 // the font colour the canvas holds.

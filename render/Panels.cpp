@@ -79,10 +79,11 @@ QString FormatTimeText(long double seconds, long double playSpeed) {
     return FormatSpeedFactor(playSpeed) + FormatClock(seconds);
 }
 
-QString FormatLapLine(double durationDays, long double maxSpeed) {
+QString FormatLapLine(double durationDays, long double maxSpeed, TUnits units) {
     return FormatClock(static_cast<long double>(durationDays) * SecondsPerDay) +
-           QStringLiteral(" ") + QStringLiteral(" MAX=") + FormatFixed(maxSpeed, SpeedDecimals) +
-           QStringLiteral("km/h ");
+           QStringLiteral(" ") + QStringLiteral(" MAX=") +
+           FormatFixed(SpeedIn(units, maxSpeed), SpeedDecimals) +
+           QString::fromLatin1(SpeedUnitText(units)) + QStringLiteral(" ");
 }
 
 int SpeedBarHeight(long double speed, long double speedMin, long double speedMax) {
@@ -103,7 +104,7 @@ void DrawSpeedBars(TCanvas& canvas, const TModel& model) {
             const long double v = model.SlotStates[k].Speed;
             const int x = Step(w, active - k, -SpeedBarPitch);
             const int top = bottom - SpeedBarHeight(v, model.SpeedMin, model.SpeedMax);
-            const QString label = FormatSpeedLabel(v);
+            const QString label = FormatSpeedLabel(SpeedIn(model.Units, v));
             const int labelY = h - SpeedLabelBottomMargin;
             // Black on white above the bar, white on the bar's colour where the bar covers it.
             canvas.SetBrushColor(Qt::white);
@@ -132,7 +133,8 @@ void DrawLapDelta(TCanvas& canvas, const TModel& model, int slot, const TLapDtRe
                   int lineHeight) {
     const QString gap = FormatLapDelta(SlotLapDelta(model, slot, model.CurTime.Load()));
     if (gap.isEmpty()) return;
-    const int x = TextMargin + canvas.TextWidth(FormatLapLine(run.Duration, run.MaxSpeed));
+    const int x =
+        TextMargin + canvas.TextWidth(FormatLapLine(run.Duration, run.MaxSpeed, model.Units));
     canvas.TextOut(x, Step(TextMargin, slot, lineHeight + LapLineGap), gap);
 }
 
@@ -153,7 +155,7 @@ void DrawTimeTexts(TCanvas& canvas, const TModel& model) {
         if (run == nullptr) continue;
         canvas.SetFontColor(ToQColor(SlotColors[k]));
         canvas.TextOut(TextMargin, Step(TextMargin, k, th + LapLineGap),
-                       FormatLapLine(run->Duration, run->MaxSpeed));
+                       FormatLapLine(run->Duration, run->MaxSpeed, model.Units));
         if (model.LapDeltaDisplay && k != referenceSlot) DrawLapDelta(canvas, model, k, *run, th);
     }
     canvas.SetFontPixelSize(savedSize);

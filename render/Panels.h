@@ -33,8 +33,8 @@ QString FormatSpeedFactor(long double playSpeed);
 // The clock text: the prefix followed by the clock.
 QString FormatTimeText(long double seconds, long double playSpeed);
 // A run's lap line: its lap time (a day fraction) as a clock with a trailing space, then
-// " MAX=%.2fkm/h ".
-QString FormatLapLine(double durationDays, long double maxSpeed);
+// " MAX=%.2fkm/h " (its top speed in km/h), or " MAX=%.2fmph " in mph.
+QString FormatLapLine(double durationDays, long double maxSpeed, TUnits units = TUnits::Kmh);
 
 // Pixels of a speed bar: 0 at SpeedMin, 360 at SpeedMax, clamped between; 0 for NaN.
 int SpeedBarHeight(long double speed, long double speedMin, long double speedMax);

@@ -10,6 +10,7 @@
 #include "rundata/Gate.h"
 #include "rundata/LapData.h"
 #include "rundata/LapDelta.h"
+#include "rundata/Units.h"
 
 inline constexpr long double EarthRadius = 6367444.5L;  // metres, radius of the view projection
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
@@ -93,6 +94,8 @@ struct TModel {
     mutable TLapDeltas LapDeltas;
     // The run the gaps are measured to: slot 0's, or the fastest loaded lap.
     TDeltaReference DeltaReference = TDeltaReference::Slot0;
+    // The unit of the speeds shown (bars, lap lines, plots, report) and of the scale bar.
+    TUnits Units = TUnits::Kmh;
 
     // Sector lines in lap order (from the command line, the session file or the window).
     std::vector<TGate> SectorLines;

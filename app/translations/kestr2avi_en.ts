@@ -366,8 +366,8 @@ Replace them?</translation>
         <translation>Lap time</translation>
     </message>
     <message>
-        <source>最高速度 km/h</source>
-        <translation>Top speed km/h</translation>
+        <source>最高速度 %1</source>
+        <translation>Top speed %1</translation>
     </message>
 </context>
 <context>
@@ -375,6 +375,14 @@ Replace them?</translation>
     <message>
         <source>区間差グラフ</source>
         <translation>Gap plots</translation>
+    </message>
+    <message>
+        <source>区間差 (s, +は遅れ)</source>
+        <translation>Gap (s, + behind)</translation>
+    </message>
+    <message>
+        <source>速度 (%1)</source>
+        <translation>Speed (%1)</translation>
     </message>
 </context>
 <context>
@@ -520,7 +528,7 @@ Replace them?</translation>
     </message>
     <message>
         <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
-        <translation>Load a run first, then click run 1&apos;s trace.</translation>
+        <translation>Load a run first, then click run 1's trace.</translation>
     </message>
     <message>
         <source>スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください</source>
@@ -624,6 +632,13 @@ Replace them?</translation>
     <message>
         <source>自動の同期なし: %1</source>
         <translation>No automatic sync: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TUnitsController</name>
+    <message>
+        <source>単位</source>
+        <translation>Units</translation>
     </message>
 </context>
 </TS>

@@ -366,8 +366,8 @@ F1: このヘルプ</translation>
         <translation>ラップタイム</translation>
     </message>
     <message>
-        <source>最高速度 km/h</source>
-        <translation>最高速度 km/h</translation>
+        <source>最高速度 %1</source>
+        <translation>最高速度 %1</translation>
     </message>
 </context>
 <context>
@@ -375,6 +375,14 @@ F1: このヘルプ</translation>
     <message>
         <source>区間差グラフ</source>
         <translation>区間差グラフ</translation>
+    </message>
+    <message>
+        <source>区間差 (s, +は遅れ)</source>
+        <translation>区間差 (s, +は遅れ)</translation>
+    </message>
+    <message>
+        <source>速度 (%1)</source>
+        <translation>速度 (%1)</translation>
     </message>
 </context>
 <context>
@@ -624,6 +632,13 @@ F1: このヘルプ</translation>
     <message>
         <source>自動の同期なし: %1</source>
         <translation>自動の同期なし: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TUnitsController</name>
+    <message>
+        <source>単位</source>
+        <translation>単位</translation>
     </message>
 </context>
 </TS>

@@ -76,6 +76,23 @@ TEST(LapPlot, TheFastestLapAsReference) {
     EXPECT_TRUE(std::isnan(SlotLapDelta(model, 1, 10)));  // the reference has no gap
 }
 
+TEST(LapPlot, SpeedsInMphWithTheGapsAndDistancesAsInKmh) {
+    TModel model = ThreeLaps();
+    const TLapPlotData kmh = MakeLapPlotData(model);
+    model.Units = TUnits::Mph;
+    const TLapPlotData mph = MakeLapPlotData(model);
+    ASSERT_EQ(mph.Speed.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(mph.Gap[k].Y, kmh.Gap[k].Y);
+        EXPECT_EQ(mph.Speed[k].X, kmh.Speed[k].X);
+        ASSERT_EQ(mph.Speed[k].Y.size(), kmh.Speed[k].Y.size());
+        ASSERT_FALSE(mph.Speed[k].Y.empty());
+        for (std::size_t i = 0; i < mph.Speed[k].Y.size(); ++i)
+            EXPECT_NEAR(mph.Speed[k].Y[i], kmh.Speed[k].Y[i] / 1.609344, 1e-9);
+    }
+    EXPECT_EQ(mph.SectorMetres, kmh.SectorMetres);
+}
+
 TEST(LapPlot, CursorAndSeekGoBetweenTimeAndDistance) {
     const TLapPlotData data = MakeLapPlotData(ThreeLaps());
     for (const double x : {0.0, 37.5, 150.0, 333.0}) {

@@ -143,3 +143,39 @@ TEST(ReportNumber, DotsDashesAndNoNegativeZero) {
 }
 
 }  // namespace
+
+// In mph the speeds' fields say so and carry mph; every other field stays as in km/h.
+TEST_F(ReportTest, SpeedsInMphNameTheirUnit) {
+    TModel model = Laps();
+    const TSectorTable table = MakeSectorTable(model);
+    const std::string kmh = SectorReport(model, table, TReportFormat::Csv);
+    model.Units = TUnits::Mph;
+    const QStringList kmhLines = QString::fromStdString(kmh).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromStdString(SectorReport(model, table, TReportFormat::Csv))
+                                  .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kmhLines.size());
+    EXPECT_EQ(CsvCells(lines[0]).mid(6),
+              (QStringList{"top_speed_mph", "lowest_speed_mph", "loss_to_theoretical_best_s"}));
+    for (int r = 1; r <= 3; ++r) {
+        const QStringList cells = CsvCells(lines[r]), before = CsvCells(kmhLines[r]);
+        EXPECT_EQ(cells.mid(0, 6), before.mid(0, 6));
+        EXPECT_EQ(cells[8], before[8]);
+        const TLapDtRec& run = model.LapDtRecs[static_cast<std::size_t>(r - 1)];
+        EXPECT_NEAR(Number(cells[6]), static_cast<double>(run.MaxSpeed / 1.609344L), 0.05);
+        EXPECT_NEAR(Number(cells[7]), static_cast<double>(run.MinSpeed / 1.609344L), 0.05);
+        EXPECT_LT(Number(cells[6]), Number(before[6]));
+    }
+    EXPECT_EQ(lines.mid(4), kmhLines.mid(4));  // the best sectors and the theoretical best
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromStdString(SectorReport(model, table, TReportFormat::Json)), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject run = doc["runs"].toArray()[0].toObject();
+    EXPECT_FALSE(run.contains("top_speed_kmh"));
+    EXPECT_NEAR(run["top_speed_mph"].toDouble(),
+                static_cast<double>(model.LapDtRecs[0].MaxSpeed / 1.609344L), 0.05);
+    EXPECT_TRUE(run["lowest_speed_mph"].isDouble());
+    const std::string text = SectorReport(model, table, TReportFormat::Text);
+    EXPECT_NE(text.find("top_speed_mph"), std::string::npos);
+}

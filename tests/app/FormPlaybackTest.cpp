@@ -126,10 +126,10 @@ TEST(FormPlayback, KeysOfTheViewMenu) {
     QStringList listed;
     for (QAction* a : f.MenuView->actions())
         if (!a->isSeparator()) listed << a->text() + QStringLiteral(" ") + a->shortcut().toString();
-    EXPECT_EQ(listed,
-              (QStringList{"再生／一時停止 Space", "1コマ戻る Left", "1コマ進む Right",
-                           "先頭へ Home", "末尾へ End", "区間差を表示 ", "言語 / Language ",
-                           "区間差の基準 ", "区間差グラフ ", "ミニセクター ", "区間タイム表 "}));
+    EXPECT_EQ(listed, (QStringList{"再生／一時停止 Space", "1コマ戻る Left", "1コマ進む Right",
+                                   "先頭へ Home", "末尾へ End", "区間差を表示 ", "言語 / Language ",
+                                   "単位 ", "区間差の基準 ", "区間差グラフ ", "ミニセクター ",
+                                   "区間タイム表 "}));
 
     // Keys reach the window wherever the focus is; the export button takes it after a click.
     f.ButtonGo->setFocus();

@@ -47,8 +47,10 @@ class ScriptedDialogs : public TDialogs {
     std::optional<QString> OpenSession(QWidget*, const QString&) override { return Next(); }
     // The lap list: records what it shows and answers from LapAnswers (none left: cancel).
     std::optional<std::vector<int>> ChooseLaps(QWidget*, const QString&, const QString& report,
-                                               const std::vector<TLapListRow>& rows) override {
+                                               const std::vector<TLapListRow>& rows,
+                                               TUnits units) override {
         LapLists.push_back(rows);
+        LapUnits.push_back(units);
         LapReports << report;
         if (LapAnswers.empty()) return std::nullopt;
         auto answer = LapAnswers.front();
@@ -72,6 +74,7 @@ class ScriptedDialogs : public TDialogs {
     bool MediaAccept = true;
     std::vector<std::optional<std::vector<int>>> LapAnswers;
     std::vector<std::vector<TLapListRow>> LapLists;
+    std::vector<TUnits> LapUnits;
     QStringList LapReports;
     QStringList Questions;
     bool ConfirmAnswer = true;

@@ -18,15 +18,6 @@ namespace {
 constexpr long double Nan = std::numeric_limits<long double>::quiet_NaN();
 constexpr long double Inf = std::numeric_limits<long double>::infinity();
 
-// Metrics of the fonts the panels write with, worked out here from the view font.
-QFontMetrics PanelMetrics(int pixelSize, bool bold) {
-    QFont font = MakeViewFont();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return QFontMetrics(font);
-}
-
 // A run standing still at (x, y) at a constant speed.
 void AddSteadyRun(TModel& model, int x, int y, long double speed, double durationDays = 0,
                   long double maxSpeed = -1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "coursemap/Viewport.h"
+#include "render/ViewFont.h"
 #include "rundata/LapState.h"
 #include "rundata/Model.h"
 
@@ -87,6 +89,15 @@ inline void CentreView(TModel& model, long double scale = 1) {
     model.ViewLat = CentreLat;
     model.ViewLon = CentreLon;
     model.ViewScale = scale;
+}
+
+// Metrics of the fonts the panels write with, worked out here from the view font.
+inline QFontMetrics PanelMetrics(int pixelSize, bool bold) {
+    QFont font = MakeViewFont();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return QFontMetrics(font);
 }
 
 inline QColor At(const QImage& image, int x, int y) {
