@@ -46,8 +46,7 @@ int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
                              camera.File.c_str(), run.c_str(), sync.Error.c_str());
                 return ExitUsage;
             }
-            if (!sync.Warning.empty())
-                std::fprintf(stderr, "warning: %s\n", sync.Warning.c_str());
+            if (!sync.Warning.empty()) std::fprintf(stderr, "warning: %s\n", sync.Warning.c_str());
             pane.Sync = sync.Offset;
             std::fprintf(stderr, "%s: %s\n", run.c_str(), SyncLine(pane.Sync, sync.How).c_str());
         }

@@ -96,8 +96,7 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
                                  nullptr));
         if (sws) {
             sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SwsColorSpace(info.ColorSpace)),
-                                     0, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16,
-                                     1 << 16);
+                                     0, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         } else {
             pane.Failed = true;
             pane.Error = info.FileName + ": cannot scale its pictures";
@@ -177,8 +176,8 @@ void PlacePicture(const AVFrame& picture, const TPipBox& box, AVFrame& out) {
         const int rows = std::min(picture.height, box.Height) >> shift;
         const int bytes = std::min(picture.width, box.Width) >> shift;
         for (int y = 0; y < rows; ++y)
-            std::memcpy(out.data[p] + static_cast<std::ptrdiff_t>((box.Y >> shift) + y) *
-                                          out.linesize[p] +
+            std::memcpy(out.data[p] +
+                            static_cast<std::ptrdiff_t>((box.Y >> shift) + y) * out.linesize[p] +
                             (box.X >> shift),
                         picture.data[p] + static_cast<std::ptrdiff_t>(y) * picture.linesize[p],
                         static_cast<std::size_t>(bytes));
@@ -262,8 +261,8 @@ std::optional<std::pair<int, int>> ParseSideSize(const std::string& text, std::s
         return begin != end && ec == std::errc() && ptr == end;
     };
     if (x == std::string::npos || !number(text.data(), text.data() + x, w) ||
-        !number(text.data() + x + 1, text.data() + text.size(), h) || w < MinSide ||
-        h < MinSide || w > MaxWidth || h > MaxHeight || w % 2 != 0 || h % 2 != 0) {
+        !number(text.data() + x + 1, text.data() + text.size(), h) || w < MinSide || h < MinSide ||
+        w > MaxWidth || h > MaxHeight || w % 2 != 0 || h % 2 != 0) {
         error = "--size " + text + ": give WIDTHxHEIGHT, both even, " + std::to_string(MinSide) +
                 " to " + std::to_string(MaxWidth) + " by " + std::to_string(MinSide) + " to " +
                 std::to_string(MaxHeight) + " (e.g. 1920x1080)";
@@ -327,9 +326,9 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         UsableRate(reference.Info.FrameRate) ? reference.Info.FrameRate : FallbackRate;
     result.FrameRate = rate;
     const double start = -SpanMargin;
-    const double end = static_cast<double>(job.Align == TSideAlign::Time ? model.EndTime
-                                                                         : reference.End) +
-                       SpanMargin;
+    const double end =
+        static_cast<double>(job.Align == TSideAlign::Time ? model.EndTime : reference.End) +
+        SpanMargin;
     result.Start = start;
     const auto total = static_cast<std::int64_t>(std::ceil((end - start) * av_q2d(rate) - 1e-9));
 
@@ -350,8 +349,7 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         if (labelWidth < 4 * labelHeight || pane->Box.Height < 3 * labelHeight) continue;
         pane->LabelImage = QImage(labelWidth, labelHeight, QImage::Format_ARGB32_Premultiplied);
         pane->Label = std::make_unique<TOverlayBlender>(
-            TPipBox{pane->Box.X + margin, pane->Box.Y + margin, labelWidth, labelHeight},
-            outInfo);
+            TPipBox{pane->Box.X + margin, pane->Box.Y + margin, labelWidth, labelHeight}, outInfo);
     }
 
     TCompositeOutput output;

@@ -74,4 +74,3 @@ class TSideBySideRun {
                                  const std::function<void(double share)>& progress = {},
                                  const std::atomic<bool>* stop = nullptr);
 };
-

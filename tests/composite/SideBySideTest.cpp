@@ -28,7 +28,12 @@ constexpr int OutWidth = 640, OutHeight = 360;
 void MakeCountingClip(const std::filesystem::path& file, int rate, double seconds, int tone = 0,
                       int toneRate = 48000) {
     std::vector<std::string> args = {
-        "-v", "error", "-y", "-f", "lavfi", "-i",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
         "color=c=black:size=" + std::to_string(ClipWidth) + "x" + std::to_string(ClipHeight) +
             ":rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds)};
     if (tone > 0)
@@ -36,11 +41,10 @@ void MakeCountingClip(const std::filesystem::path& file, int rate, double second
                                  "sine=frequency=" + std::to_string(tone) +
                                      ":sample_rate=" + std::to_string(toneRate) +
                                      ":duration=" + std::to_string(seconds)});
-    args.insert(args.end(),
-                {"-vf",
-                 "format=gray,geq=lum='if(bitand(N,pow(2,floor(X*" + std::to_string(Bits) +
-                     "/W))),235,16)',format=yuv420p",
-                 "-c:v", "libx264", "-preset", "ultrafast", "-crf", "10", "-g", "15"});
+    args.insert(args.end(), {"-vf",
+                             "format=gray,geq=lum='if(bitand(N,pow(2,floor(X*" +
+                                 std::to_string(Bits) + "/W))),235,16)',format=yuv420p",
+                             "-c:v", "libx264", "-preset", "ultrafast", "-crf", "10", "-g", "15"});
     if (tone > 0) args.insert(args.end(), {"-c:a", "aac"});
     args.push_back(file.string());
     const auto r = RunCommand("ffmpeg", args);
@@ -70,7 +74,8 @@ TLapDtRec StraightLap(const TEdition& edition, const std::string& name, double s
     plan.Change = change;
     std::vector<TLapDtSample> samples;
     const double end = plan.TimeAt(LapMetres);
-    for (int k = 0; k * 0.1 < end - 1e-9; ++k) samples.push_back(knownlaps::SampleAt(plan, k * 0.1));
+    for (int k = 0; k * 0.1 < end - 1e-9; ++k)
+        samples.push_back(knownlaps::SampleAt(plan, k * 0.1));
     samples.push_back(knownlaps::SampleAt(plan, end));
     TLapDtRec run;
     EXPECT_EQ(MakeRunFromSamples(samples, edition, name, run).Status, TLoadStatus::Added);
@@ -134,15 +139,18 @@ TEST(SideBySide, PanesFillTheirCellsInSlotOrder) {
         int Index, Count, PictureWidth, PictureHeight;
         TPipBox Box;
     } cases[] = {
-        {0, 2, 1920, 1080, {0, 270, 960, 540}},   {1, 2, 1920, 1080, {960, 270, 960, 540}},
-        {0, 3, 1920, 1080, {0, 0, 960, 540}},     {2, 3, 1920, 1080, {0, 540, 960, 540}},
-        {3, 4, 1920, 1080, {960, 540, 960, 540}}, {1, 2, 1080, 1920, {1136, 0, 606, 1080}},
-        {0, 1, 640, 480, {240, 0, 1440, 1080}},   {2, 2, 1920, 1080, {}},
+        {0, 2, 1920, 1080, {0, 270, 960, 540}},
+        {1, 2, 1920, 1080, {960, 270, 960, 540}},
+        {0, 3, 1920, 1080, {0, 0, 960, 540}},
+        {2, 3, 1920, 1080, {0, 540, 960, 540}},
+        {3, 4, 1920, 1080, {960, 540, 960, 540}},
+        {1, 2, 1080, 1920, {1136, 0, 606, 1080}},
+        {0, 1, 640, 480, {240, 0, 1440, 1080}},
+        {2, 2, 1920, 1080, {}},
         {0, 5, 1920, 1080, {}},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(SidePaneBox(c.Index, c.Count, 1920, 1080, c.PictureWidth, c.PictureHeight),
-                  c.Box)
+        EXPECT_EQ(SidePaneBox(c.Index, c.Count, 1920, 1080, c.PictureWidth, c.PictureHeight), c.Box)
             << c.Index << " of " << c.Count;
     std::string error;
     EXPECT_EQ(ParseSideSize("1280x720", error), (std::pair{1280, 720}));
@@ -201,8 +209,7 @@ TEST(SideBySide, TimeAlignmentShowsEachRunsOwnTimeAndTheReferenceSound) {
     const std::size_t n = pcm.Output.size() / 2;
     ASSERT_GT(n, 44100u);
     int crossings = 0;
-    for (std::size_t i = 1; i < 44100; ++i)
-        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    for (std::size_t i = 1; i < 44100; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
     EXPECT_NEAR(crossings / 2.0, 440, 10);  // one second of the reference's 440 Hz
 }
 
@@ -231,8 +238,7 @@ TEST(SideBySide, PlaceAlignmentKeepsTheCarsSideBySide) {
     ASSERT_EQ(images.size(), frames.size());
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const int ref = PictureNumber(images[f], SidePaneBox(0, 2, OutWidth, OutHeight, 160, 90));
-        const int other =
-            PictureNumber(images[f], SidePaneBox(1, 2, OutWidth, OutHeight, 160, 90));
+        const int other = PictureNumber(images[f], SidePaneBox(1, 2, OutWidth, OutHeight, 160, 90));
         ASSERT_GE(ref, 0);
         ASSERT_GE(other, 0);
         EXPECT_EQ(ref, frames[f] + std::lround(r.Start * 25 + syncs[0] * 25)) << "real time";
