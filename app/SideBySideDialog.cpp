@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -176,14 +176,14 @@ void TSideBySideDialog::ClearCamera(int slot) {
 }
 
 void TSideBySideDialog::UpdateHint() {
-    const auto cameras = std::count_if(Rows.begin(), Rows.end(),
-                                       [](const TRow& r) { return !r.File.isEmpty(); });
+    const auto cameras =
+        std::count_if(Rows.begin(), Rows.end(), [](const TRow& r) { return !r.File.isEmpty(); });
     const bool reference = !Rows.empty() && !Rows[0].File.isEmpty();
     const bool ok = reference && cameras >= MinCameras && cameras <= MaxSidePanes;
     if (OkButton != nullptr) OkButton->setEnabled(ok);
-    Hint->setText(ok ? tr("音声とコマ数は基準の走行（%1）の映像から取ります。")
-                           .arg(Rows[0].Name->text())
-                     : tr("基準の走行（1番目）を含め、2〜4本の車載映像を選んでください。"));
+    Hint->setText(
+        ok ? tr("音声とコマ数は基準の走行（%1）の映像から取ります。").arg(Rows[0].Name->text())
+           : tr("基準の走行（1番目）を含め、2〜4本の車載映像を選んでください。"));
 }
 
 TSideBySideJob TSideBySideDialog::Job() const {
@@ -194,8 +194,8 @@ TSideBySideJob TSideBySideDialog::Job() const {
     for (std::size_t i = 0; i < used; ++i)
         job.Cameras.push_back({Rows[i].File.toStdString(), Rows[i].Sync->value()});
     job.Align = AlignChoice->currentIndex() == 1 ? TSideAlign::Place : TSideAlign::Time;
-    const TSizeChoice size = Sizes[std::clamp(SizeChoice->currentIndex(), 0,
-                                              static_cast<int>(std::size(Sizes)) - 1)];
+    const TSizeChoice size =
+        Sizes[std::clamp(SizeChoice->currentIndex(), 0, static_cast<int>(std::size(Sizes)) - 1)];
     job.Width = size.Width;
     job.Height = size.Height;
     return job;
@@ -249,8 +249,7 @@ TSideBySideController::TSideBySideController(TFormMain& form) : QObject(&form), 
     dialogs_ = std::make_shared<TSideBySideDialogs>();
     ActionSideBySide = form_.MenuOutput->addAction(tr("車載映像を並べて比較…"));
     ActionSideBySide->setObjectName(QStringLiteral("ActionSideBySide"));
-    connect(ActionSideBySide, &QAction::triggered, this,
-            &TSideBySideController::SideBySideClick);
+    connect(ActionSideBySide, &QAction::triggered, this, &TSideBySideController::SideBySideClick);
     connect(export_, &TSideBySideExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
         form_.SetProgressText(text);
@@ -272,13 +271,13 @@ void TSideBySideController::SideBySideClick() {
         form_.ShowError(tr("並べて比較するには、走行データを2つ以上読み込んでください。"));
         return;
     }
-    TSideBySideDialog dialog(
-        model, dialogs_, SettingsFolder("Composite/CameraFolder", form_.SaveAviFolder), &form_);
+    TSideBySideDialog dialog(model, dialogs_,
+                             SettingsFolder("Composite/CameraFolder", form_.SaveAviFolder), &form_);
     if (!dialogs_->RunSideBySideDialog(dialog)) return;
     QSettings settings = UserPreferences();
     settings.setValue(QStringLiteral("Composite/CameraFolder"), dialog.CameraFolder());
-    const auto chosen = dialogs_->SaveMp4(
-        &form_, SettingsFolder("Composite/SaveFolder", form_.SaveAviFolder));
+    const auto chosen =
+        dialogs_->SaveMp4(&form_, SettingsFolder("Composite/SaveFolder", form_.SaveAviFolder));
     if (!chosen) return;
     const QFileInfo out(*chosen);
     QString output = *chosen;

@@ -22,8 +22,8 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     cliptest::MakeClip(dir / "camera.mp4", recipe);
     const std::string camera = (dir / "camera.mp4").string();
     const std::string out = (dir / "out.mp4").string();
-    const std::vector<std::string> two = {"--export", out,    "--onto", camera, "--sync",
-                                          "0",        "--onto", camera, "--sync", "0.5"};
+    const std::vector<std::string> two = {"--export", out,      "--onto", camera,   "--sync",
+                                          "0",        "--onto", camera,   "--sync", "0.5"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = two;
         args.insert(args.end(), more.begin(), more.end());
@@ -52,8 +52,7 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
          2,
          "needs --sync SECONDS after it"},
         {{"--export", out, "--onto", "", "--onto", camera, "--sync", "0", a, b}, 3, "reference"},
-        {{"--export", out, "--onto", camera, "--sync", "0", "--onto", camera, "--sync", "40", a,
-          b},
+        {{"--export", out, "--onto", camera, "--sync", "0", "--onto", camera, "--sync", "40", a, b},
          3,
          "check --sync"},
     };
