@@ -2,23 +2,14 @@
 
 #include <cstdio>
 
-#include "app/AnalysisCommand.h"
+#include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "camera/AutoSync.h"
 #include "composite/SideBySide.h"
 
 int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
-    if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
     TModel model(edition);
-    std::string error;
-    if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return s;
-    }
-    if (const int s = WriteAnalysisFiles(model, cl, error); s != ExitDone) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return s;
-    }
+    if (const int s = LoadCompositeInputs(model, cl); s != ExitDone) return s;
     if (cl.Cameras.size() > static_cast<std::size_t>(model.LapDtCount)) {
         std::fprintf(stderr, "%zu --onto for %d runs: give one --onto per run, in slot order\n",
                      cl.Cameras.size(), model.LapDtCount);
@@ -59,26 +50,12 @@ int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
     job.Output = cl.Output;
     job.Codec = cl.Codec == "hevc" ? TVideoCodec::Hevc : TVideoCodec::H264;
     job.Crf = CrfForQuality(job.Codec, cl.Quality);
-    int shown = -1;
-    const auto progress = [&](double share) {
-        const int percent = static_cast<int>(share * 100);
-        if (!cl.Progress || percent == shown) return;
-        shown = percent;
-        std::fprintf(stderr, "\r%3d%%", percent);
-        std::fflush(stderr);
-    };
-    const TSideBySideResult r = TSideBySideRun::Run(model, job, progress);
+    const TSideBySideResult r = TSideBySideRun::Run(model, job, TerminalProgress(cl.Progress));
     if (cl.Progress) std::fputc('\n', stderr);
     if (r.Failure != TCompositeFailure::None) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return r.Failure == TCompositeFailure::Input ? ExitInput : ExitOutput;
     }
-    for (const std::string& warning : r.Warnings)
-        std::fprintf(stderr, "warning: %s\n", warning.c_str());
-    std::printf("Wrote %s\n%lld pictures, sound %s\n", cl.Output.c_str(),
-                static_cast<long long>(r.Pictures),
-                !r.HasAudio     ? "none"
-                : r.AudioCopied ? "copied"
-                                : "encoded to AAC");
+    PrintWritten(cl.Output, r.Warnings, r.Pictures, r.HasAudio, r.AudioCopied);
     return ExitDone;
 }

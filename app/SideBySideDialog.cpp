@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -203,43 +202,12 @@ TSideBySideJob TSideBySideDialog::Job() const {
 
 // ---- the export on its own thread ----
 
-TSideBySideExport::TSideBySideExport(QObject* parent) : QObject(parent) {}
-
-TSideBySideExport::~TSideBySideExport() {
-    if (thread_ != nullptr) {
-        stop_ = true;  // never leave a run going against a window that goes away
-        thread_->wait();
-        delete thread_;
-    }
-}
-
 void TSideBySideExport::Start(const TModel& model, const TSideBySideJob& job) {
     model_ = std::make_unique<TModel>(model);
-    stop_ = false;
     result_ = {};
-    thread_ = QThread::create([this, job] {
-        int shown = -1;
-        result_ = TSideBySideRun::Run(
-            *model_, job,
-            [this, &shown](double share) {
-                const int percent = static_cast<int>(share * 100);
-                if (percent == shown) return;
-                shown = percent;
-                QMetaObject::invokeMethod(
-                    this, [this, share] { emit Progress(share); }, Qt::QueuedConnection);
-            },
-            &stop_);
+    StartWork([this, job](const auto& progress, const std::atomic<bool>* stop) {
+        result_ = TSideBySideRun::Run(*model_, job, progress, stop);
     });
-    connect(thread_, &QThread::finished, this, &TSideBySideExport::Done, Qt::QueuedConnection);
-    thread_->start();
-}
-
-void TSideBySideExport::Done() {
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
-    model_.reset();
-    emit Finished();
 }
 
 // ---- the window's part ----

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,7 +16,6 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class QThread;
 class TFormMain;
 class TSideBySideDialog;
 
@@ -73,26 +71,18 @@ class TSideBySideDialog : public QDialog {
 };
 
 // A side-by-side on a thread of its own, reporting to the main thread.
-class TSideBySideExport : public QObject {
+class TSideBySideExport : public TBackgroundRun {
     Q_OBJECT
   public:
-    explicit TSideBySideExport(QObject* parent = nullptr);
-    ~TSideBySideExport() override;
+    using TBackgroundRun::TBackgroundRun;
 
+    // Copies the model and starts; returns at once.
     void Start(const TModel& model, const TSideBySideJob& job);
-    bool Running() const { return thread_ != nullptr; }
-    void RequestStop() { stop_ = true; }
     const TSideBySideResult& Result() const { return result_; }
 
-  signals:
-    void Progress(double share);
-    void Finished();
-
   private:
-    void Done();
+    void Ended() override { model_.reset(); }
     std::unique_ptr<TModel> model_;
-    QThread* thread_ = nullptr;
-    std::atomic<bool> stop_{false};
     TSideBySideResult result_;
 };
 

@@ -67,8 +67,9 @@ std::string CutLap(const std::string& name, int seconds) {
     if (!std::filesystem::exists(file)) {
         std::ifstream in(SourceDir() / "samples" / name, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(seconds * SamplesPerSecond + 1) *
-                                                DtbRecordBytes));
+        bytes.resize(
+            std::min(bytes.size(),
+                     static_cast<std::size_t>(seconds * SamplesPerSecond + 1) * DtbRecordBytes));
         std::ofstream(file, std::ios::binary) << bytes;
     }
     return file.string();
@@ -157,9 +158,6 @@ void BM_SideBySideMemoryOverLength(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_SideBySideMemoryOverLength)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SideBySideMemoryOverLength)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

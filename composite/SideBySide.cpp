@@ -34,6 +34,7 @@ constexpr double MaxRate = 240;
 constexpr double ReadBeyond = 1.0;
 constexpr int MinSide = 64, MaxWidth = 7680, MaxHeight = 4320;
 constexpr double LabelOpacity = 0.75;
+constexpr double MaxPictures = 1e9;  // over a year at 30 a second
 
 int EvenFloor(double v) { return std::clamp(static_cast<int>(v), 0, MaxWidth) & ~1; }
 
@@ -219,13 +220,14 @@ void DrawLabel(QImage& image, const std::string& name, TRgb colour, long double 
 }
 
 // The run time pane `pane` shows when the reference stands at `t`: with the time alignment its own
-// run time, held at its end; by place the moment its car passed the reference's place. Before the
-// start each pane runs in real time before its own start; after the reference's end (by place)
-// each runs on from the moment matched to it.
+// run time, held at its end; by place the reference's own time, and for the others the moment
+// their car passed the reference's place. Before the start each pane runs in real time before its
+// own start; after the reference's end (by place) each runs on from the moment matched to it.
 long double PaneTime(TSideAlign align, TPane& pane, const TLapDtRec& reference,
                      const TLapDtRec& run, long double referenceEnd, long double t) {
     if (t < 0) return t;
-    if (align == TSideAlign::Time || pane.Slot == 0) return std::min(t, pane.End);
+    if (align == TSideAlign::Time) return std::min(t, pane.End);
+    if (pane.Slot == 0) return t;
     const long double at = std::min(t, referenceEnd);
     pane.Trace.Follow(run);
     const long double gap = pane.Match.Gap(pane.Trace, run, reference, at);
@@ -330,7 +332,9 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         static_cast<double>(job.Align == TSideAlign::Time ? model.EndTime : reference.End) +
         SpanMargin;
     result.Start = start;
-    const auto total = static_cast<std::int64_t>(std::ceil((end - start) * av_q2d(rate) - 1e-9));
+    const double frames = std::ceil((end - start) * av_q2d(rate) - 1e-9);
+    if (!(frames < MaxPictures)) return failInput("the runs are too long for one video");
+    const auto total = static_cast<std::int64_t>(frames);
 
     TModel local(model);  // the gaps' searches are kept here, apart from the caller's
     TPipLayout layout;
