@@ -306,3 +306,23 @@ TEST(SideBySide, RefusesWhatCannotBeMade) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
     }
 }
+
+// Asked to stop part-way, the run completes the file with the pictures made until then.
+TEST(SideBySide, StopCompletesTheFileMadeSoFar) {
+    testsupport::TempDir dir;
+    MakeCountingClip(dir / "clip.mp4", 25, 12);
+    const std::string clip = (dir / "clip.mp4").string();
+    TModel model(EditionHD2);
+    LoadLaps(model, 2);
+    TSideBySideJob job = FastJob(dir / "out.mp4");
+    job.Cameras = {{clip, 3}, {clip, 3}};
+    std::atomic<bool> stop{false};
+    const TSideBySideResult r = TSideBySideRun::Run(
+        model, job, [&](double share) { stop = stop || share > 0.3; }, &stop);
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    EXPECT_TRUE(r.Stopped);
+    const int total = static_cast<int>(std::ceil((Laps[1].Duration() + 6) * 25));
+    EXPECT_GT(r.Pictures, total * 3 / 10);
+    EXPECT_LT(r.Pictures, total / 2);
+    EXPECT_EQ(testsupport::FfprobeFrames(dir / "out.mp4"), r.Pictures);
+}
