@@ -36,6 +36,15 @@ constexpr int MinSide = 64, MaxWidth = 7680, MaxHeight = 4320;
 constexpr double LabelOpacity = 0.75;
 constexpr double MaxPictures = 1e9;  // over a year at 30 a second
 
+bool SizeFits(int w, int h) {
+    return w >= MinSide && h >= MinSide && w <= MaxWidth && h <= MaxHeight && w % 2 == 0 &&
+           h % 2 == 0;
+}
+std::string SizeRange() {
+    return "both even, " + std::to_string(MinSide) + " to " + std::to_string(MaxWidth) + " by " +
+           std::to_string(MinSide) + " to " + std::to_string(MaxHeight);
+}
+
 int EvenFloor(double v) { return std::clamp(static_cast<int>(v), 0, MaxWidth) & ~1; }
 
 std::string Seconds(double s) {
@@ -263,11 +272,8 @@ std::optional<std::pair<int, int>> ParseSideSize(const std::string& text, std::s
         return begin != end && ec == std::errc() && ptr == end;
     };
     if (x == std::string::npos || !number(text.data(), text.data() + x, w) ||
-        !number(text.data() + x + 1, text.data() + text.size(), h) || w < MinSide || h < MinSide ||
-        w > MaxWidth || h > MaxHeight || w % 2 != 0 || h % 2 != 0) {
-        error = "--size " + text + ": give WIDTHxHEIGHT, both even, " + std::to_string(MinSide) +
-                " to " + std::to_string(MaxWidth) + " by " + std::to_string(MinSide) + " to " +
-                std::to_string(MaxHeight) + " (e.g. 1920x1080)";
+        !number(text.data() + x + 1, text.data() + text.size(), h) || !SizeFits(w, h)) {
+        error = "--size " + text + ": give WIDTHxHEIGHT, " + SizeRange() + " (e.g. 1920x1080)";
         return std::nullopt;
     }
     return std::pair{w, h};
@@ -288,11 +294,8 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
                          ") than runs (" + std::to_string(model.LapDtCount) + ")");
     if (job.Cameras.empty() || job.Cameras[0].File.empty())
         return failInput("the first run (the reference) needs a camera video");
-    if (job.Width < MinSide || job.Height < MinSide || job.Width > MaxWidth ||
-        job.Height > MaxHeight || job.Width % 2 != 0 || job.Height % 2 != 0)
-        return failInput("the picture size must be even, " + std::to_string(MinSide) + " to " +
-                         std::to_string(MaxWidth) + " by " + std::to_string(MinSide) + " to " +
-                         std::to_string(MaxHeight));
+    if (!SizeFits(job.Width, job.Height))
+        return failInput("the picture size must be " + SizeRange());
 
     std::vector<std::unique_ptr<TPane>> panes;
     for (std::size_t slot = 0; slot < job.Cameras.size(); ++slot) {
