@@ -2,10 +2,12 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "app/AnalysisCommand.h"
 #include "app/Units.h"
@@ -82,6 +84,8 @@ const TOptionDef OptionDefs[] = {
     {{"sync"}, "SECONDS"},
     {{"pip"}, "LAYOUT"},
     {{"span"}, "runs|video"},
+    {{"align"}, "time|place"},
+    {{"size"}, "WxH"},
     {{"sectors"}, "N"},
     {{"split"}, "LAT,LON,BEARING"},
     {{"report"}, "OUT"},
@@ -145,10 +149,85 @@ bool CheckFrameFormat(const std::string& output, bool transparent, std::string& 
     return true;
 }
 
+// The options in the order given, with their values (a switch with none), up to "--".
+std::vector<std::pair<std::string, std::string>> OptionsInOrder(
+    const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") break;
+        if (a.size() < 2 || a[0] != '-') continue;
+        std::string name = a.substr(a[1] == '-' ? 2 : 1);
+        std::string value;
+        const auto eq = name.find('=');
+        const bool inline_ = eq != std::string::npos;
+        if (inline_) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        for (const TOptionDef& d : OptionDefs)
+            if (d.names.contains(QString::fromStdString(name)) && !d.valueName.isEmpty() &&
+                !inline_ && i + 1 < args.size())
+                value = args[++i];
+        given.emplace_back(name, value);
+    }
+    return given;
+}
+
+// Two or more --onto: the runs' cameras side by side, each --onto's own --sync after it.
+bool ParseSideBySide(const QCommandLineParser& parser, const std::vector<std::string>& args,
+                     TCommandLine& cl, std::string& error) {
+    for (const auto& [name, value] : OptionsInOrder(args)) {
+        if (name == "onto") {
+            cl.Cameras.push_back({value, std::nullopt});
+        } else if (name == "sync") {
+            if (cl.Cameras.empty() || cl.Cameras.back().Sync || cl.Cameras.back().File.empty()) {
+                error = "--sync " + value + ": each --sync follows the --onto it belongs to";
+                return false;
+            }
+            if (value == "auto") continue;
+            long double sync = 0;
+            if (!ParseSync(QString::fromStdString(value), sync, error)) return false;
+            cl.Cameras.back().Sync = static_cast<double>(sync);
+        }
+    }
+    if (std::count_if(cl.Cameras.begin(), cl.Cameras.end(),
+                      [](const auto& c) { return !c.File.empty(); }) > MaxSidePanes) {
+        error = "--onto: at most " + std::to_string(MaxSidePanes) + " camera videos side by side";
+        return false;
+    }
+    if (parser.isSet("span")) {
+        error = "--span goes with a single --onto";
+        return false;
+    }
+    if (parser.isSet("align")) {
+        const QString v = parser.values("align").last();
+        if (v != "time" && v != "place") {
+            error = "--align must be time or place";
+            return false;
+        }
+        cl.Align = v == "time" ? TSideAlign::Time : TSideAlign::Place;
+    }
+    if (parser.isSet("size")) {
+        const auto size = ParseSideSize(parser.values("size").last().toStdString(), error);
+        if (!size) return false;
+        std::tie(cl.Width, cl.Height) = *size;
+    }
+    cl.PipGiven = parser.isSet("pip");
+    return true;
+}
+
 // --onto and the options that go with it.
-bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& error) {
+bool ParseOnto(const QCommandLineParser& parser, const std::vector<std::string>& args,
+               TCommandLine& cl, std::string& error) {
     auto last = [&](const char* name) { return parser.values(QString::fromLatin1(name)).last(); };
     const bool onto = parser.isSet("onto");
+    const bool sideBySide = parser.values("onto").size() > 1;
+    for (const char* name : {"align", "size"})
+        if (parser.isSet(name) && !sideBySide) {
+            error = std::string("--") + name + " goes with two or more --onto";
+            return false;
+        }
     for (const char* name : {"sync", "pip", "span"})
         if (parser.isSet(name) && !onto) {
             error = std::string("--") + name + " goes with --onto";
@@ -161,7 +240,8 @@ bool ParseOnto(const QCommandLineParser& parser, TCommandLine& cl, std::string& 
         error = "--onto writes an MP4: give --export OUT.mp4";
         return false;
     }
-    if (parser.isSet("sync") && last("sync") != QLatin1String("auto")) {
+    if (sideBySide && !ParseSideBySide(parser, args, cl, error)) return false;
+    if (!sideBySide && parser.isSet("sync") && last("sync") != QLatin1String("auto")) {
         long double sync = 0;
         if (!ParseSync(last("sync"), sync, error)) return false;
         cl.Sync = static_cast<double>(sync);
@@ -329,7 +409,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         }
     }
     cl.Transparent = parser.isSet("transparent");
-    if (!ParseOnto(parser, cl, error)) return std::nullopt;
+    if (!ParseOnto(parser, args, cl, error)) return std::nullopt;
     if (!ParseAnalysisOptions(parser, cl, error)) return std::nullopt;
     for (const QString& run : parser.positionalArguments()) cl.Runs.push_back(run.toStdString());
 
@@ -450,6 +530,16 @@ std::string UsageText(const std::string& p) {
            "                       br,40,60); or full: the whole picture, background transparent\n"
            "  --span runs|video    the runs with 3 s before and after (default), or the whole "
            "video\n"
+           "  --onto CAMERA [--sync S|auto] --onto CAMERA [--sync S|auto] ...   two to four\n"
+           "                       cameras side by side (a 2 x 2 grid for 3 or 4), one --onto\n"
+           "                       per run in slot order, each followed by its own --sync; \"\"\n"
+           "                       for a run without a camera (drawn in the overlay only); the\n"
+           "                       first run's camera gives the sound and the frame rate, the\n"
+           "                       overlay lies centred at the bottom unless --pip places it\n"
+           "  --align time|place   side by side: each pane at its own lap time from its start\n"
+           "                       (default), or every pane where its car passed the first\n"
+           "                       run's place along the lap\n"
+           "  --size WxH           side by side: the picture's size (default 1920x1080)\n"
            "  --sectors N          cut the lap into N sectors of equal distance along the first\n"
            "                       run's lap (2 to 50)\n"
            "  --split LAT,LON,BEARING[,WIDTH]   a sector line across the track at that point\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "composite/Layout.h"
+#include "composite/SideBySide.h"
 #include "composite/Sync.h"
 #include "export/FrameClock.h"
 #include "rundata/Units.h"
@@ -32,9 +33,19 @@ struct TCommandLine {
     std::optional<double> Sync;
     TPipLayout Pip;                    // --pip CORNER,SHARE,OPACITY|full
     TSpanMode Span = TSpanMode::Runs;  // --span runs|video
-    std::string Codec;                 // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
-    std::optional<TFrameRate> Fps;     // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
-    bool Transparent = false;          // --transparent (with --frame)
+    // Two or more --onto, each with the --sync after it: one camera per run in slot order ("" for
+    // a run without one), side by side in one picture.
+    struct TOntoCamera {
+        std::string File;
+        std::optional<double> Sync;  // none: auto
+    };
+    std::vector<TOntoCamera> Cameras;
+    TSideAlign Align = TSideAlign::Time;                       // --align time|place
+    int Width = DefaultSideWidth, Height = DefaultSideHeight;  // --size WxH
+    bool PipGiven = false;
+    std::string Codec;              // --codec h264|hevc|qtrle|prores|png|vp9 (.mp4/.mov/.webm)
+    std::optional<TFrameRate> Fps;  // --fps RATE (.mp4/.mov/.webm; an AVI keeps 66 ms)
+    bool Transparent = false;       // --transparent (with --frame)
     // Session files of other loggers among the runs.
     TLapChoice Laps;            // --laps best|all|N[,N...]
     std::optional<TGate> Gate;  // --gate LAT,LON,BEARING[,WIDTH]

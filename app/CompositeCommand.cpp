@@ -12,9 +12,8 @@
 #include "composite/CompositeRun.h"
 #include "export/MediaWriter.h"
 
-int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
+int LoadCompositeInputs(TModel& model, const TCommandLine& cl) {
     if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
-    TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -24,6 +23,41 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return s;
     }
+    return ExitDone;
+}
+
+std::function<void(double)> TerminalProgress(bool shown) {
+    return [shown, percentShown = -1](double share) mutable {
+        const int percent = static_cast<int>(share * 100);
+        if (!shown || percent == percentShown) return;
+        percentShown = percent;
+        std::fprintf(stderr, "\r%3d%%", percent);
+        std::fflush(stderr);
+    };
+}
+
+void PrintWritten(const std::string& output, const std::vector<std::string>& warnings,
+                  std::int64_t pictures, bool hasAudio, bool audioCopied,
+                  const std::vector<std::string>& chapters) {
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    std::string named;
+    if (chapters.size() > 1) {
+        named = "; chapters";
+        for (const std::string& chapter : chapters)
+            named += " " + std::filesystem::path(chapter).filename().string();
+    }
+    std::printf("Wrote %s\n%lld pictures, sound %s%s\n", output.c_str(),
+                static_cast<long long>(pictures),
+                !hasAudio     ? "none"
+                : audioCopied ? "copied"
+                              : "encoded to AAC",
+                named.c_str());
+}
+
+int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
+    TModel model(edition);
+    if (const int s = LoadCompositeInputs(model, cl); s != ExitDone) return s;
     model.PlaySpeed = 1;
     TCompositeJob job;
     job.CameraFile = cl.Onto;
@@ -53,38 +87,21 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     job.Output = cl.Output;
     job.Codec = cl.Codec == "hevc" ? TVideoCodec::Hevc : TVideoCodec::H264;
     job.Crf = CrfForQuality(job.Codec, cl.Quality);
-    int shown = -1;
-    const auto progress = [&](double share) {
-        const int percent = static_cast<int>(share * 100);
-        if (!cl.Progress || percent == shown) return;
-        shown = percent;
-        std::fprintf(stderr, "\r%3d%%", percent);
-        std::fflush(stderr);
-    };
-    const TCompositeResult r = TCompositeRun::Run(model, job, progress);
+    const TCompositeResult r = TCompositeRun::Run(model, job, TerminalProgress(cl.Progress));
     if (cl.Progress) std::fputc('\n', stderr);
     if (r.Failure != TCompositeFailure::None) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return r.Failure == TCompositeFailure::Input ? ExitInput : ExitOutput;
     }
-    for (const std::string& warning : r.Warnings)
-        std::fprintf(stderr, "warning: %s\n", warning.c_str());
-    if (r.EndsBeforeRuns)
-        std::fprintf(stderr,
-                     "warning: the composite ends with the camera video at %.3f s; the runs go on "
-                     "to %.3f s\n",
-                     r.CameraEnd, r.RunsEnd);
-    std::string chapters;
-    if (job.Chapters.size() > 1) {
-        chapters = "; chapters";
-        for (const std::string& chapter : job.Chapters)
-            chapters += " " + std::filesystem::path(chapter).filename().string();
+    std::vector<std::string> warnings = r.Warnings;
+    if (r.EndsBeforeRuns) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the composite ends with the camera video at %.3f s; the runs go on to "
+                      "%.3f s",
+                      r.CameraEnd, r.RunsEnd);
+        warnings.push_back(text);
     }
-    std::printf("Wrote %s\n%lld pictures, sound %s%s\n", cl.Output.c_str(),
-                static_cast<long long>(r.Pictures),
-                !r.HasAudio     ? "none"
-                : r.AudioCopied ? "copied"
-                                : "encoded to AAC",
-                chapters.c_str());
+    PrintWritten(cl.Output, warnings, r.Pictures, r.HasAudio, r.AudioCopied, job.Chapters);
     return ExitDone;
 }

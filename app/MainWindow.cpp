@@ -29,6 +29,7 @@
 #include "app/MainWindowUnits.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
+#include "app/SideBySideDialog.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "render/Traces.h"
@@ -136,6 +137,7 @@ void TFormMain::CreateControls() {
     ActionLoadRun->setShortcut(QKeySequence::Open);
     connect(ActionLoadRun, &QAction::triggered, this, &TFormMain::SpeedButtonLoadClick);
     Composite = new TCompositeController(*this);
+    SideBySide = new TSideBySideController(*this);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -348,7 +350,8 @@ void TFormMain::FormClose() {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     const bool composite = Composite->CompositeRunning();
-    if (composite || exportRun_.Running()) {
+    const bool sideBySide = SideBySide->Running();
+    if (composite || sideBySide || exportRun_.Running()) {
         // The window closes once the export has ended at its next frame; the user decides first.
         event->ignore();
         if (closeAfterExport_) return;  // already stopping
@@ -359,6 +362,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         // video); the window closes after that.
         if (composite)
             Composite->CompositeExport().Cancel();
+        else if (sideBySide)
+            SideBySide->Export().Cancel();
         else
             exportRun_.Cancel();
         return;

@@ -22,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class TCompositeController;
+class TSideBySideController;
 class TFilesController;
 class TLanguageController;
 class TUnitsController;
@@ -176,9 +177,10 @@ class TFormMain : public QWidget {
     TPlaybackController* Player = nullptr;      // status bar and "表示": playback, the gaps
     TOutputController* Output = nullptr;        // "出力": MP4 and the transparent overlay
     TCompositeController* Composite = nullptr;  // "出力": onto the camera video
-    TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
-    TUnitsController* Units = nullptr;          // "表示" → "単位": km/h or mph
-    TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
+    TSideBySideController* SideBySide = nullptr;  // "出力": camera videos side by side
+    TLanguageController* Language = nullptr;      // "表示" → "言語 / Language"
+    TUnitsController* Units = nullptr;            // "表示" → "単位": km/h or mph
+    TFilesController* Files = nullptr;            // dropped files, "ファイル" → recent files
     // Moves the time there as the time slider does (the analysis plots seek with it).
     void SeekTo(long double time);
     // Sectors, minisectors, the gaps' reference, the plots and the sector table

@@ -19,7 +19,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -366,43 +365,12 @@ bool TSyncDialog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the export on its own thread ----
 
-TCompositeExport::TCompositeExport(QObject* parent) : QObject(parent) {}
-
-TCompositeExport::~TCompositeExport() {
-    if (thread_ != nullptr) {
-        cancel_ = true;  // never leave a run going against a window that goes away
-        thread_->wait();
-        delete thread_;
-    }
-}
-
 void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
     model_ = std::make_unique<TModel>(model);
-    cancel_ = false;
     result_ = {};
-    thread_ = QThread::create([this, job] {
-        int shown = -1;
-        result_ = TCompositeRun::Run(
-            *model_, job,
-            [this, &shown](double share) {
-                const int percent = static_cast<int>(share * 100);
-                if (percent == shown) return;
-                shown = percent;
-                QMetaObject::invokeMethod(
-                    this, [this, share] { emit Progress(share); }, Qt::QueuedConnection);
-            },
-            &cancel_);
+    StartWork([this, job](const auto& progress, const std::atomic<bool>* stop) {
+        result_ = TCompositeRun::Run(*model_, job, progress, stop);
     });
-    connect(thread_, &QThread::finished, this, &TCompositeExport::Done, Qt::QueuedConnection);
-    thread_->start();
-}
-
-void TCompositeExport::Done() {
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
-    model_.reset();
-    emit Finished();
 }
 
 // ---- the window's part ----

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/BackgroundRun.h"
 #include "composite/Blend.h"
 #include "composite/CameraReader.h"
 #include "composite/CompositeRun.h"
@@ -21,7 +22,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class QThread;
 class TFormMain;
 
 // The choices of a composite that the window remembers in the user's settings.
@@ -98,29 +98,18 @@ class TSyncDialog : public QDialog {
 };
 
 // A composite on a thread of its own, reporting to the main thread.
-class TCompositeExport : public QObject {
+class TCompositeExport : public TBackgroundRun {
     Q_OBJECT
   public:
-    explicit TCompositeExport(QObject* parent = nullptr);
-    ~TCompositeExport() override;
+    using TBackgroundRun::TBackgroundRun;
 
     // Copies the model and starts; returns at once.
     void Start(const TModel& model, const TCompositeJob& job);
-    bool Running() const { return thread_ != nullptr; }
-    // Ends after the current picture and removes what was written: an earlier file of that name
-    // stays as it was. Finished follows as after any run.
-    void Cancel() { cancel_ = true; }
     const TCompositeResult& Result() const { return result_; }
 
-  signals:
-    void Progress(double share);
-    void Finished();
-
   private:
-    void Done();
+    void Ended() override { model_.reset(); }
     std::unique_ptr<TModel> model_;
-    QThread* thread_ = nullptr;
-    std::atomic<bool> cancel_{false};
     TCompositeResult result_;
 };
 

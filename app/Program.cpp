@@ -15,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
 #include "app/MainWindowUnits.h"
+#include "app/SideBySideCommand.h"
 #include "camera/CameraGps.h"
 #include "export/OutputFiles.h"
 #include "export/VideoServices.h"
@@ -84,6 +85,7 @@ int RunProgram(int argc, char** argv, const TEdition& edition) {
         case TCommandLine::TMode::Frame:
             return RunFrameSnapshot(*cl, edition);
         case TCommandLine::TMode::Export:
+            if (cl->Cameras.size() > 1) return RunSideBySideExport(*cl, edition);
             if (!cl->Onto.empty()) return RunCompositeExport(*cl, edition);
             return RunHeadlessExport(*cl, edition);
         case TCommandLine::TMode::ListCompressors:

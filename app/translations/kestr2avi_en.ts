@@ -540,6 +540,100 @@ Replace them?</translation>
     </message>
 </context>
 <context>
+    <name>TSideBySideController</name>
+    <message>
+        <source>車載映像を並べて比較…</source>
+        <translation>Compare onboard videos side by side…</translation>
+    </message>
+    <message>
+        <source>車載映像を並べています… %1</source>
+        <translation>Placing the onboard videos side by side… %1</translation>
+    </message>
+    <message>
+        <source>並べて比較するには、走行データを2つ以上読み込んでください。</source>
+        <translation>Load two or more runs to compare them side by side.</translation>
+    </message>
+    <message>
+        <source>車載映像を並べました（%1 コマ）</source>
+        <translation>Onboard videos placed side by side (%1 frames)</translation>
+    </message>
+</context>
+<context>
+    <name>TSideBySideDialog</name>
+    <message>
+        <source>車載映像を並べて比較</source>
+        <translation>Compare onboard videos side by side</translation>
+    </message>
+    <message>
+        <source>走行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>車載映像</source>
+        <translation>Onboard video</translation>
+    </message>
+    <message>
+        <source>同期（秒）</source>
+        <translation>Sync (s)</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>映像…</source>
+        <translation>Video…</translation>
+    </message>
+    <message>
+        <source>外す</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>同期…</source>
+        <translation>Sync…</translation>
+    </message>
+    <message>
+        <source>揃え方</source>
+        <translation>Align by</translation>
+    </message>
+    <message>
+        <source>時間（各ラップのスタートから）</source>
+        <translation>Time (each lap from its start)</translation>
+    </message>
+    <message>
+        <source>場所（基準の走行と同じ地点）</source>
+        <translation>Place (where the reference run is)</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>出力…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>自動（%1）</source>
+        <translation>Automatic (%1)</translation>
+    </message>
+    <message>
+        <source>同期を合わせてください</source>
+        <translation>Set the sync</translation>
+    </message>
+    <message>
+        <source>同期ダイアログで設定</source>
+        <translation>Set in the sync dialog</translation>
+    </message>
+    <message>
+        <source>音声とコマ数は基準の走行（%1）の映像から取ります。</source>
+        <translation>The sound and the frame rate come from the reference run&apos;s (%1) video.</translation>
+    </message>
+    <message>
+        <source>基準の走行（1番目）を含め、2〜4本の車載映像を選んでください。</source>
+        <translation>Choose two to four onboard videos, the reference run&apos;s (the first) among them.</translation>
+    </message>
+</context>
+<context>
     <name>TSyncDialog</name>
     <message>
         <source>右下</source>

@@ -540,6 +540,100 @@ F1: このヘルプ</translation>
     </message>
 </context>
 <context>
+    <name>TSideBySideController</name>
+    <message>
+        <source>車載映像を並べて比較…</source>
+        <translation>車載映像を並べて比較…</translation>
+    </message>
+    <message>
+        <source>車載映像を並べています… %1</source>
+        <translation>車載映像を並べています… %1</translation>
+    </message>
+    <message>
+        <source>並べて比較するには、走行データを2つ以上読み込んでください。</source>
+        <translation>並べて比較するには、走行データを2つ以上読み込んでください。</translation>
+    </message>
+    <message>
+        <source>車載映像を並べました（%1 コマ）</source>
+        <translation>車載映像を並べました（%1 コマ）</translation>
+    </message>
+</context>
+<context>
+    <name>TSideBySideDialog</name>
+    <message>
+        <source>車載映像を並べて比較</source>
+        <translation>車載映像を並べて比較</translation>
+    </message>
+    <message>
+        <source>走行</source>
+        <translation>走行</translation>
+    </message>
+    <message>
+        <source>車載映像</source>
+        <translation>車載映像</translation>
+    </message>
+    <message>
+        <source>同期（秒）</source>
+        <translation>同期（秒）</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>映像…</source>
+        <translation>映像…</translation>
+    </message>
+    <message>
+        <source>外す</source>
+        <translation>外す</translation>
+    </message>
+    <message>
+        <source>同期…</source>
+        <translation>同期…</translation>
+    </message>
+    <message>
+        <source>揃え方</source>
+        <translation>揃え方</translation>
+    </message>
+    <message>
+        <source>時間（各ラップのスタートから）</source>
+        <translation>時間（各ラップのスタートから）</translation>
+    </message>
+    <message>
+        <source>場所（基準の走行と同じ地点）</source>
+        <translation>場所（基準の走行と同じ地点）</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>大きさ</translation>
+    </message>
+    <message>
+        <source>出力…</source>
+        <translation>出力…</translation>
+    </message>
+    <message>
+        <source>自動（%1）</source>
+        <translation>自動（%1）</translation>
+    </message>
+    <message>
+        <source>同期を合わせてください</source>
+        <translation>同期を合わせてください</translation>
+    </message>
+    <message>
+        <source>同期ダイアログで設定</source>
+        <translation>同期ダイアログで設定</translation>
+    </message>
+    <message>
+        <source>音声とコマ数は基準の走行（%1）の映像から取ります。</source>
+        <translation>音声とコマ数は基準の走行（%1）の映像から取ります。</translation>
+    </message>
+    <message>
+        <source>基準の走行（1番目）を含め、2〜4本の車載映像を選んでください。</source>
+        <translation>基準の走行（1番目）を含め、2〜4本の車載映像を選んでください。</translation>
+    </message>
+</context>
+<context>
     <name>TSyncDialog</name>
     <message>
         <source>右下</source>

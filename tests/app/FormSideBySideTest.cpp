@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <deque>
+#include <functional>
+
+#include "FormTestSupport.h"
+#include "app/SideBySideDialog.h"
+#include "app/UserPreferences.h"
+#include "support/CameraClips.h"
+
+using namespace formtest;
+
+namespace {
+
+// Answers the side-by-side's dialogs: the cameras in turn, the save dialog, the sync dialog and the
+// side-by-side dialog through scripts.
+class ScriptedSideBySideDialogs : public TSideBySideDialogs {
+  public:
+    std::optional<QString> OpenCamera(QWidget*, const QString&) override {
+        if (Cameras.empty()) return std::nullopt;
+        const QString file = Cameras.front();
+        Cameras.pop_front();
+        return file;
+    }
+    std::optional<QString> SaveMp4(QWidget*, const QString&) override { return Output; }
+    bool RunSyncDialog(TSyncDialog& dialog) override { return Sync && Sync(dialog); }
+    bool RunSideBySideDialog(TSideBySideDialog& dialog) override {
+        ++Shown;
+        return Side && Side(dialog);
+    }
+    std::deque<QString> Cameras;
+    std::optional<QString> Output;
+    std::function<bool(TSyncDialog&)> Sync;
+    std::function<bool(TSideBySideDialog&)> Side;
+    int Shown = 0;
+};
+
+QAction* MenuAction(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+// Through the menu: one run is not enough; with two, a camera for each (the second's sync set in
+// the composite's sync dialog), the alignment and the size, then the export with the controls
+// locked and the progress shown, and a video of the size chosen.
+TEST(FormSideBySide, DialogCamerasSyncAndExport) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
+    UserPreferences().clear();
+    TFormMain& f = w.form;
+    f.show();
+    QAction* action = MenuAction(f.MenuOutput, QStringLiteral("車載映像を並べて比較…"));
+    ASSERT_NE(action, nullptr);
+    auto dialogs = std::make_shared<ScriptedSideBySideDialogs>();
+    f.SideBySide->SetDialogs(dialogs);
+
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    action->trigger();
+    EXPECT_EQ(dialogs->Shown, 0);
+    ASSERT_EQ(w.dialogs->Errors.size(), 1);
+    w.dialogs->Errors.clear();
+
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 3;
+    cliptest::MakeClip(w.dir / "a.mp4", recipe);
+    cliptest::MakeClip(w.dir / "b.mp4", recipe);
+    dialogs->Cameras = {Q(w.dir / "a.mp4"), Q(w.dir / "b.mp4")};
+    dialogs->Output = Q(w.dir / "side");  // the extension is added
+    dialogs->Sync = [](TSyncDialog& d) {
+        d.Offset->setValue(0.5);
+        return true;
+    };
+    dialogs->Side = [](TSideBySideDialog& d) {
+        EXPECT_EQ(d.Rows.size(), 2u);
+        EXPECT_EQ(d.Rows[1].Name->text(), "b");
+        EXPECT_FALSE(d.OkButton->isEnabled());
+        d.Rows[0].Choose->click();
+        EXPECT_FALSE(d.OkButton->isEnabled());  // one camera is not a comparison
+        d.Rows[1].Choose->click();
+        EXPECT_TRUE(d.OkButton->isEnabled());
+        EXPECT_EQ(d.Rows[1].Camera->text(), "b.mp4");
+        d.Rows[1].SyncButton->click();
+        EXPECT_DOUBLE_EQ(d.Rows[1].Sync->value(), 0.5);
+        d.AlignChoice->setCurrentIndex(1);  // by place
+        d.SizeChoice->setCurrentIndex(2);   // 960 x 540
+        const TSideBySideJob job = d.Job();
+        EXPECT_EQ(job.Align, TSideAlign::Place);
+        EXPECT_EQ(job.Cameras.size(), 2u);
+        d.Rows[0].Clear->click();
+        EXPECT_FALSE(d.OkButton->isEnabled());  // the reference needs its camera
+        d.Rows[0].Choose->click();              // no file chosen: stays without one
+        EXPECT_FALSE(d.OkButton->isEnabled());
+        d.SetCamera(0, d.CameraFolder() + "/a.mp4");
+        EXPECT_TRUE(d.OkButton->isEnabled());
+        return true;
+    };
+    bool lockedThroughout = true;
+    int progressSeen = 0;
+    QObject::connect(&f.SideBySide->Export(), &TSideBySideExport::Progress, [&](double) {
+        ++progressSeen;
+        for (QWidget* c : f.ExportLockedControls()) lockedThroughout &= !c->isEnabled();
+        lockedThroughout &= !f.MenuOutput->isEnabled();
+    });
+    action->trigger();
+    EXPECT_EQ(dialogs->Shown, 1);
+    ASSERT_TRUE(f.SideBySide->Running());
+    WaitWhile([&] { return f.SideBySide->Running(); });
+
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_TRUE(lockedThroughout);
+    for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.LabelProgress->text(), "100%");
+    const auto video = testsupport::FfprobeVideo(w.dir / "side.mp4");
+    ASSERT_FALSE(video.empty());
+    EXPECT_EQ(video.at("width"), "960");
+    EXPECT_EQ(video.at("height"), "540");
+    // The reference's lap (2 s) with 3 s before and after, at its camera's rate.
+    EXPECT_EQ(video.at("nb_read_frames"), "240");
+}

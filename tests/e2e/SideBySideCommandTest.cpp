@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "../app/FormTestSupport.h"
+#include "rundata/DtbFormat.h"
+#include "support/CameraClips.h"
+#include "support/TestSupport.h"
+
+using testsupport::ProgramPath;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+
+// Two or more --onto: each --sync after its own --onto, --align and --size with them, one --onto
+// per run; bad usage (2), a reference without a camera (3), and a side-by-side video made at the
+// size asked for, with the sync of each run said.
+TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
+    TempDir dir;
+    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
+    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
+    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 3;
+    cliptest::MakeClip(dir / "camera.mp4", recipe);
+    const std::string camera = (dir / "camera.mp4").string();
+    const std::string out = (dir / "out.mp4").string();
+    const std::vector<std::string> two = {"--export", out,      "--onto", camera,   "--sync",
+                                          "0",        "--onto", camera,   "--sync", "0.5"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = two;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Says;
+    } cases[] = {
+        {{"--help"}, 0, "--align time|place"},
+        {{"--export", out, "--sync", "0", "--onto", camera, "--onto", camera, a, b},
+         2,
+         "each --sync follows the --onto it belongs to"},
+        {{"--export", out, "--onto", camera, "--sync", "0", "--sync", "1", "--onto", camera, a, b},
+         2,
+         "each --sync follows"},
+        {{"--export", out, "--onto", camera, "--sync", "0", "--align", "place", a},
+         2,
+         "--align goes with two or more --onto"},
+        {with({"--align", "sideways", a, b}), 2, "--align must be time or place"},
+        {with({"--size", "640x", a, b}), 2, "--size 640x"},
+        {with({"--span", "video", a, b}), 2, "--span goes with a single --onto"},
+        {with({"--onto", camera, a, b}), 2, "give one --onto per run"},
+        {{"--export", out, "--onto", camera, "--onto", camera, "--sync", "0", a, b},
+         2,
+         "needs --sync SECONDS after it"},
+        {{"--export", out, "--onto", "", "--onto", camera, "--sync", "0", a, b}, 3, "reference"},
+        {{"--export", out, "--onto", camera, "--sync", "0", "--onto", camera, "--sync", "40", a, b},
+         3,
+         "check --sync"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.Args.size() << " arguments, status " << c.Status << ", " << c.Says);
+        const auto r = RunCommand(ProgramPath("kestr2aviHD2"), c.Args);
+        EXPECT_EQ(r.ExitCode, c.Status) << r.Errors;
+        EXPECT_NE((r.Output + r.Errors).find(c.Says), std::string::npos) << r.Output << r.Errors;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const auto r = RunCommand(ProgramPath("kestr2aviHD2"),
+                              with({"--size", "320x180", "--align", "place", "--pip", "tl,30,50",
+                                    "--codec", "hevc", a, b}));
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_NE(r.Errors.find("a: sync: 0.000 s (given)"), std::string::npos) << r.Errors;
+    EXPECT_NE(r.Errors.find("b: sync: 0.500 s (given)"), std::string::npos) << r.Errors;
+    const auto video = testsupport::FfprobeVideo(out);
+    EXPECT_EQ(video.at("codec_name"), "hevc");
+    EXPECT_EQ(video.at("width"), "320");
+    EXPECT_EQ(video.at("height"), "180");
+    EXPECT_EQ(video.at("avg_frame_rate"), "30000/1001");
+}
