@@ -269,9 +269,9 @@ void TSideBySideController::Finished() {
     form_.SetExportLocked(false);
     QApplication::restoreOverrideCursor();
     const TSideBySideResult& r = export_->Result();
-    if (r.Failure != TCompositeFailure::None) {
+    if (r.Failure != TCompositeFailure::None || r.Cancelled) {
         form_.StatusBar->clearMessage();
-        form_.ShowError(QString::fromStdString(r.Message));
+        if (!r.Cancelled) form_.ShowError(QString::fromStdString(r.Message));
     } else {
         form_.SetProgressText(QStringLiteral("100%"));
         form_.StatusBar->showMessage(tr("車載映像を並べました（%1 コマ）").arg(r.Pictures));
