@@ -21,6 +21,7 @@
 #include "app/AnalysisController.h"
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
+#include "app/MainWindowEdit.h"
 #include "app/MainWindowFiles.h"
 #include "app/MainWindowLanguage.h"
 #include "app/MainWindowOutput.h"
@@ -90,6 +91,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     Sessions = new TSessionsController(*this);
     Files = new TFilesController(*this);
     Language = new TLanguageController(*this);
+    Edit = new TEditController(*this);
     MenuFile->addSeparator();
     ActionQuit = MenuFile->addAction(tr("終了(&X)"));
     ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
@@ -414,6 +416,7 @@ void TFormMain::ShowSlots() {
         Label[k]->adjustSize();
     }
     if (analysis_) analysis_->RunsChanged();
+    if (Edit) Edit->Refresh();
 }
 
 bool TFormMain::LoadRun(const QString& path) {
@@ -436,7 +439,10 @@ void TFormMain::ShowRunAdded(int slot) {
 }
 
 void TFormMain::SpeedButtonLoadClick() {
-    if (model_.LapDtCount >= model_.MaxSlots) return;
+    if (model_.LapDtCount >= model_.MaxSlots) {
+        Files->SayLeftOut(0, 1);
+        return;
+    }
     const auto path = dialogs_->OpenDtb(this, OpenDtbFolder);
     if (!path) return;
     LoadRun(*path);
@@ -445,6 +451,7 @@ void TFormMain::SpeedButtonLoadClick() {
 
 void TFormMain::RemoveSlotClick(int slot) {
     Player->StopPlayback();
+    if (slot >= 0 && slot < model_.LapDtCount) Edit->RunRemoving(slot, model_.LapDtRecs[slot]);
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

@@ -22,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class TCompositeController;
+class TEditController;
 class TFilesController;
 class TLanguageController;
 class TOutputController;
@@ -177,6 +178,7 @@ class TFormMain : public QWidget {
     TCompositeController* Composite = nullptr;  // "出力": onto the camera video
     TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
     TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
+    TEditController* Edit = nullptr;            // "編集": a removed run back (Ctrl+Z)
     // Moves the time there as the time slider does (the analysis plots seek with it).
     void SeekTo(long double time);
     // Sectors, minisectors, the gaps' reference, the plots and the sector table

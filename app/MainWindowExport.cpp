@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowEdit.h"
 #include "app/MainWindowPlayback.h"
 #include "app/Settings.h"
 
@@ -24,6 +25,7 @@ void TFormMain::SetExportLocked(bool locked) {
     for (QWidget* w : ExportLockedControls()) w->setEnabled(!locked);
     Player->SetPlaybackLocked(locked);
     MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
+    Edit->SetLocked(locked);
 }
 
 void TFormMain::ButtonGoClick() {
