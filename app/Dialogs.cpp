@@ -71,7 +71,7 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
 }
 
 std::optional<QString> TDialogs::SaveMedia(QWidget* parent, const QString& folder, bool overlay) {
-    QFileDialog dialog(parent, QString(), folder, MediaSaveFilter(overlay));
+    QFileDialog dialog(parent, QString(), NearestExistingFolder(folder), MediaSaveFilter(overlay));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setSizeGripEnabled(true);

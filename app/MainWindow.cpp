@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include "app/MainWindowSessions.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
+#include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "render/Traces.h"
@@ -313,10 +315,19 @@ void TFormMain::CreateControls() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+namespace {
+TSettingsPlaces SettingsPlaces(const TModel& model, QString configDir) {
+    const QString name = QString::fromUtf8(model.Edition.SettingsFileName.data(),
+                                           qsizetype(model.Edition.SettingsFileName.size()));
+    if (configDir.isEmpty())
+        configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/Kestr2Avi");
+    return {QString::fromStdString(model.ExeDir) + name, configDir + '/' + name};
+}
+}  // namespace
+
 QString TFormMain::SettingsPath() const {
-    return QString::fromStdString(model_.ExeDir) +
-           QString::fromUtf8(model_.Edition.SettingsFileName.data(),
-                             qsizetype(model_.Edition.SettingsFileName.size()));
+    return SettingsPlaces(model_, places_.ConfigDir).Current();
 }
 
 void TFormMain::FormCreate() {
@@ -325,7 +336,8 @@ void TFormMain::FormCreate() {
         documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     while (documents.size() > 1 && documents.endsWith('/')) documents.chop(1);
     model_.DocumentsDir = documents.toStdString();
-    SaveAviFolder = documents;
+    const QString output = UserPreferences().value(QLatin1String(OutputFolderSetting)).toString();
+    SaveAviFolder = !output.isEmpty() && QFileInfo(output).isDir() ? output : documents;
     model_.DataRootDir = model_.DocumentsDir + "/Kestrane/";
     OpenDtbFolder = QString::fromStdString(model_.DataRootDir) + "Data/";
     OpenPthFolder = QString::fromStdString(model_.DataRootDir) + "Circuit/";
@@ -334,7 +346,8 @@ void TFormMain::FormCreate() {
     if (!exeDir.endsWith('/')) exeDir += '/';
     model_.ExeDir = exeDir.toStdString();
     QString settingsError;
-    model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath(), &settingsError);
+    model_.SavedCodecIndex =
+        ReadSavedCodecIndex(SettingsPlaces(model_, places_.ConfigDir).ToRead(), &settingsError);
     // As any failing step of the start: said once, and the start goes on with the first entry.
     if (!settingsError.isEmpty()) ShowError(settingsError);
 
@@ -343,7 +356,9 @@ void TFormMain::FormCreate() {
 
 void TFormMain::FormClose() {
     QString error;
-    if (!WriteSettingsFile(SettingsPath(), ComboBox1->currentIndex(), error)) ShowError(error);
+    // Said only when neither the program's folder nor the user's takes the file.
+    if (!SaveSettings(SettingsPlaces(model_, places_.ConfigDir), ComboBox1->currentIndex(), error))
+        ShowError(error);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

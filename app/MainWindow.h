@@ -59,8 +59,13 @@ class TClickPanel : public QFrame {
 // Where the window looks for things; tests point it at their own folders.
 
 struct TFormPlaces {
+    TFormPlaces(QString exeDir = {}, QString documentsDir = {}, QString configDir = {})
+        : ExeDir(std::move(exeDir)),
+          DocumentsDir(std::move(documentsDir)),
+          ConfigDir(std::move(configDir)) {}
     QString ExeDir;        // folder of the settings file; empty: the program's folder
     QString DocumentsDir;  // empty: the user's documents folder
+    QString ConfigDir;     // of the settings file when ExeDir takes no files; empty: the user's
 };
 
 // The main window. Its handlers read their controls, call one operation on the model and show the
@@ -120,7 +125,10 @@ class TFormMain : public QWidget {
 
     QString OpenDtbFolder;  // initial folders of the three dialogs
     QString OpenPthFolder;
-    QString SaveAviFolder;
+    QString SaveAviFolder;  // the last output folder (kept in the user's preferences)
+    // The folder of a file chosen to be written: the next save dialog starts there.
+    void RememberOutputFolder(const QString& file);
+    // Where the settings file is kept: beside the program, or in the user's configuration folder.
     QString SettingsPath() const;
 
     // Handlers.

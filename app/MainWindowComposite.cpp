@@ -88,7 +88,8 @@ void SaveCompositeChoices(const TCompositeChoices& c) {
 
 std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QString& folder) {
     const QString f = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("TCompositeDialogs", "車載映像を開く"), folder,
+        parent, QCoreApplication::translate("TCompositeDialogs", "車載映像を開く"),
+        NearestExistingFolder(folder),
         QStringLiteral(
             "動画ファイル (*.mp4 *.MP4 *.mov *.MOV *.mkv *.MKV *.m4v);;すべてのファイル (*)"));
     if (f.isEmpty()) return std::nullopt;
@@ -97,7 +98,8 @@ std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QStr
 
 std::optional<QString> TCompositeDialogs::SaveMp4(QWidget* parent, const QString& folder) {
     const QString f = QFileDialog::getSaveFileName(
-        parent, QCoreApplication::translate("TCompositeDialogs", "重ねた映像の保存"), folder,
+        parent, QCoreApplication::translate("TCompositeDialogs", "重ねた映像の保存"),
+        NearestExistingFolder(folder),
         QCoreApplication::translate("TCompositeDialogs", "MP4ファイル (*.mp4)"));
     if (f.isEmpty()) return std::nullopt;
     return f;
@@ -459,6 +461,7 @@ void TCompositeController::CompositeClick() {
     if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
         output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
     settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
+    form_.RememberOutputFolder(output);
 
     TCompositeJob job;
     job.CameraFile = camera->toStdString();

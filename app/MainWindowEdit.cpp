@@ -32,8 +32,7 @@ void TEditController::RunRemoving(int slot, const TLapDtRec& run) {
 
 bool TEditController::UndoClick() {
     TModel& model = form_.Model();
-    if (removed_.empty() || locked_ || model.LapDtCount >= model.MaxSlots)
-        return false;
+    if (removed_.empty() || locked_ || model.LapDtCount >= model.MaxSlots) return false;
     TRemoved last = std::move(removed_.back());
     removed_.pop_back();
     const int slot = std::min(last.Slot, static_cast<int>(model.LapDtCount));
@@ -45,8 +44,7 @@ bool TEditController::UndoClick() {
 
 void TEditController::Refresh() {
     const TModel& model = form_.Model();
-    ActionUndo->setEnabled(!removed_.empty() && !locked_ &&
-                           model.LapDtCount < model.MaxSlots);
+    ActionUndo->setEnabled(!removed_.empty() && !locked_ && model.LapDtCount < model.MaxSlots);
 }
 
 void TEditController::SetLocked(bool locked) {

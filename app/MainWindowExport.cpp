@@ -10,6 +10,7 @@
 #include "app/MainWindowEdit.h"
 #include "app/MainWindowPlayback.h"
 #include "app/Settings.h"
+#include "app/UserPreferences.h"
 
 std::vector<QWidget*> TFormMain::ExportLockedControls() const {
     std::vector<QWidget*> list{SpeedButtonLoad};
@@ -32,6 +33,7 @@ void TFormMain::ButtonGoClick() {
     if (model_.LapDtCount == 0) return;
     const auto chosen = dialogs_->SaveAvi(this, SaveAviFolder);
     if (!chosen) return;
+    RememberOutputFolder(*chosen);
     const std::string fileName = TExportRun::AviFileName(chosen->toStdString());
     // The new video takes the place of the earlier one's part files too: one question for them.
     const std::vector<std::string> parts = ExistingPartFiles(fileName);
@@ -56,6 +58,11 @@ void TFormMain::ButtonGoClick() {
         QApplication::restoreOverrideCursor();
         ShowError(QString::fromStdString(e.what()));
     }
+}
+
+void TFormMain::RememberOutputFolder(const QString& file) {
+    SaveAviFolder = QFileInfo(file).absolutePath();
+    UserPreferences().setValue(QLatin1String(OutputFolderSetting), SaveAviFolder);
 }
 
 void TFormMain::AviWriterProgress() {

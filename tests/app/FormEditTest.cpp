@@ -56,8 +56,7 @@ TEST(FormEdit, UndoBringsARemovedRunBackIntoItsSlot) {
     EXPECT_TRUE(edit.UndoClick());
     EXPECT_FALSE(edit.UndoClick());
     ASSERT_EQ(f.Model().LapDtCount, 3);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(f.Model().LapDtRecs[k].Name, "run" + std::to_string(k));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.Model().LapDtRecs[k].Name, "run" + std::to_string(k));
 }
 
 TEST(FormEdit, NoUndoIntoFullSlots) {
