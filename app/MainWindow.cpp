@@ -27,6 +27,7 @@
 #include "app/MainWindowLanguage.h"
 #include "app/MainWindowOutput.h"
 #include "app/MainWindowPlayback.h"
+#include "app/MainWindowProgress.h"
 #include "app/MainWindowSessions.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
@@ -306,6 +307,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
     Player = new TPlaybackController(*this);
+    Progress = new TProgressController(*this);
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -370,16 +372,19 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         if (!dialogs_->Confirm(this, tr("出力中です。出力を中止してウィンドウを閉じますか？")))
             return;
         closeAfterExport_ = true;
-        // The export ends at its next frame and removes what it wrote (a video cut short is no
-        // video); the window closes after that.
-        if (composite)
-            Composite->CompositeExport().RequestStop();
-        else
-            exportRun_.Cancel();
+        StopExport();  // the window closes after that
         return;
     }
     FormClose();
     event->accept();  // the window closes even when the choice could not be saved
+}
+
+void TFormMain::StopExport() {
+    // The export ends at its next frame and removes what it wrote (a video cut short is no video).
+    if (Composite->CompositeRunning())
+        Composite->CompositeExport().RequestStop();
+    else if (exportRun_.Running())
+        exportRun_.Cancel();
 }
 
 void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }

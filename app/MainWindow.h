@@ -23,6 +23,7 @@ class QScrollArea;
 class QToolButton;
 class TCompositeController;
 class TEditController;
+class TProgressController;
 class TFilesController;
 class TLanguageController;
 class TOutputController;
@@ -177,6 +178,8 @@ class TFormMain : public QWidget {
     void SetExportLocked(bool locked);
     // An export has ended: the window closes now when a close waited for it.
     void ExportEnded();
+    // A close waits for the export to end.
+    bool Closing() const { return closeAfterExport_; }
     TDialogs& Dialogs() { return *dialogs_; }
 
     // Each feature of the menu and status bars is a controller that owns its items and dialogs.
@@ -187,6 +190,9 @@ class TFormMain : public QWidget {
     TLanguageController* Language = nullptr;    // "表示" → "言語 / Language"
     TFilesController* Files = nullptr;          // dropped files, "ファイル" → recent files
     TEditController* Edit = nullptr;            // "編集": a removed run back (Ctrl+Z)
+    TProgressController* Progress = nullptr;    // status bar: an export's progress and stop
+    // Stops the export that runs, as closing the window does, and stays open.
+    void StopExport();
     // Moves the time there as the time slider does (the analysis plots seek with it).
     void SeekTo(long double time);
     // Sectors, minisectors, the gaps' reference, the plots and the sector table

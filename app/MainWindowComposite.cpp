@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowProgress.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
 #include "export/ExportRun.h"
@@ -415,6 +416,7 @@ TCompositeController::TCompositeController(TFormMain& form) : QObject(&form), fo
     connect(composite_, &TCompositeExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
         form_.SetProgressText(text);
+        form_.Progress->Advanced(share);
         form_.StatusBar->showMessage(tr("車載映像に重ねています… %1").arg(text));
     });
     connect(composite_, &TCompositeExport::Finished, this,
@@ -462,6 +464,7 @@ void TCompositeController::CompositeClick() {
         output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
     settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
     form_.RememberOutputFolder(output);
+    output_ = output;
 
     TCompositeJob job;
     job.CameraFile = camera->toStdString();
@@ -497,7 +500,10 @@ void TCompositeController::CompositeFinished() {
                         "秒まで続きます）。")
                          .arg(SecondsText(r.CameraEnd), SecondsText(r.RunsEnd));
         for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
-        if (!notes.isEmpty()) form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
+        if (!r.Stopped && !form_.Closing())
+            form_.Progress->Done(output_, notes.join('\n'));
+        else if (!notes.isEmpty())
+            form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
     }
     form_.ExportEnded();
 }

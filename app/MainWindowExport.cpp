@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowEdit.h"
 #include "app/MainWindowPlayback.h"
+#include "app/MainWindowProgress.h"
 #include "app/Settings.h"
 #include "app/UserPreferences.h"
 
@@ -27,6 +28,10 @@ void TFormMain::SetExportLocked(bool locked) {
     Player->SetPlaybackLocked(locked);
     MenuOutput->setEnabled(!locked);  // no second export from the menu meanwhile
     Edit->SetLocked(locked);
+    if (locked)
+        Progress->Started();
+    else
+        Progress->Ended();
 }
 
 void TFormMain::ButtonGoClick() {
@@ -92,6 +97,8 @@ void TFormMain::ExportFinished() {
     }
     if (!exportRun_.Error().empty())
         ShowError(message);
+    else if (!files.empty() && !exportRun_.Cancelled() && !Closing())
+        Progress->Done(QString::fromStdString(files.front()), message);
     else if (!message.isEmpty())
         dialogs_->ShowInfo(this, message);
     ExportEnded();
