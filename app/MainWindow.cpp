@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,10 +126,13 @@ void TFormMain::CreateControls() {
     if (e.HasMaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     // The original controls keep their places in the client area; the menu bar sits above it and
-    // the status bar below it. Single border: the window is not resizable by its frame.
+    // the status bar below it. The window opens at the edition's size and grows from there: the
+    // view's scroll box takes what the client area gains.
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
-    Client->setFixedSize(e.ClientWidth, e.ClientHeight);
+    Client->setMinimumSize(e.ClientWidth, e.ClientHeight);
+    Client->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Client->installEventFilter(this);
     MenuBar = new QMenuBar(this);
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
     MenuFile = MenuBar->addMenu(tr("ファイル(&F)"));
@@ -148,7 +152,7 @@ void TFormMain::CreateControls() {
     frame->setMenuBar(MenuBar);
     frame->addWidget(Client);
     frame->addWidget(StatusBar);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
+    frame->setSizeConstraint(QLayout::SetMinimumSize);
 
     Panel1 = new QFrame(Client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -385,6 +389,20 @@ void TFormMain::StopExport() {
         Composite->CompositeExport().RequestStop();
     else if (exportRun_.Running())
         exportRun_.Cancel();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (viewCentred_) return;
+    viewCentred_ = true;
+    // Once the scroll box knows its size: the frame's centre, where slot 0's marker is drawn, in
+    // the middle of what the box shows.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* content = ScrollBox1->widget();
+        ScrollBox1->ensureVisible(content->width() / 2, content->height() / 2,
+                                  ScrollBox1->viewport()->width() / 2,
+                                  ScrollBox1->viewport()->height() / 2);
+    });
 }
 
 void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }

@@ -201,6 +201,7 @@ class TFormMain : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -218,5 +219,6 @@ class TFormMain : public QWidget {
     TFormPlaces places_;
     TExportRun exportRun_{model_, AviWriter};
     bool closeAfterExport_ = false;
+    bool viewCentred_ = false;  // the view is scrolled to the frame's centre at the first show
     TAnalysisController* analysis_ = nullptr;  // owned as a child object
 };

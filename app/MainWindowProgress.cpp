@@ -44,9 +44,7 @@ QString TProgressController::TimeLeftText(qint64 elapsedMs, double share) {
     if (!(share > 0.01) || !(share <= 1) || elapsedMs < 0) return tr("残り時間を計算中");
     const double left = static_cast<double>(elapsedMs) / 1000 * (1 - share) / share;
     const long long seconds = std::llround(std::min(left, 359999.0));
-    return tr("残り %1:%2")
-        .arg(seconds / 60)
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return tr("残り %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 void TProgressController::Started() {
@@ -73,13 +71,13 @@ void TProgressController::Ended() {
 void TProgressController::Done(const QString& file, const QString& details) {
     const QFileInfo info(file);
     switch (form_.Dialogs().ExportDone(&form_, info.absoluteFilePath(), details)) {
-    case TExportDoneChoice::OpenFolder:
-        OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
-        break;
-    case TExportDoneChoice::Play:
-        OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-        break;
-    case TExportDoneChoice::Close:
-        break;
+        case TExportDoneChoice::OpenFolder:
+            OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+            break;
+        case TExportDoneChoice::Play:
+            OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+            break;
+        case TExportDoneChoice::Close:
+            break;
     }
 }
