@@ -1,9 +1,11 @@
 // The export: its start and end, the progress label, the compressor and quality choice.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
@@ -109,6 +111,15 @@ void TFormMain::FillCompressorList() {
     for (const auto& item : AviWriter.CompressorItems())
         ComboBox1->addItem(QString::fromStdString(item.Text), QString::fromStdString(item.Code));
     ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
+    // The list keeps its place and width; its drop-down is as wide as the longest name.
+    QAbstractItemView* list = ComboBox1->view();
+    int widest = 0;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(ComboBox1->itemText(i)));
+    constexpr int ItemMargins = 16;  // the item's own padding on both sides
+    list->setMinimumWidth(widest + ItemMargins + list->frameWidth() * 2 +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    list->setTextElideMode(Qt::ElideNone);
     ApplyCompressorChoice();
 }
 

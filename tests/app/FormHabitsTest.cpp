@@ -2,6 +2,8 @@
 // name filled in, an export's progress, stop and notice.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -140,4 +142,23 @@ TEST(FormHabits, AnExportShowsItsProgressStopsAndOffersItsFile) {
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(Q(w.dir.Path())),
                                    QUrl::fromLocalFile(Q(w.dir / "short.avi"))}));
     EXPECT_TRUE(w.dialogs->Infos.isEmpty());  // one file, nothing more to say
+}
+
+TEST(FormHabits, EveryButtonHasAHintAndCompressorNamesAreNotCut) {
+    for (const TEdition* e : AllEditions) {
+        SCOPED_TRACE(e->ProgramName);
+        Window w(*e);
+        TFormMain& f = w.form;
+        f.show();
+        for (QAbstractButton* b : f.findChildren<QAbstractButton*>()) {
+            if (b->objectName().startsWith(QLatin1String("qt_"))) continue;  // Qt's own parts
+            EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+        }
+        QAbstractItemView* list = f.ComboBox1->view();
+        for (int i = 0; i < f.ComboBox1->count(); ++i)
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(f.ComboBox1->itemText(i)),
+                      list->minimumWidth())
+                << f.ComboBox1->itemText(i).toStdString();
+        EXPECT_EQ(f.ComboBox1->width(), 145);  // the list itself keeps its width
+    }
 }
