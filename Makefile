@@ -51,6 +51,8 @@ PICTURE_TIME ?= 30
 pictures: programs
 	cmake --build $(BUILD) --target window_picture
 	$(BUILD)/bin/window_picture docs/window.png $(PICTURE_TIME) samples/circuit.pth $(SAMPLE_RUNS)
+	$(BUILD)/bin/window_picture --lang en docs/window-en.png $(PICTURE_TIME) samples/circuit.pth \
+		$(SAMPLE_RUNS)
 	$(BUILD)/bin/kestr2aviHD2 --frame docs/frame.png --time $(PICTURE_TIME) \
 		--course samples/circuit.pth $(SAMPLE_RUNS)
 	$(BUILD)/bin/kestr2aviHD2 --plot docs/plots.png --sectors 4 $(SAMPLE_RUNS)

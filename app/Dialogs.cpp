@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/CompressorDialog.h"
 #include "app/MediaOptionsDialog.h"
@@ -71,7 +72,7 @@ std::optional<QString> TDialogs::SaveAvi(QWidget* parent, const QString& folder)
 }
 
 std::optional<QString> TDialogs::SaveMedia(QWidget* parent, const QString& folder, bool overlay) {
-    QFileDialog dialog(parent, QString(), folder, MediaSaveFilter(overlay));
+    QFileDialog dialog(parent, QString(), NearestExistingFolder(folder), MediaSaveFilter(overlay));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setSizeGripEnabled(true);
@@ -109,6 +110,22 @@ void TDialogs::ShowError(QWidget* parent, const QString& message) {
 
 void TDialogs::ShowInfo(QWidget* parent, const QString& message) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+}
+
+TExportDoneChoice TDialogs::ExportDone(QWidget* parent, const QString& file,
+                                       const QString& details) {
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
+                    QCoreApplication::translate("TDialogs", "出力が完了しました:\n%1").arg(file),
+                    QMessageBox::Close, parent);
+    if (!details.isEmpty()) box.setInformativeText(details);
+    QPushButton* folder = box.addButton(QCoreApplication::translate("TDialogs", "フォルダを開く"),
+                                        QMessageBox::ActionRole);
+    QPushButton* play =
+        box.addButton(QCoreApplication::translate("TDialogs", "再生"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == folder) return TExportDoneChoice::OpenFolder;
+    if (box.clickedButton() == play) return TExportDoneChoice::Play;
+    return TExportDoneChoice::Close;
 }
 
 bool TDialogs::Confirm(QWidget* parent, const QString& question) {

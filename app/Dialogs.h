@@ -28,6 +28,9 @@ inline constexpr const char* FilterAvi = QT_TRANSLATE_NOOP("TDialogs", "AVIフ�
 // "caption|pattern" as a Qt file-dialog filter.
 QString QtFilter(const char* filter);
 
+// What the user chose in the notice of an export done.
+enum class TExportDoneChoice { Close, OpenFolder, Play };
+
 // The file dialogs and the error box of the main window, behind one seam so that tests can answer
 // them. The default implementation shows the real Qt dialogs.
 class TDialogs {
@@ -49,6 +52,10 @@ class TDialogs {
     virtual void ShowError(QWidget* parent, const QString& message);
     // A notice that is not an error.
     virtual void ShowInfo(QWidget* parent, const QString& message);
+    // The notice of an export done: its file, `details` below it, and "フォルダを開く", "再生"
+    // and a close button.
+    virtual TExportDoneChoice ExportDone(QWidget* parent, const QString& file,
+                                         const QString& details);
     // A yes-or-no question; true for yes.
     virtual bool Confirm(QWidget* parent, const QString& question);
     // The save dialog of an MP4 or a transparent overlay (filter as MediaSaveFilter gives it).

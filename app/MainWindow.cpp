@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -15,21 +16,25 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/AnalysisController.h"
 #include "app/Icons.h"
 #include "app/MainWindowComposite.h"
+#include "app/MainWindowEdit.h"
 #include "app/MainWindowFiles.h"
 #include "app/MainWindowLanguage.h"
 #include "app/MainWindowOutput.h"
 #include "app/MainWindowPlayback.h"
+#include "app/MainWindowProgress.h"
 #include "app/MainWindowSessions.h"
 #include "app/MainWindowUnits.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "app/SideBySideDialog.h"
+#include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
 #include "render/Traces.h"
@@ -93,6 +98,7 @@ TFormMain::TFormMain(const TEdition& edition, std::shared_ptr<TDialogs> dialogs,
     Files = new TFilesController(*this);
     Language = new TLanguageController(*this);
     Units = new TUnitsController(*this);
+    Edit = new TEditController(*this);
     MenuFile->addSeparator();
     ActionQuit = MenuFile->addAction(tr("終了(&X)"));
     ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
@@ -123,10 +129,13 @@ void TFormMain::CreateControls() {
     if (e.HasMaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     // The original controls keep their places in the client area; the menu bar sits above it and
-    // the status bar below it. Single border: the window is not resizable by its frame.
+    // the status bar below it. The window opens at the edition's size and grows from there: the
+    // view's scroll box takes what the client area gains.
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
-    Client->setFixedSize(e.ClientWidth, e.ClientHeight);
+    Client->setMinimumSize(e.ClientWidth, e.ClientHeight);
+    Client->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Client->installEventFilter(this);
     MenuBar = new QMenuBar(this);
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
     MenuFile = MenuBar->addMenu(tr("ファイル(&F)"));
@@ -147,7 +156,7 @@ void TFormMain::CreateControls() {
     frame->setMenuBar(MenuBar);
     frame->addWidget(Client);
     frame->addWidget(StatusBar);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
+    frame->setSizeConstraint(QLayout::SetMinimumSize);
 
     Panel1 = new QFrame(Client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -306,6 +315,7 @@ void TFormMain::CreateControls() {
     connect(ComboBox3, &QComboBox::activated, this, &TFormMain::ComboBox3Change);
     connect(&exportRun_, &TExportRun::Finished, this, &TFormMain::ExportFinished);
     Player = new TPlaybackController(*this);
+    Progress = new TProgressController(*this);
     // The wheel is the window's, wherever the cursor is; the view's scroll box never sees it.
     QApplication::instance()->installEventFilter(this);
     ScrollBox1->setWidget(content);
@@ -315,10 +325,19 @@ void TFormMain::CreateControls() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+namespace {
+TSettingsPlaces SettingsPlaces(const TModel& model, QString configDir) {
+    const QString name = QString::fromUtf8(model.Edition.SettingsFileName.data(),
+                                           qsizetype(model.Edition.SettingsFileName.size()));
+    if (configDir.isEmpty())
+        configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/Kestr2Avi");
+    return {QString::fromStdString(model.ExeDir) + name, configDir + '/' + name};
+}
+}  // namespace
+
 QString TFormMain::SettingsPath() const {
-    return QString::fromStdString(model_.ExeDir) +
-           QString::fromUtf8(model_.Edition.SettingsFileName.data(),
-                             qsizetype(model_.Edition.SettingsFileName.size()));
+    return SettingsPlaces(model_, places_.ConfigDir).Current();
 }
 
 void TFormMain::FormCreate() {
@@ -327,7 +346,8 @@ void TFormMain::FormCreate() {
         documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     while (documents.size() > 1 && documents.endsWith('/')) documents.chop(1);
     model_.DocumentsDir = documents.toStdString();
-    SaveAviFolder = documents;
+    const QString output = UserPreferences().value(QLatin1String(OutputFolderSetting)).toString();
+    SaveAviFolder = !output.isEmpty() && QFileInfo(output).isDir() ? output : documents;
     model_.DataRootDir = model_.DocumentsDir + "/Kestrane/";
     OpenDtbFolder = QString::fromStdString(model_.DataRootDir) + "Data/";
     OpenPthFolder = QString::fromStdString(model_.DataRootDir) + "Circuit/";
@@ -336,7 +356,8 @@ void TFormMain::FormCreate() {
     if (!exeDir.endsWith('/')) exeDir += '/';
     model_.ExeDir = exeDir.toStdString();
     QString settingsError;
-    model_.SavedCodecIndex = ReadSavedCodecIndex(SettingsPath(), &settingsError);
+    model_.SavedCodecIndex =
+        ReadSavedCodecIndex(SettingsPlaces(model_, places_.ConfigDir).ToRead(), &settingsError);
     // As any failing step of the start: said once, and the start goes on with the first entry.
     if (!settingsError.isEmpty()) ShowError(settingsError);
 
@@ -345,7 +366,9 @@ void TFormMain::FormCreate() {
 
 void TFormMain::FormClose() {
     QString error;
-    if (!WriteSettingsFile(SettingsPath(), ComboBox1->currentIndex(), error)) ShowError(error);
+    // Said only when neither the program's folder nor the user's takes the file.
+    if (!SaveSettings(SettingsPlaces(model_, places_.ConfigDir), ComboBox1->currentIndex(), error))
+        ShowError(error);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -358,18 +381,35 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         if (!dialogs_->Confirm(this, tr("出力中です。出力を中止してウィンドウを閉じますか？")))
             return;
         closeAfterExport_ = true;
-        // The export ends at its next frame and removes what it wrote (a video cut short is no
-        // video); the window closes after that.
-        if (composite)
-            Composite->CompositeExport().Cancel();
-        else if (sideBySide)
-            SideBySide->Export().Cancel();
-        else
-            exportRun_.Cancel();
+        StopExport();  // the window closes after that
         return;
     }
     FormClose();
     event->accept();  // the window closes even when the choice could not be saved
+}
+
+void TFormMain::StopExport() {
+    // The export ends at its next frame and removes what it wrote (a video cut short is no video).
+    if (Composite->CompositeRunning())
+        Composite->CompositeExport().Cancel();
+    else if (SideBySide->Running())
+        SideBySide->Export().Cancel();
+    else if (exportRun_.Running())
+        exportRun_.Cancel();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (viewCentred_) return;
+    viewCentred_ = true;
+    // Once the scroll box knows its size: the frame's centre, where slot 0's marker is drawn, in
+    // the middle of what the box shows.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* content = ScrollBox1->widget();
+        ScrollBox1->ensureVisible(content->width() / 2, content->height() / 2,
+                                  ScrollBox1->viewport()->width() / 2,
+                                  ScrollBox1->viewport()->height() / 2);
+    });
 }
 
 void TFormMain::ShowError(const QString& message) { dialogs_->ShowError(this, message); }
@@ -421,6 +461,7 @@ void TFormMain::ShowSlots() {
         Label[k]->adjustSize();
     }
     if (analysis_) analysis_->RunsChanged();
+    if (Edit) Edit->Refresh();
 }
 
 bool TFormMain::LoadRun(const QString& path) {
@@ -443,7 +484,10 @@ void TFormMain::ShowRunAdded(int slot) {
 }
 
 void TFormMain::SpeedButtonLoadClick() {
-    if (model_.LapDtCount >= model_.MaxSlots) return;
+    if (model_.LapDtCount >= model_.MaxSlots) {
+        Files->SayLeftOut(0, 1);
+        return;
+    }
     const auto path = dialogs_->OpenDtb(this, OpenDtbFolder);
     if (!path) return;
     LoadRun(*path);
@@ -452,6 +496,7 @@ void TFormMain::SpeedButtonLoadClick() {
 
 void TFormMain::RemoveSlotClick(int slot) {
     Player->StopPlayback();
+    if (slot >= 0 && slot < model_.LapDtCount) Edit->RunRemoving(slot, model_.LapDtRecs[slot]);
     RemoveSlot(model_, slot);
     ShowSlots();
     PaintBoxViewPaint();

@@ -23,6 +23,8 @@ class QScrollArea;
 class QToolButton;
 class TCompositeController;
 class TSideBySideController;
+class TEditController;
+class TProgressController;
 class TFilesController;
 class TLanguageController;
 class TUnitsController;
@@ -60,8 +62,13 @@ class TClickPanel : public QFrame {
 // Where the window looks for things; tests point it at their own folders.
 
 struct TFormPlaces {
+    TFormPlaces(QString exeDir = {}, QString documentsDir = {}, QString configDir = {})
+        : ExeDir(std::move(exeDir)),
+          DocumentsDir(std::move(documentsDir)),
+          ConfigDir(std::move(configDir)) {}
     QString ExeDir;        // folder of the settings file; empty: the program's folder
     QString DocumentsDir;  // empty: the user's documents folder
+    QString ConfigDir;     // of the settings file when ExeDir takes no files; empty: the user's
 };
 
 // The main window. Its handlers read their controls, call one operation on the model and show the
@@ -121,7 +128,10 @@ class TFormMain : public QWidget {
 
     QString OpenDtbFolder;  // initial folders of the three dialogs
     QString OpenPthFolder;
-    QString SaveAviFolder;
+    QString SaveAviFolder;  // the last output folder (kept in the user's preferences)
+    // The folder of a file chosen to be written: the next save dialog starts there.
+    void RememberOutputFolder(const QString& file);
+    // Where the settings file is kept: beside the program, or in the user's configuration folder.
     QString SettingsPath() const;
 
     // Handlers.
@@ -170,6 +180,8 @@ class TFormMain : public QWidget {
     void SetExportLocked(bool locked);
     // An export has ended: the window closes now when a close waited for it.
     void ExportEnded();
+    // A close waits for the export to end.
+    bool Closing() const { return closeAfterExport_; }
     TDialogs& Dialogs() { return *dialogs_; }
 
     // Each feature of the menu and status bars is a controller that owns its items and dialogs.
@@ -181,6 +193,10 @@ class TFormMain : public QWidget {
     TLanguageController* Language = nullptr;      // "表示" → "言語 / Language"
     TUnitsController* Units = nullptr;            // "表示" → "単位": km/h or mph
     TFilesController* Files = nullptr;            // dropped files, "ファイル" → recent files
+    TEditController* Edit = nullptr;              // "編集": a removed run back (Ctrl+Z)
+    TProgressController* Progress = nullptr;      // status bar: an export's progress and stop
+    // Stops the export that runs, as closing the window does, and stays open.
+    void StopExport();
     // Moves the time there as the time slider does (the analysis plots seek with it).
     void SeekTo(long double time);
     // Sectors, minisectors, the gaps' reference, the plots and the sector table
@@ -189,6 +205,7 @@ class TFormMain : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -206,5 +223,6 @@ class TFormMain : public QWidget {
     TFormPlaces places_;
     TExportRun exportRun_{model_, AviWriter};
     bool closeAfterExport_ = false;
+    bool viewCentred_ = false;  // the view is scrolled to the frame's centre at the first show
     TAnalysisController* analysis_ = nullptr;  // owned as a child object
 };

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowProgress.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
 #include "camera/CameraGps.h"
@@ -88,7 +89,8 @@ void SaveCompositeChoices(const TCompositeChoices& c) {
 
 std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QString& folder) {
     const QString f = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("TCompositeDialogs", "車載映像を開く"), folder,
+        parent, QCoreApplication::translate("TCompositeDialogs", "車載映像を開く"),
+        NearestExistingFolder(folder),
         QStringLiteral(
             "動画ファイル (*.mp4 *.MP4 *.mov *.MOV *.mkv *.MKV *.m4v);;すべてのファイル (*)"));
     if (f.isEmpty()) return std::nullopt;
@@ -97,7 +99,8 @@ std::optional<QString> TCompositeDialogs::OpenCamera(QWidget* parent, const QStr
 
 std::optional<QString> TCompositeDialogs::SaveMp4(QWidget* parent, const QString& folder) {
     const QString f = QFileDialog::getSaveFileName(
-        parent, QCoreApplication::translate("TCompositeDialogs", "重ねた映像の保存"), folder,
+        parent, QCoreApplication::translate("TCompositeDialogs", "重ねた映像の保存"),
+        NearestExistingFolder(folder),
         QCoreApplication::translate("TCompositeDialogs", "MP4ファイル (*.mp4)"));
     if (f.isEmpty()) return std::nullopt;
     return f;
@@ -384,6 +387,7 @@ TCompositeController::TCompositeController(TFormMain& form) : QObject(&form), fo
     connect(composite_, &TCompositeExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
         form_.SetProgressText(text);
+        form_.Progress->Advanced(share);
         form_.StatusBar->showMessage(tr("車載映像に重ねています… %1").arg(text));
     });
     connect(composite_, &TCompositeExport::Finished, this,
@@ -430,6 +434,8 @@ void TCompositeController::CompositeClick() {
     if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
         output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
     settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
+    form_.RememberOutputFolder(output);
+    output_ = output;
 
     TCompositeJob job;
     job.CameraFile = camera->toStdString();
@@ -466,7 +472,10 @@ void TCompositeController::CompositeFinished() {
                         "秒まで続きます）。")
                          .arg(SecondsText(r.CameraEnd), SecondsText(r.RunsEnd));
         for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
-        if (!notes.isEmpty()) form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
+        if (!r.Stopped && !form_.Closing())
+            form_.Progress->Done(output_, notes.join('\n'));
+        else if (!notes.isEmpty())
+            form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
     }
     form_.ExportEnded();
 }

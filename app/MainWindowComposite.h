@@ -140,6 +140,7 @@ class TCompositeController : public QObject {
     TFormMain& form_;
     std::shared_ptr<TCompositeDialogs> compositeDialogs_;
     TCompositeExport* composite_ = nullptr;  // owned as a child object
+    QString output_;                         // the file of the composite running
 };
 
 // The choices as the user's settings hold them (the edition's settings file is not touched).

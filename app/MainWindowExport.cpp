@@ -1,15 +1,20 @@
 // The export: its start and end, the progress label, the compressor and quality choice.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowEdit.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowUnits.h"
+#include "app/MainWindowProgress.h"
 #include "app/Settings.h"
+#include "app/UserPreferences.h"
 
 std::vector<QWidget*> TFormMain::ExportLockedControls() const {
     std::vector<QWidget*> list{SpeedButtonLoad};
@@ -26,12 +31,18 @@ void TFormMain::SetExportLocked(bool locked) {
     Player->SetPlaybackLocked(locked);
     MenuOutput->setEnabled(!locked);        // no second export from the menu meanwhile
     Units->MenuUnits->setEnabled(!locked);  // the frames keep the units they started with
+    Edit->SetLocked(locked);
+    if (locked)
+        Progress->Started();
+    else
+        Progress->Ended();
 }
 
 void TFormMain::ButtonGoClick() {
     if (model_.LapDtCount == 0) return;
     const auto chosen = dialogs_->SaveAvi(this, SaveAviFolder);
     if (!chosen) return;
+    RememberOutputFolder(*chosen);
     const std::string fileName = TExportRun::AviFileName(chosen->toStdString());
     // The new video takes the place of the earlier one's part files too: one question for them.
     const std::vector<std::string> parts = ExistingPartFiles(fileName);
@@ -56,6 +67,11 @@ void TFormMain::ButtonGoClick() {
         QApplication::restoreOverrideCursor();
         ShowError(QString::fromStdString(e.what()));
     }
+}
+
+void TFormMain::RememberOutputFolder(const QString& file) {
+    SaveAviFolder = QFileInfo(file).absolutePath();
+    UserPreferences().setValue(QLatin1String(OutputFolderSetting), SaveAviFolder);
 }
 
 void TFormMain::AviWriterProgress() {
@@ -85,6 +101,8 @@ void TFormMain::ExportFinished() {
     }
     if (!exportRun_.Error().empty())
         ShowError(message);
+    else if (!files.empty() && !exportRun_.Cancelled() && !Closing())
+        Progress->Done(QString::fromStdString(files.front()), message);
     else if (!message.isEmpty())
         dialogs_->ShowInfo(this, message);
     ExportEnded();
@@ -95,6 +113,15 @@ void TFormMain::FillCompressorList() {
     for (const auto& item : AviWriter.CompressorItems())
         ComboBox1->addItem(QString::fromStdString(item.Text), QString::fromStdString(item.Code));
     ComboBox1->setCurrentIndex(RestoredIndex(model_.SavedCodecIndex, ComboBox1->count()));
+    // The list keeps its place and width; its drop-down is as wide as the longest name.
+    QAbstractItemView* list = ComboBox1->view();
+    int widest = 0;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(ComboBox1->itemText(i)));
+    constexpr int ItemMargins = 16;  // the item's own padding on both sides
+    list->setMinimumWidth(widest + ItemMargins + list->frameWidth() * 2 +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    list->setTextElideMode(Qt::ElideNone);
     ApplyCompressorChoice();
 }
 

@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowSessions.h"
 #include "app/UserPreferences.h"
-#include "sessions/SessionReaders.h"
+#include "camera/CameraGps.h"
 
 namespace {
 const char* const RecentSetting = "Files/Recent";
@@ -85,7 +85,7 @@ bool TFilesController::OpenFile(const QString& path) {
     } else {
         TModel& model = form_.Model();
         if (model.LapDtCount >= model.MaxSlots) return false;
-        taken = suffix != QLatin1String("dtb") && IsSessionFile(path.toStdString())
+        taken = suffix != QLatin1String("dtb") && IsSessionOrCameraFile(path.toStdString())
                     ? form_.Sessions->LoadSessionFile(path)
                     : form_.LoadRun(path);
     }
@@ -106,12 +106,18 @@ void TFilesController::OpenFiles(const QStringList& paths) {
         }
         if (OpenFile(path) && !map) ++loaded;
     }
-    if (left > 0)
-        form_.Dialogs().ShowInfo(&form_,
-                                 tr("%1 個の走行を読み込みました。空きスロットがないため、残りの "
-                                    "%2 個は読み込んでいません。")
-                                     .arg(loaded)
-                                     .arg(left));
+    SayLeftOut(loaded, left);
+}
+
+void TFilesController::SayLeftOut(int loaded, int left) {
+    if (left <= 0) return;
+    form_.Dialogs().ShowInfo(
+        &form_, loaded > 0 ? tr("%1 個の走行を読み込みました。空きスロットがないため、残りの "
+                                "%2 個は読み込んでいません。")
+                                 .arg(loaded)
+                                 .arg(left)
+                           : tr("空きスロットがないため、走行を読み込んでいません。走行を削除"
+                                "してから読み込んでください。"));
 }
 
 bool TFilesController::eventFilter(QObject* watched, QEvent* event) {

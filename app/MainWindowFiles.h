@@ -15,10 +15,14 @@ class TFilesController : public QObject {
 
     QMenu* MenuRecent = nullptr;  // "最近使ったファイル"
     // Opens a file as its button or menu item would after the dialog: a course map (.pth), a run
-    // (.dtb), or a session of another logger. False when nothing was taken.
+    // (.dtb), or a session of another logger or a camera clip with GPS. False when nothing was
+    // taken.
     bool OpenFile(const QString& path);
     // Files dropped together: each in turn, then one note for those the full slots left out.
     void OpenFiles(const QStringList& paths);
+    // The note when the slots ran out: how many runs were loaded, and that `left` more found no
+    // free slot.
+    void SayLeftOut(int loaded, int left);
     // Puts a file just loaded at the top of the recent files.
     void Remember(const QString& path);
     QStringList RecentFiles() const;

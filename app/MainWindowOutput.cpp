@@ -33,6 +33,7 @@ void TOutputController::ExportMedia(bool overlay) {
     if (model.LapDtCount == 0 || form_.ExportRunning()) return;
     const auto chosen = form_.Dialogs().SaveMedia(&form_, form_.SaveAviFolder, overlay);
     if (!chosen) return;
+    form_.RememberOutputFolder(*chosen);
     const QString file = MediaFileName(*chosen, overlay);
     const TMediaContainer container = *MediaContainerFor(file.toStdString());
     TMediaChoice choice = LoadMediaChoice(overlay);

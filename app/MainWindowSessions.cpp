@@ -55,7 +55,11 @@ TSessionsController::TSessionsController(TFormMain& form) : QObject(&form), form
 
 void TSessionsController::LoadSessionClick() {
     TModel& model = form_.Model();
-    if (form_.ExportRunning() || model.LapDtCount >= model.MaxSlots) return;  // as the load button
+    if (form_.ExportRunning()) return;
+    if (model.LapDtCount >= model.MaxSlots) {  // as the load button
+        form_.Files->SayLeftOut(0, 1);
+        return;
+    }
     const auto path = form_.Dialogs().OpenSession(&form_, form_.OpenDtbFolder);
     if (!path) return;
     LoadSessionFile(*path);
@@ -77,9 +81,13 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
         form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(), Text(laps.Report),
                                    LapRows(laps, model.Units), model.Units);
     if (!picked || picked->empty()) return false;
-    bool added = false;
+    int added = 0;
+    int left = 0;
     for (const int row : *picked) {
-        if (model.LapDtCount >= model.MaxSlots) break;  // the free slots fill in order
+        if (model.LapDtCount >= model.MaxSlots) {  // the free slots fill in order
+            ++left;
+            continue;
+        }
         const int index = laps.Split.Laps.empty() ? -1 : row;
         if (index >= static_cast<int>(laps.Split.Laps.size())) continue;
         TLapDtRec run;
@@ -94,10 +102,11 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
         }
         TakeFileSectorLines(model, laps.Session);
         form_.ShowRunAdded(slot);
-        added = true;
+        ++added;
     }
-    if (added) form_.Files->Remember(path);
-    return added;
+    if (added > 0) form_.Files->Remember(path);
+    form_.Files->SayLeftOut(added, left);
+    return added > 0;
 }
 
 bool TSessionsController::LoadSessionLaps(const QString& path, const TLapChoice& choice,

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -60,6 +61,12 @@ void TFormMain::ViewWheelZoom(QPoint globalCursor, int wheelDelta) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Client && event->type() == QEvent::Resize) {
+        // The controls above keep their places; the view's box takes the client area's new size.
+        const int top = model_.Edition.Panel1Height;
+        ScrollBox1->setGeometry(0, top, Client->width(), Client->height() - top);
+        return false;
+    }
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* wheel = static_cast<QWheelEvent*>(event);

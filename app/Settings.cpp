@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -52,4 +53,21 @@ bool WriteSettingsFile(const QString& path, int index, QString& error) {
         return false;
     }
     return true;
+}
+
+QString TSettingsPlaces::Current() const {
+    const QFileInfo folder(QFileInfo(Beside).path());
+    return folder.isDir() && folder.isWritable() ? Beside : User;
+}
+
+QString TSettingsPlaces::ToRead() const { return QFileInfo(Beside).isFile() ? Beside : User; }
+
+bool SaveSettings(const TSettingsPlaces& places, int index, QString& error) {
+    const bool beside = places.Current() != places.User;
+    if (beside && WriteSettingsFile(places.Beside, index, error)) return true;
+    QString userError;
+    QDir().mkpath(QFileInfo(places.User).path());
+    if (WriteSettingsFile(places.User, index, userError)) return true;
+    error = beside ? error + QLatin1Char('\n') + userError : userError;
+    return false;
 }

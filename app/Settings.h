@@ -16,3 +16,18 @@ int RestoredIndex(int saved, int count);
 // Replaces the file with the single line `index`. Returns false and the system's reason on failure;
 // an existing file is then left as it was.
 bool WriteSettingsFile(const QString& path, int index, QString& error);
+
+// The settings file's two places: beside the program, and the user's configuration folder for a
+// program folder that takes no files (installed where only the system may write).
+struct TSettingsPlaces {
+    QString Beside;
+    QString User;
+    // Where the file is kept: beside the program where that folder takes files, else the user's.
+    QString Current() const;
+    // Where it is read: the file beside the program when there is one, else the user's.
+    QString ToRead() const;
+};
+
+// Writes `index` where the file is kept, or into the user's folder (made when missing) when the
+// program's folder refuses it. False and the reasons only when neither place takes it.
+bool SaveSettings(const TSettingsPlaces& places, int index, QString& error);

@@ -7,3 +7,6 @@
 // in an edition's settings file. Every reader and writer of a preference opens them here, so that
 // they all land in one file whatever the application's names are.
 QSettings UserPreferences();
+
+// The folder the last video was written to: the save dialogs start there.
+inline constexpr const char* OutputFolderSetting = "Files/OutputFolder";

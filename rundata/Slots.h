@@ -9,6 +9,11 @@
 // changes nothing.
 void RemoveSlot(TModel& model, int pos);
 
+// Puts `run` back into slot `pos` (or the first free slot when `pos` is beyond the loaded runs):
+// the runs from there move up one slot and everything is rebuilt as RemoveSlot does. False, and
+// nothing changed, when every slot is in use or the run has no samples.
+bool InsertRun(TModel& model, int pos, TLapDtRec run);
+
 // The run shown in `slot`, or nullptr when `slot` is no slot or shows no loaded run.
 const TLapDtRec* RunOfSlot(const TModel& model, int slot);
 

@@ -1,25 +1,36 @@
 // Writes a picture of kestr2aviHD2's window with runs and a course map loaded and a moment chosen,
 // for README (`make pictures`):
-//     window_picture OUT.png SECONDS MAP.pth RUN.dtb ...
+//     window_picture [--lang ja|en] OUT.png SECONDS MAP.pth RUN.dtb ...
 // The window is drawn on the offscreen platform, so no display is needed.
 #include <QApplication>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "app/Language.h"
 #include "app/MainWindow.h"
 #include "editions/Edition.h"
 #include "rundata/StatesAtTime.h"
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s OUT.png SECONDS MAP.pth RUN.dtb ...\n", argv[0]);
+    // The window's language: Japanese unless asked for another.
+    std::optional<TLanguage> language = TLanguage::Japanese;
+    if (argc > 2 && std::string(argv[1]) == "--lang") {
+        language = LanguageByName(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 5 || !language) {
+        std::fprintf(stderr, "usage: %s [--lang ja|en] OUT.png SECONDS MAP.pth RUN.dtb ...\n",
+                     argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallTranslations(*language);
     TFormMain form(EditionHD2);
     form.show();
     for (int i = 4; i < argc; ++i) form.LoadRun(QString::fromLocal8Bit(argv[i]));

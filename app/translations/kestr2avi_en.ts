@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
-        <translation>Load a run first, then click run 1's trace.</translation>
+        <translation>Load a run first, then click run 1&apos;s trace.</translation>
     </message>
     <message>
         <source>セクターラインは %1 本までです</source>
@@ -175,6 +175,31 @@
         <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</source>
         <translation>Sessions of other loggers (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;All files (*)</translation>
     </message>
+    <message>
+        <source>出力が完了しました:
+%1</source>
+        <translation>The video is ready:
+%1</translation>
+    </message>
+    <message>
+        <source>フォルダを開く</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+</context>
+<context>
+    <name>TEditController</name>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>走行の削除を元に戻す(&amp;U)</source>
+        <translation>&amp;Undo Remove Run</translation>
+    </message>
 </context>
 <context>
     <name>TFilesController</name>
@@ -189,6 +214,10 @@
     <message>
         <source>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</source>
         <translation>%1 runs were loaded. %2 more were not: all slots are full.</translation>
+    </message>
+    <message>
+        <source>空きスロットがないため、走行を読み込んでいません。走行を削除してから読み込んでください。</source>
+        <translation>No run was loaded: every slot is in use. Remove a run, then load again.</translation>
     </message>
 </context>
 <context>
@@ -479,6 +508,25 @@ Replace them?</translation>
     <message>
         <source>区間差を表示</source>
         <translation>Show the gaps</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressController</name>
+    <message>
+        <source>出力の進み具合と残り時間</source>
+        <translation>Progress of the export and the time left</translation>
+    </message>
+    <message>
+        <source>出力を中止（書きかけのファイルは残しません）</source>
+        <translation>Stop the export (the unfinished file is removed)</translation>
+    </message>
+    <message>
+        <source>残り時間を計算中</source>
+        <translation>working out the time left</translation>
+    </message>
+    <message>
+        <source>残り %1:%2</source>
+        <translation>%1:%2 left</translation>
     </message>
 </context>
 <context>

@@ -175,6 +175,31 @@
         <source>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</source>
         <translation>他のロガーの記録 (*.gpx *.nmea *.nma *.nme *.log *.txt *.csv *.vbo *.fit *.mp4 *.mov *.lrv);;すべてのファイル (*)</translation>
     </message>
+    <message>
+        <source>出力が完了しました:
+%1</source>
+        <translation>出力が完了しました:
+%1</translation>
+    </message>
+    <message>
+        <source>フォルダを開く</source>
+        <translation>フォルダを開く</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>再生</translation>
+    </message>
+</context>
+<context>
+    <name>TEditController</name>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>編集(&amp;E)</translation>
+    </message>
+    <message>
+        <source>走行の削除を元に戻す(&amp;U)</source>
+        <translation>走行の削除を元に戻す(&amp;U)</translation>
+    </message>
 </context>
 <context>
     <name>TFilesController</name>
@@ -189,6 +214,10 @@
     <message>
         <source>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</source>
         <translation>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</translation>
+    </message>
+    <message>
+        <source>空きスロットがないため、走行を読み込んでいません。走行を削除してから読み込んでください。</source>
+        <translation>空きスロットがないため、走行を読み込んでいません。走行を削除してから読み込んでください。</translation>
     </message>
 </context>
 <context>
@@ -479,6 +508,25 @@ F1: このヘルプ</translation>
     <message>
         <source>区間差を表示</source>
         <translation>区間差を表示</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressController</name>
+    <message>
+        <source>出力の進み具合と残り時間</source>
+        <translation>出力の進み具合と残り時間</translation>
+    </message>
+    <message>
+        <source>出力を中止（書きかけのファイルは残しません）</source>
+        <translation>出力を中止（書きかけのファイルは残しません）</translation>
+    </message>
+    <message>
+        <source>残り時間を計算中</source>
+        <translation>残り時間を計算中</translation>
+    </message>
+    <message>
+        <source>残り %1:%2</source>
+        <translation>残り %1:%2</translation>
     </message>
 </context>
 <context>

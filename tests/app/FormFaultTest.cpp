@@ -137,15 +137,17 @@ TEST(FormFault, SettingsFilesThatAreFoldersOrHugeStartWithTheFirstEntry) {
         const auto ini = dir / std::string(EditionHD2.SettingsFileName);
         fs::create_directory(ini);
         auto dialogs = std::make_shared<ScriptedDialogs>();
-        TFormMain form(EditionHD2, dialogs, {Q(dir.Path()), Q(dir.Path())});
+        const auto config = dir / "config";
+        TFormMain form(EditionHD2, dialogs, {Q(dir.Path()), Q(dir.Path()), Q(config)});
         EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
         EXPECT_TRUE(dialogs->Errors.isEmpty());  // nothing said at start
         form.show();
-        EXPECT_TRUE(form.close());  // the window closes all the same...
+        EXPECT_TRUE(form.close());
         EXPECT_FALSE(form.isVisible());
-        ASSERT_EQ(dialogs->Errors.size(), 1);  // ...after saying why the choice was not saved
-        EXPECT_TRUE(dialogs->Errors[0].contains(Q(ini))) << dialogs->Errors[0].toStdString();
+        // The folder in the file's place is left alone; the choice goes to the user's folder.
+        EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
         EXPECT_TRUE(fs::is_directory(ini));
+        EXPECT_EQ(ReadFile(config / std::string(EditionHD2.SettingsFileName)), "0\r\n");
     }
     {
         TempDir dir;

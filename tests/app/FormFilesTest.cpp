@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -11,8 +12,10 @@
 
 #include "FormTestSupport.h"
 #include "app/MainWindowFiles.h"
+#include "support/GpsClips.h"
 #include "tools/SessionWriters.h"
 #include "tools/StadiumSession.h"
+#include "tools/TrackAddictWriter.h"
 
 using namespace formtest;
 
@@ -98,4 +101,53 @@ TEST(FormFiles, RecentFilesKeepTenAndDropMissingOnes) {
     EXPECT_EQ(w.dialogs->Infos.size(), 1);
     EXPECT_FALSE(files.RecentFiles().contains(runs[10]));
     EXPECT_EQ(files.MenuRecent->actions().size(), 9);
+}
+
+TEST(FormFiles, DroppedCameraClipLoadsThroughTheLapList) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "prefs"));
+    const auto clip = gpsclip::MakeDrivingClip(w.dir / "GX010001.MP4");
+    w.dialogs->LapAnswers.push_back(std::vector<int>{0});
+    ASSERT_TRUE(Drop(w.form, {Q(clip)}));
+    EXPECT_EQ(w.dialogs->LapLists.size(), 1u);
+    ASSERT_EQ(w.form.Model().LapDtCount, 1);
+    EXPECT_FALSE(w.form.Model().LapDtRecs[0].CameraRecording.empty());  // cut from the clip's GPS
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join('\n').toStdString();
+}
+
+TEST(FormFiles, FullSlotsSayHowManyWereLoadedByButtonAndLapList) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "prefs"));
+    TFormMain& f = w.form;
+    const int max = f.Model().MaxSlots;
+    for (int i = 0; i < max - 1; ++i)
+        w.LoadByButton(w.WriteRun("r" + std::to_string(i) + ".dtb", StraightRun(35, 139, 6)));
+    ASSERT_EQ(f.Model().LapDtCount, max - 1);
+
+    // Three laps chosen for the one free slot: the first is loaded, the note tells of the others.
+    const stadium::TTrack track;
+    const stadium::TSession s = stadium::Make(track, {25, 28, 26, 27}, 10, 1777770728.0L);
+    const auto csv = w.dir / "phone.csv";
+    testsupport::WriteFile(csv,
+                           sessionwriters::TrackAddictText(s.Points, {.RowsPerFix = 10,
+                                                                      .EndLat = track.GateLat(),
+                                                                      .EndLon = track.GateLon(),
+                                                                      .EndHeading = 90}));
+    w.dialogs->Answers << Q(csv);
+    w.dialogs->LapAnswers.push_back(std::vector<int>{0, 1, 2});
+    f.Sessions->ActionLoadSession->trigger();
+    EXPECT_EQ(f.Model().LapDtCount, max);
+    EXPECT_EQ(f.Label[max - 1]->text(), QStringLiteral("phone L1"));
+    ASSERT_EQ(w.dialogs->Infos.size(), 1);
+    EXPECT_TRUE(w.dialogs->Infos[0].startsWith("1 個") && w.dialogs->Infos[0].contains("2 個"))
+        << w.dialogs->Infos[0].toStdString();
+
+    // The load button and the menu item with every slot full: no dialog, a note why.
+    const int asked = w.dialogs->Asked;
+    f.SpeedButtonLoadClick();
+    f.Sessions->ActionLoadSession->trigger();
+    EXPECT_EQ(w.dialogs->Asked, asked);
+    ASSERT_EQ(w.dialogs->Infos.size(), 3);
+    EXPECT_TRUE(w.dialogs->Infos[1].contains("空きスロットがない"));
+    EXPECT_EQ(w.dialogs->Infos[2], w.dialogs->Infos[1]);
 }

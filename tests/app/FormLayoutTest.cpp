@@ -105,16 +105,18 @@ TEST(FormLayout, EveryControlAtItsPlaceInEachEdition) {
         EXPECT_EQ(form.ComboBox3->itemText(4), "最低画質");
 
         QApplication::processEvents();
-        EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->value(),
-                  0);  // the view opens at its corner
-        EXPECT_EQ(form.ScrollBox1->verticalScrollBar()->value(), 0);
+        // The view opens on the frame's centre, where slot 0's marker is drawn.
+        const QRect seen = form.PaintBoxView->visibleRegion().boundingRect();
+        EXPECT_TRUE(seen.contains(QPoint(e->FrameWidth / 2, e->FrameHeight / 2))) << seen.x();
+        EXPECT_LE(std::abs(seen.center().x() - e->FrameWidth / 2), 4) << seen.x();
+        EXPECT_LE(std::abs(seen.center().y() - e->FrameHeight / 2), 4) << seen.y();
         EXPECT_EQ(form.windowTitle().toStdString(), e->Caption);
         EXPECT_EQ(form.Client->size(), QSize(e->ClientWidth, e->ClientHeight));
         // The menu bar above the client area, the status bar below it, the window no wider.
         EXPECT_EQ(form.Client->geometry().top(), form.MenuBar->geometry().bottom() + 1);
         EXPECT_EQ(form.StatusBar->geometry().top(), form.Client->geometry().bottom() + 1);
         EXPECT_EQ(form.width(), e->ClientWidth);
-        EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable by its frame
+        EXPECT_EQ(form.minimumSize(), form.size());  // resizable, never below its first size
         EXPECT_EQ(bool(form.windowFlags() & Qt::WindowMaximizeButtonHint), e->HasMaximizeButton);
         EXPECT_EQ(form.font().pixelSize(), 15);
         EXPECT_EQ(form.OpenDtbFolder, Q(dir.Path()) + "/Kestrane/Data/");
@@ -197,4 +199,32 @@ TEST(FormLayout, ModelStartsEmpty) {
     EXPECT_EQ(EarthRadius, 6367444.5L);
     EXPECT_EQ(SlotColors[2], (TRgb{0, 128, 128}));
     EXPECT_EQ(SlotColors[5], (TRgb{128, 128, 128}));
+}
+
+// The window grows: the controls keep their places, the view's box takes the room, and with room
+// enough the whole frame is in sight (kestr2avi's clock in its bottom corner included).
+TEST(FormLayout, TheViewGrowsWithTheWindowAndReturns) {
+    for (const TEdition* e : AllEditions) {
+        SCOPED_TRACE(e->ProgramName);
+        testsupport::TempDir dir;
+        TFormMain form(*e, nullptr, {Q(dir.Path()), Q(dir.Path())});
+        form.show();
+        QApplication::processEvents();
+        const QSize first = form.size();
+        const QWidget* content = form.ScrollBox1->widget();
+        form.resize(first + content->size());
+        QApplication::processEvents();
+        EXPECT_GT(form.Client->width(), e->ClientWidth);
+        EXPECT_EQ(form.Panel1->geometry(), QRect(0, 0, e->ClientWidth, e->Panel1Height));
+        EXPECT_EQ(form.ScrollBox1->geometry(), QRect(0, e->Panel1Height, form.Client->width(),
+                                                     form.Client->height() - e->Panel1Height));
+        EXPECT_EQ(form.PaintBoxView->visibleRegion().boundingRect(), form.PaintBoxView->rect());
+
+        form.resize(first);
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), first);
+        EXPECT_EQ(form.Client->size(), QSize(e->ClientWidth, e->ClientHeight));
+        EXPECT_EQ(form.ScrollBox1->geometry(),
+                  QRect(0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height));
+    }
 }

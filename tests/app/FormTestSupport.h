@@ -59,6 +59,12 @@ class ScriptedDialogs : public TDialogs {
     }
     void ShowError(QWidget*, const QString& message) override { Errors << message; }
     void ShowInfo(QWidget*, const QString& message) override { Infos << message; }
+    // The notice of an export done: recorded, its details as any notice's, answered DoneAnswer.
+    TExportDoneChoice ExportDone(QWidget*, const QString& file, const QString& details) override {
+        DoneFiles << file;
+        if (!details.isEmpty()) Infos << details;
+        return DoneAnswer;
+    }
     bool Confirm(QWidget*, const QString& question) override {
         Questions << question;
         return ConfirmAnswer;
@@ -78,6 +84,8 @@ class ScriptedDialogs : public TDialogs {
     QStringList LapReports;
     QStringList Questions;
     bool ConfirmAnswer = true;
+    QStringList DoneFiles;
+    TExportDoneChoice DoneAnswer = TExportDoneChoice::Close;
 
   private:
     std::optional<QString> Next() {

@@ -100,10 +100,39 @@ TEST(Settings, WindowReadsAtStartAndWritesOnClose) {
     }
 }
 
-TEST(Settings, CloseShowsTheReasonWhenTheFileCannotBeWrittenAndStillCloses) {
+TEST(Settings, AProgramFolderThatTakesNoFilesKeepsThemInTheUsersFolder) {
+    // Root may write anywhere: a "folder" below a plain file refuses files to anyone.
     TempDir dir;
+    WriteFile(dir / "program", "");
+    const QString exeDir = Q(dir / "program" / "bin");
+    const auto config = dir / "config" / "Kestr2Avi";
     auto dialogs = std::make_shared<RecordingDialogs>();
-    TFormMain form(EditionHD, dialogs, {Q(dir / "no-such-folder"), Q(dir.Path())});
+    int chosen = 0;
+    {
+        TFormMain form(EditionHD2, dialogs, {exeDir, Q(dir.Path()), Q(config)});
+        ASSERT_GE(form.ComboBox1->count(), 2);
+        EXPECT_EQ(form.SettingsPath(), Q(config / "Kestr2AviHD2.ini"));
+        chosen = form.ComboBox1->count() - 1;
+        form.ComboBox1->setCurrentIndex(chosen);
+        form.show();
+        EXPECT_TRUE(form.close());
+    }
+    EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
+    EXPECT_EQ(ReadFile(config / "Kestr2AviHD2.ini"), std::to_string(chosen) + "\r\n");
+    TFormMain again(EditionHD2, dialogs, {exeDir, Q(dir.Path()), Q(config)});
+    EXPECT_EQ(again.ComboBox1->currentIndex(), chosen);
+
+    // Beside the program where its folder takes files, as always.
+    TFormMain beside(EditionHD2, dialogs, {Q(dir.Path()), Q(dir.Path()), Q(config)});
+    EXPECT_EQ(beside.SettingsPath(), Q(dir / "Kestr2AviHD2.ini"));
+}
+
+TEST(Settings, CloseShowsTheReasonOnlyWhenNoPlaceTakesTheFileAndStillCloses) {
+    TempDir dir;
+    WriteFile(dir / "file", "");
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    TFormMain form(EditionHD, dialogs,
+                   {Q(dir / "no-such-folder"), Q(dir.Path()), Q(dir / "file" / "config")});
     form.show();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
