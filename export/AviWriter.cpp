@@ -407,10 +407,12 @@ std::string TAviWriter::AddFrameError(int error) const {
 void TAviWriter::WriteStreamFrame(const QImage& frame) {
     if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
     if (!queue_.Running()) {
-        queue_.Start([this](const QImage& f) { return video_.WriteFrame(f); });
+        queue_.Start([this](const ff::FramePtr& picture) { return video_.Encode(picture); });
     }
-    // The error of an earlier frame, if the encoding thread met one.
-    const int r = queue_.Push(frame);
+    ff::FramePtr picture;
+    int r = video_.Convert(frame, picture);
+    // Else the error of an earlier frame, if the encoding thread met one.
+    if (r >= 0) r = queue_.Push(std::move(picture));
     if (r < 0) Raise(AddFrameError(r));
     ++frameCounter_;
     if (onProgress_ && frameCounter_ % ProgressInterval == 0) {

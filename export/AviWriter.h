@@ -39,8 +39,9 @@ using TProgressEvent = std::function<void(TAviWriter& sender, int frameCount, bo
 // set, else uncompressed through TUncompressedAvi. The order of a video is BeginVideo, AppendFrame
 // any number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
 //
-// A compressed video's frames are encoded on the encoding thread (TEncodeQueue) while the next
-// one is drawn; an encoder error is raised by the next AppendFrame or by CompleteVideo.
+// A compressed video's frames are converted to the encoder's format by AppendFrame, straight from
+// the caller's bitmap, and encoded on the encoding thread (TEncodingThread) while the next one is
+// drawn and converted; an encoder error is raised by the next AppendFrame or by CompleteVideo.
 //
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
@@ -172,7 +173,8 @@ class TAviWriter {
 
     TVideoServices services_;
     TCompressedVideo video_;
-    TEncodeQueue queue_;  // the frames on their way to video_; only its thread writes meanwhile
+    // The converted pictures on their way to video_'s encoder; only its thread encodes meanwhile.
+    TEncodingThread<ff::FramePtr> queue_;
     TUncompressedAvi creator_;
     std::uint64_t partSizeLimit_ = PartSizeLimit;
     bool nextPartDue_ = false;

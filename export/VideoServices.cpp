@@ -483,7 +483,9 @@ struct TCompressedVideo::TState {
     AVStream* Stream = nullptr;  // owned by Format
     CodecContextPtr Codec;
     SwsPtr Scaler;
-    FramePtr Frame;
+    // The converted pictures: the encoder keeps a reference to those it still works on (frame
+    // threads), and the others are converted into again rather than allocated for every frame.
+    std::vector<FramePtr> Pictures;
     PacketPtr Packet;
     bool HeaderWritten = false;
 };
@@ -512,6 +514,7 @@ bool TCompressedVideo::Prepared() const { return state_ && state_->HeaderWritten
 int TCompressedVideo::CreateFile(const std::string& fileName) {
     state_.reset();
     fileName_ = fileName;
+    framesConverted_ = 0;
     framesWritten_ = 0;
     broken_ = false;
     auto state = std::make_unique<TState>();
@@ -578,17 +581,25 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
             sws_setColorspaceDetails(s.Scaler.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
             return {TPrepareFailure::Converter, AVERROR(ENOTSUP)};
     }
-    s.Frame.reset(av_frame_alloc());
     s.Packet.reset(av_packet_alloc());
-    if (!s.Frame || !s.Packet) return {TPrepareFailure::Converter, AVERROR(ENOMEM)};
-    s.Frame->format = s.Codec->pix_fmt;
-    s.Frame->width = width;
-    s.Frame->height = height;
-    s.Frame->color_range = s.Codec->color_range;
-    s.Frame->colorspace = s.Codec->colorspace;
-    r = av_frame_get_buffer(s.Frame.get(), 0);
+    if (!s.Packet) return {TPrepareFailure::Converter, AVERROR(ENOMEM)};
+    r = AddPicture(s);
     if (r < 0) return {TPrepareFailure::Converter, r};
     return {};
+}
+
+int TCompressedVideo::AddPicture(TState& s) {
+    FramePtr picture(av_frame_alloc());
+    if (!picture) return AVERROR(ENOMEM);
+    picture->format = s.Codec->pix_fmt;
+    picture->width = s.Codec->width;
+    picture->height = s.Codec->height;
+    picture->color_range = s.Codec->color_range;
+    picture->colorspace = s.Codec->colorspace;
+    const int r = av_frame_get_buffer(picture.get(), 0);
+    if (r < 0) return r;
+    s.Pictures.push_back(std::move(picture));
+    return 0;
 }
 
 int TCompressedVideo::Drain(bool flushing) {
@@ -611,18 +622,38 @@ int TCompressedVideo::Drain(bool flushing) {
 }
 
 int TCompressedVideo::WriteFrame(const QImage& frame) {
-    if (!Prepared() || !state_->Frame) return AVERROR(EINVAL);
+    FramePtr picture;
+    const int r = Convert(frame, picture);
+    return r < 0 ? r : Encode(picture);
+}
+
+int TCompressedVideo::Convert(const QImage& frame, FramePtr& picture) {
+    if (!Prepared() || state_->Pictures.empty()) return AVERROR(EINVAL);
     TState& s = *state_;
     if (frame.width() != s.Codec->width || frame.height() != s.Codec->height) {
         return AVERROR(EINVAL);
     }
-    // The encoder may still hold the previous frame (frame threads): get a buffer of our own.
-    int r = av_frame_make_writable(s.Frame.get());
+    // A picture the encoder no longer holds, else a new one.
+    auto free = std::find_if(s.Pictures.begin(), s.Pictures.end(),
+                             [](const FramePtr& p) { return av_frame_is_writable(p.get()); });
+    if (free == s.Pictures.end()) {
+        const int r = AddPicture(s);
+        if (r < 0) return r;
+        free = s.Pictures.end() - 1;
+    }
+    AVFrame* target = free->get();
+    int r = ConvertFrame(s.Scaler.get(), frame, target);
     if (r < 0) return r;
-    r = ConvertFrame(s.Scaler.get(), frame, s.Frame.get());
-    if (r < 0) return r;
-    s.Frame->pts = framesWritten_;
-    r = avcodec_send_frame(s.Codec.get(), s.Frame.get());
+    target->pts = framesConverted_;
+    picture.reset(av_frame_clone(target));
+    if (!picture) return AVERROR(ENOMEM);
+    ++framesConverted_;
+    return 0;
+}
+
+int TCompressedVideo::Encode(const FramePtr& picture) {
+    if (!Prepared() || !picture) return AVERROR(EINVAL);
+    int r = avcodec_send_frame(state_->Codec.get(), picture.get());
     if (r < 0) return r;
     r = Drain(false);
     if (r < 0) return r;

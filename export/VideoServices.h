@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/CompressorSettings.h"
+#include "export/FfmpegPtr.h"
 
 // The video services the writer relies on, over FFmpeg: the installed compressors (the
 // libavcodec encoders whose streams the AVI muxer can store, each under its four-character code),
@@ -51,6 +52,10 @@ struct TPrepareResult {
 // beside it) and adds the stream; Prepare opens the encoder and writes the header; WriteFrame
 // compresses a frame of the prepared size; Finish flushes the encoder, writes the index, closes and
 // renames the file into place. Discard closes and deletes.
+//
+// WriteFrame is Convert then Encode, which may run on two threads (one each), so that a frame is
+// converted while the one before is encoded: Convert uses only the converter and its pictures,
+// Encode only the encoder and the file; pictures are encoded in the order they were converted.
 class TCompressedVideo {
   public:
     TCompressedVideo();
@@ -64,6 +69,11 @@ class TCompressedVideo {
                            int width, int height, int frameTime, int quality);
     // frame: width x height, Format_RGB32 or Format_ARGB32 (its own bytesPerLine is honoured).
     int WriteFrame(const QImage& frame);
+    // The frame in the encoder's format, into a picture of its own (reused once the encoder has let
+    // go of it). 0 or an FFmpeg error code.
+    int Convert(const QImage& frame, ff::FramePtr& picture);
+    // Compresses a picture from Convert and writes what the encoder gives back.
+    int Encode(const ff::FramePtr& picture);
     // putInPlace false leaves the complete file under TemporaryName() for the caller to put in
     // place (PutInPlace) or remove (RemoveTemporary).
     int Finish(bool putInPlace = true);
@@ -79,9 +89,11 @@ class TCompressedVideo {
   private:
     struct TState;
     int Drain(bool flushing);
+    static int AddPicture(TState& s);
     std::unique_ptr<TState> state_;
     std::string fileName_;
     std::string writePath_;  // the temporary name written to until Finish
+    std::int64_t framesConverted_ = 0;
     std::int64_t framesWritten_ = 0;
     bool broken_ = false;
 };

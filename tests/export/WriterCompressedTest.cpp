@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <csignal>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -418,6 +419,57 @@ TEST(WriterMessages, AnOptionTheEncoderDoesNotTakeIsAnError) {
             EXPECT_EQ(r.Failure, TPrepareFailure::None) << FfmpegErrorText(r.Error);
             EXPECT_EQ(video.WriteFrame(TestFrame(64, 48, 0)), 0);
             EXPECT_EQ(video.Finish(), 0);
+        }
+    }
+}
+
+// The writer converts the next frames while the encoder, on threads of its own, still holds
+// earlier pictures: converted a few frames ahead, every picture keeps its own pixels, and the file
+// is byte for byte the one made by converting and encoding each frame in turn.
+TEST(WriterPictures, ConvertedAheadTheFileIsTheOneOfEachFrameInTurn) {
+    constexpr int Width = 320, Height = 176, Frames = 12, Ahead = 4;
+    std::vector<QImage> frames;
+    for (int f = 0; f < Frames; ++f) frames.push_back(TestFrame(Width, Height, f));
+    TVideoServices services;
+    for (const std::string code : {"HFYU", "FMP4", "H264"}) {
+        SCOPED_TRACE(code);
+        const auto info = services.LocateCompressor(code, Width, Height, FrameTime);
+        ASSERT_TRUE(info);
+        TempDir dir;
+        const auto write = [&](const std::filesystem::path& file, bool ahead) {
+            TCompressedVideo video;
+            ASSERT_EQ(video.CreateFile(file.string()), 0);
+            ASSERT_TRUE(video.CreateStream());
+            ASSERT_EQ(
+                video.Prepare(*info, services.Settings(*info), Width, Height, FrameTime, 10000)
+                    .Failure,
+                TPrepareFailure::None);
+            std::deque<ff::FramePtr> waiting;
+            for (const QImage& frame : frames) {
+                if (!ahead) {
+                    ASSERT_EQ(video.WriteFrame(frame), 0);
+                    continue;
+                }
+                ASSERT_EQ(video.Convert(frame, waiting.emplace_back()), 0);
+                if (waiting.size() > Ahead) {
+                    ASSERT_EQ(video.Encode(waiting.front()), 0);
+                    waiting.pop_front();
+                }
+            }
+            for (; !waiting.empty(); waiting.pop_front())
+                ASSERT_EQ(video.Encode(waiting.front()), 0);
+            EXPECT_EQ(video.FramesWritten(), Frames);
+            ASSERT_EQ(video.Finish(), 0);
+        };
+        write(dir / "ahead.avi", true);
+        write(dir / "each.avi", false);
+        const std::string ahead = testsupport::ReadFile(dir / "ahead.avi");
+        EXPECT_FALSE(ahead.empty());
+        EXPECT_TRUE(ahead == testsupport::ReadFile(dir / "each.avi"));
+        if (info->Caps.Lossless) {
+            std::string expected;
+            for (const QImage& f : frames) expected += Bytes(f);
+            EXPECT_TRUE(DecodeBgra(dir / "ahead.avi") == expected);
         }
     }
 }
