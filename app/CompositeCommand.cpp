@@ -61,6 +61,7 @@ int RunCompositeExport(const TCommandLine& cl, const TEdition& edition) {
     model.PlaySpeed = 1;
     TCompositeJob job;
     job.CameraFile = cl.Onto;
+    std::string error;
     if (!FindChapters(cl.Onto, job.Chapters, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return ExitInput;

@@ -472,7 +472,7 @@ void TCompositeController::CompositeFinished() {
                         "秒まで続きます）。")
                          .arg(SecondsText(r.CameraEnd), SecondsText(r.RunsEnd));
         for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
-        if (!r.Stopped && !form_.Closing())
+        if (!form_.Closing())
             form_.Progress->Done(output_, notes.join('\n'));
         else if (!notes.isEmpty())
             form_.Dialogs().ShowInfo(&form_, notes.join('\n'));

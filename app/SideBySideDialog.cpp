@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowProgress.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
 #include "export/ExportRun.h"
@@ -257,6 +258,7 @@ void TSideBySideController::SideBySideClick() {
     const TCompositeChoices choices = LoadCompositeChoices();
     job.Codec = choices.Codec;
     job.Output = output.toStdString();
+    output_ = output;
     job.Crf =
         CrfForQuality(job.Codec, TExportRun::QualityForIndex(form_.ComboBox3->currentIndex()));
     form_.SetExportLocked(true);
@@ -277,7 +279,10 @@ void TSideBySideController::Finished() {
         form_.StatusBar->showMessage(tr("車載映像を並べました（%1 コマ）").arg(r.Pictures));
         QStringList notes;
         for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
-        if (!notes.isEmpty()) form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
+        if (!form_.Closing())
+            form_.Progress->Done(output_, notes.join('\n'));
+        else if (!notes.isEmpty())
+            form_.Dialogs().ShowInfo(&form_, notes.join('\n'));
     }
     form_.ExportEnded();
 }
