@@ -11,8 +11,8 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowEdit.h"
 #include "app/MainWindowPlayback.h"
-#include "app/MainWindowUnits.h"
 #include "app/MainWindowProgress.h"
+#include "app/MainWindowUnits.h"
 #include "app/Settings.h"
 #include "app/UserPreferences.h"
 

@@ -222,6 +222,7 @@ TSideBySideController::TSideBySideController(TFormMain& form) : QObject(&form), 
     connect(export_, &TSideBySideExport::Progress, this, [this](double share) {
         const QString text = QString::fromStdString(ProgressText(share * 100, 100));
         form_.SetProgressText(text);
+        form_.Progress->Advanced(share);
         form_.StatusBar->showMessage(tr("車載映像を並べています… %1").arg(text));
     });
     connect(export_, &TSideBySideExport::Finished, this, &TSideBySideController::Finished);

@@ -102,6 +102,6 @@ class TSideBySideController : public QObject {
     void Finished();
     TFormMain& form_;
     std::shared_ptr<TSideBySideDialogs> dialogs_;
-    QString output_;  // the file the running export makes
+    QString output_;                       // the file the running export makes
     TSideBySideExport* export_ = nullptr;  // owned as a child object
 };
