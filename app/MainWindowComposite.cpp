@@ -168,8 +168,8 @@ TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TComposi
     CameraZone->setDecimals(2);
     CameraZone->setSuffix(tr(" 時間"));
     CameraZone->setValue(choices.CameraZoneHours);
-    CameraZone->setToolTip(QStringLiteral(
-        "カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）"));
+    CameraZone->setToolTip(
+        tr("カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）"));
     form->addRow(tr("カメラの時計:"), CameraZone);
     Corner = new QComboBox(this);
     Corner->setObjectName(QStringLiteral("Corner"));

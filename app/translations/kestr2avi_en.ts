@@ -775,6 +775,10 @@ Replace them?</translation>
         <source>自動の同期なし: %1</source>
         <translation>No automatic sync: %1</translation>
     </message>
+    <message>
+        <source>カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）</source>
+        <translation>The camera clock's offset from UTC (many cameras record local time as UTC)</translation>
+    </message>
 </context>
 <context>
     <name>TUnitsController</name>

@@ -775,6 +775,10 @@ F1: このヘルプ</translation>
         <source>自動の同期なし: %1</source>
         <translation>自動の同期なし: %1</translation>
     </message>
+    <message>
+        <source>カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）</source>
+        <translation>カメラの時計の UTC からの時差（現地時刻を UTC として記録するカメラが多い）</translation>
+    </message>
 </context>
 <context>
     <name>TUnitsController</name>

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,15 +15,25 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "FormTestSupport.h"
 #include "app/CommandLine.h"
+#include "app/AnalysisController.h"
+#include "app/AnalysisWindows.h"
 #include "app/CompressorDialog.h"
+#include "app/LapListDialog.h"
+#include "app/MainWindowComposite.h"
+#include "app/MediaOptionsDialog.h"
+#include "app/SideBySideDialog.h"
 #include "app/Language.h"
 #include "app/MainWindowLanguage.h"
 #include "export/ExportRun.h"
+#include "support/CameraClips.h"
 
 using namespace formtest;
 
@@ -56,8 +68,29 @@ QStringList WindowTexts(QWidget& window) {
         if (auto* c = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
         if (auto* m = qobject_cast<QMenu*>(w)) texts << m->title();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+        if (auto* t = qobject_cast<QTableWidget*>(w))
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (const QTableWidgetItem* h = t->horizontalHeaderItem(c)) texts << h->text();
+        if (w->isWindow()) texts << w->windowTitle();
     }
     for (QAction* a : window.findChildren<QAction*>()) texts << a->text() << a->toolTip();
+    return texts;
+}
+
+// The texts of the modal dialog `show` opens, read once it is up, then cancelled.
+QStringList ModalTexts(const std::function<void()>& show) {
+    QStringList texts;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = true;
+        texts = WindowTexts(*dialog);
+        dialog->reject();
+    });
+    show();
+    EXPECT_TRUE(seen);
     return texts;
 }
 
@@ -205,4 +238,57 @@ TEST(FormLanguage, DesktopKeysLoadHelpAndQuit) {
     EXPECT_TRUE(w.dialogs->Infos[0].contains("Ctrl+O"));
     QTest::keyClick(&f, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(f.isVisible());
+}
+
+// Every dialog and window the English window opens besides the main one: the lap list, the MP4
+// options, the camera's sync dialog, the side-by-side dialog, the plots, the sector table and
+// the help.
+TEST(FormLanguage, EveryDialogOfTheEnglishWindowIsEnglish) {
+    TLanguageHere english(TLanguage::English);
+    Window w(EditionHD2);
+    TFormMain& f = w.form;
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 6)));
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 7, 40)));
+    ASSERT_EQ(f.Model().LapDtCount, 2);
+    cliptest::TClipRecipe recipe;
+    recipe.Seconds = 2;
+    cliptest::MakeClip(w.dir / "camera.mp4", recipe);
+
+    std::vector<std::pair<std::string, QStringList>> windows;
+    const std::vector<TLapListRow> laps{{"L1", "1:02.000", "120.0", true},
+                                        {"L2", "1:03.000", "118.0", false}};
+    windows.emplace_back("lap list", ModalTexts([&] {
+                             ShowLapList(&f, QStringLiteral("x.gpx"), QStringLiteral("2 laps"),
+                                         laps);
+                         }));
+    for (TMediaContainer container : {TMediaContainer::Mp4, TMediaContainer::Webm}) {
+        windows.emplace_back("media options", ModalTexts([&] {
+                                 TMediaChoice choice;
+                                 ShowMediaOptionsDialog(&f, choice, container);
+                             }));
+    }
+    TSyncDialog sync(f.Model(), Q(w.dir / "camera.mp4"), TCompositeChoices{}, std::nullopt);
+    QString error;
+    ASSERT_TRUE(sync.Open(error)) << error.toStdString();
+    windows.emplace_back("sync", WindowTexts(sync));
+    TSideBySideDialog side(f.Model(), std::make_shared<TSideBySideDialogs>(), Q(w.dir.Path()));
+    side.SetCamera(0, Q(w.dir / "camera.mp4"));
+    windows.emplace_back("side by side", WindowTexts(side));
+    f.Analysis().ActionPlots->trigger();
+    f.Analysis().ActionSectorTable->trigger();
+    ASSERT_NE(f.Analysis().PlotWindow(), nullptr);
+    ASSERT_NE(f.Analysis().TableWindow(), nullptr);
+    windows.emplace_back("plots", WindowTexts(*f.Analysis().PlotWindow()));
+    windows.emplace_back("sector table", WindowTexts(*f.Analysis().TableWindow()));
+    f.ActionKeys->trigger();
+    ASSERT_EQ(w.dialogs->Infos.size(), 1);
+    windows.emplace_back("help", w.dialogs->Infos);
+
+    for (const auto& [name, texts] : windows) {
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const QString& t) { return t.size() > 3; }))
+            << name;
+        for (const QString& text : texts)
+            EXPECT_FALSE(HasJapanese(text)) << name << ": " << text.toStdString();
+    }
 }
