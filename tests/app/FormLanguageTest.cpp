@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,16 +22,16 @@
 #include <functional>
 
 #include "FormTestSupport.h"
-#include "app/CommandLine.h"
 #include "app/AnalysisController.h"
 #include "app/AnalysisWindows.h"
+#include "app/CommandLine.h"
 #include "app/CompressorDialog.h"
+#include "app/Language.h"
 #include "app/LapListDialog.h"
 #include "app/MainWindowComposite.h"
+#include "app/MainWindowLanguage.h"
 #include "app/MediaOptionsDialog.h"
 #include "app/SideBySideDialog.h"
-#include "app/Language.h"
-#include "app/MainWindowLanguage.h"
 #include "export/ExportRun.h"
 #include "support/CameraClips.h"
 
@@ -285,9 +285,9 @@ TEST(FormLanguage, EveryDialogOfTheEnglishWindowIsEnglish) {
     windows.emplace_back("help", w.dialogs->Infos);
 
     for (const auto& [name, texts] : windows) {
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                                [](const QString& t) { return t.size() > 3; }))
-            << name;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+            return t.size() > 3;
+        })) << name;
         for (const QString& text : texts)
             EXPECT_FALSE(HasJapanese(text)) << name << ": " << text.toStdString();
     }
