@@ -31,6 +31,7 @@
 #include "app/MainWindowProgress.h"
 #include "app/MainWindowSessions.h"
 #include "app/MainWindowUnits.h"
+#include "app/Messages.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "app/SideBySideDialog.h"
@@ -467,7 +468,7 @@ void TFormMain::ShowSlots() {
 bool TFormMain::LoadRun(const QString& path) {
     const int slot = model_.LapDtCount;
     const TLoadResult result = LoadDtb(model_, path.toStdString());
-    if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
+    if (result.Status == TLoadStatus::Failed) ShowError(WindowMessage(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
     ShowRunAdded(slot);
     Files->Remember(path);

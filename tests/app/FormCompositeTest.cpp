@@ -316,7 +316,7 @@ TEST(FormComposite, SyncDialogAutomaticButton) {
     EXPECT_EQ(dialog.AutoButton->text(), QStringLiteral("自動で合わせる"));
     EXPECT_TRUE(dialog.AutoButton->isEnabled());
     EXPECT_NEAR(dialog.Offset->value(), 2.0, 1.0 / 60);
-    EXPECT_TRUE(dialog.SyncHow->text().contains(QStringLiteral("(camera GPS)")))
+    EXPECT_TRUE(dialog.SyncHow->text().contains(QStringLiteral("（カメラの GPS）")))
         << dialog.SyncHow->text().toStdString();
     dialog.Offset->setValue(0.25);  // the manual controls stay
     dialog.AlignButton->click();
