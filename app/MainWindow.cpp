@@ -35,6 +35,7 @@
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "app/SideBySideDialog.h"
+#include "app/StatusBar.h"
 #include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
@@ -148,7 +149,7 @@ void TFormMain::CreateControls() {
     connect(ActionLoadRun, &QAction::triggered, this, &TFormMain::SpeedButtonLoadClick);
     Composite = new TCompositeController(*this);
     SideBySide = new TSideBySideController(*this);
-    StatusBar = new QStatusBar(this);
+    StatusBar = new TStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     auto* frame = new QVBoxLayout(this);

@@ -91,7 +91,8 @@ QStringList LibraryLiterals() {
                     } else if (c == '"') {
                         open = false;
                         std::size_t next = i + 1;
-                        while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next])))
+                        while (next < text.size() &&
+                               std::isspace(static_cast<unsigned char>(text[next])))
                             ++next;
                         if (next < text.size() && text[next] == '"') {  // "a" "b" is one literal
                             i = next;
@@ -171,7 +172,8 @@ TEST(FormMessages, NestedShapesInBothLanguages) {
         const char* Japanese;
     };
     const Case cases[] = {
-        {gpx + ": line 3: no track points", "/tmp/走行 %2/a.gpx: 3 行目: トラックポイントがありません"},
+        {gpx + ": line 3: no track points",
+         "/tmp/走行 %2/a.gpx: 3 行目: トラックポイントがありません"},
         {gpx + ": line 12: not well-formed (invalid token)",
          "/tmp/走行 %2/a.gpx: 12 行目: 整形式ではありません（不正なトークン）"},
         {"Cannot open file \"/d/c.pth\": Permission denied",
@@ -205,11 +207,9 @@ TEST(FormMessages, NestedShapesInBothLanguages) {
         {"sync: 1.500 s (clocks + speed match 0.93)", "同期: 1.500 秒（時計 + 速度の照合 0.93）"},
         {"a message of no known shape", "a message of no known shape"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowMessage(c.English).toStdString(), c.Japanese);
+    for (const Case& c : cases) EXPECT_EQ(WindowMessage(c.English).toStdString(), c.Japanese);
     TLanguageHere english(TLanguage::English);
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowMessage(c.English).toStdString(), c.English);
+    for (const Case& c : cases) EXPECT_EQ(WindowMessage(c.English).toStdString(), c.English);
 }
 
 // Each shape's English is what the English window shows (its translation), one Japanese text
@@ -310,7 +310,8 @@ TEST(FormMessages, FullDiskAndReadOnlyFolderInTheJapaneseWindow) {
 TEST(FormMessages, TheEnglishWindowShowsTheLibrariesTextsAsTheyAre) {
     TLanguageHere english(TLanguage::English);
     int messages = 0;
-    for (const char* folder : {"fuzz_gpx", "fuzz_nmea", "fuzz_racechrono", "fuzz_vbox", "fuzz_fit"}) {
+    for (const char* folder :
+         {"fuzz_gpx", "fuzz_nmea", "fuzz_racechrono", "fuzz_vbox", "fuzz_fit"}) {
         std::vector<fs::path> corpus =
             fuzzsupport::CorpusFiles(fs::path(K2A_SOURCE_DIR) / "fuzz/corpus" / folder);
         std::sort(corpus.begin(), corpus.end());
