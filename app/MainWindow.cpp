@@ -361,7 +361,7 @@ void TFormMain::FormCreate() {
     model_.SavedCodecIndex =
         ReadSavedCodecIndex(SettingsPlaces(model_, places_.ConfigDir).ToRead(), &settingsError);
     // As any failing step of the start: said once, and the start goes on with the first entry.
-    if (!settingsError.isEmpty()) ShowError(settingsError);
+    if (!settingsError.isEmpty()) ShowError(WindowMessage(settingsError));
 
     FillCompressorList();
 }

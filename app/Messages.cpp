@@ -556,7 +556,7 @@ std::vector<TCompiledShape> Compile() {
                 if (!literal.isEmpty()) c.Pieces.push_back({literal});
                 literal.clear();
                 const int arg = english[i + 1].digitValue() - 1;
-                const auto at = static_cast<std::size_t>(c.Args);
+                const auto at = static_cast<std::size_t>(arg);
                 c.Pieces.push_back({QString(), arg, at < kinds.size() ? kinds[at] : 't'});
                 c.Args = std::max(c.Args, arg + 1);
                 ++i;
@@ -710,9 +710,18 @@ class TTranslation {
 
 }  // namespace
 
+QString WindowMessage(const QString& message) {
+    TTranslation translation;
+    QStringList lines = message.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        bool known = false;
+        line = translation.Of(line, 0, known);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString WindowMessage(const std::string& message) {
-    bool known = false;
-    return TTranslation().Of(QString::fromStdString(message), 0, known);
+    return WindowMessage(QString::fromStdString(message));
 }
 
 const std::vector<TMessageShape>& MessageShapes() { return Shapes; }

@@ -71,8 +71,9 @@ void TStatusBar::Fit() {
     const int lines =
         message.isEmpty() || width <= 0
             ? 0
-            : fontMetrics().boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap,
-                                         message).height();
+            : fontMetrics()
+                  .boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, message)
+                  .height();
     const int base = height() - grown_;
     const int grown = std::max(0, lines + 2 * LineGap - base);
     if (grown == grown_) return;

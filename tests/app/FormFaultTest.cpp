@@ -190,7 +190,7 @@ TEST(FormFault, AnUnreadableSettingsFileIsReportedAndTheFirstEntryTaken) {
     EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
     ASSERT_EQ(dialogs->Errors.size(), 1);
     EXPECT_TRUE(dialogs->Errors[0].contains(Q(ini)) &&
-                dialogs->Errors[0].contains("Permission denied"))
+                dialogs->Errors[0].contains(QStringLiteral("アクセスが拒否されました")))
         << dialogs->Errors[0].toStdString();
 }
 

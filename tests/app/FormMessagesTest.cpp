@@ -205,6 +205,8 @@ TEST(FormMessages, NestedShapesInBothLanguages) {
          "異常の手前まで読み込みました（ヘッダが示す 120 バイトのうち 90 バイト目で切れています。"
          "80 バイト目: メッセージが途中で切れています）"},
         {"sync: 1.500 s (clocks + speed match 0.93)", "同期: 1.500 秒（時計 + 速度の照合 0.93）"},
+        {"a.gpx: no track points\nb.vbo: no data rows",
+         "a.gpx: トラックポイントがありません\nb.vbo: データ行がありません"},
         {"a message of no known shape", "a message of no known shape"},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowMessage(c.English).toStdString(), c.Japanese);
