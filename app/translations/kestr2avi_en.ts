@@ -1563,7 +1563,7 @@ Replace them?</translation>
     </message>
     <message>
         <source>走行データを読み込んでから、走行1の軌跡をクリックしてください。</source>
-        <translation>Load a run first, then click run 1&apos;s trace.</translation>
+        <translation>Load a run first, then click run 1's trace.</translation>
     </message>
     <message>
         <source>スタート/フィニッシュラインの位置で走行1の軌跡をクリックしてください</source>
