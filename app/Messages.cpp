@@ -396,6 +396,18 @@ const std::vector<TMessageShape> Shapes{
      "nn"},
 
     // Writing videos.
+    {"Failed to retrieve bitmap header and pixels. Err: %1",
+     QT_TRANSLATE_NOOP("TMessages",
+                       "ビットマップのヘッダとピクセルを取得できませんでした。エラー: %1"),
+     "n"},
+    {"WavFileName must name a file with the .wav extension",
+     QT_TRANSLATE_NOOP("TMessages", "WavFileName には拡張子 .wav のファイルを指定してください"),
+     ""},
+    {"Video must be initialized.", QT_TRANSLATE_NOOP("TMessages", "ビデオが初期化されていません。"),
+     ""},
+    {"Video must be finalized", QT_TRANSLATE_NOOP("TMessages", "ビデオが完了していません"), ""},
+    {"The video must be opened before frames are written",
+     QT_TRANSLATE_NOOP("TMessages", "フレームを書き込む前にビデオを開いてください"), ""},
     {"Pixelformat not supported",
      QT_TRANSLATE_NOOP("TMessages", "このピクセル形式には対応していません"), ""},
     {"No compressor for %1 available", QT_TRANSLATE_NOOP("TMessages", "%1 の圧縮形式がありません"),

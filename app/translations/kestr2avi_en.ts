@@ -1427,6 +1427,26 @@ Replace them?</translation>
         <source>不明なエラー %1</source>
         <translation>Unknown error %1</translation>
     </message>
+    <message>
+        <source>ビットマップのヘッダとピクセルを取得できませんでした。エラー: %1</source>
+        <translation>Failed to retrieve bitmap header and pixels. Err: %1</translation>
+    </message>
+    <message>
+        <source>WavFileName には拡張子 .wav のファイルを指定してください</source>
+        <translation>WavFileName must name a file with the .wav extension</translation>
+    </message>
+    <message>
+        <source>ビデオが初期化されていません。</source>
+        <translation>Video must be initialized.</translation>
+    </message>
+    <message>
+        <source>ビデオが完了していません</source>
+        <translation>Video must be finalized</translation>
+    </message>
+    <message>
+        <source>フレームを書き込む前にビデオを開いてください</source>
+        <translation>The video must be opened before frames are written</translation>
+    </message>
 </context>
 <context>
     <name>TOutputChoice</name>

@@ -1427,6 +1427,26 @@ F1: このヘルプ</translation>
         <source>不明なエラー %1</source>
         <translation>不明なエラー %1</translation>
     </message>
+    <message>
+        <source>ビットマップのヘッダとピクセルを取得できませんでした。エラー: %1</source>
+        <translation>ビットマップのヘッダとピクセルを取得できませんでした。エラー: %1</translation>
+    </message>
+    <message>
+        <source>WavFileName には拡張子 .wav のファイルを指定してください</source>
+        <translation>WavFileName には拡張子 .wav のファイルを指定してください</translation>
+    </message>
+    <message>
+        <source>ビデオが初期化されていません。</source>
+        <translation>ビデオが初期化されていません。</translation>
+    </message>
+    <message>
+        <source>ビデオが完了していません</source>
+        <translation>ビデオが完了していません</translation>
+    </message>
+    <message>
+        <source>フレームを書き込む前にビデオを開いてください</source>
+        <translation>フレームを書き込む前にビデオを開いてください</translation>
+    </message>
 </context>
 <context>
     <name>TOutputChoice</name>
