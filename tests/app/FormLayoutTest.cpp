@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/LapListDialog.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "support/TestSupport.h"
@@ -271,4 +273,29 @@ TEST(FormLayout, ALongStatusMessageWrapsBelowTheClientArea) {
         EXPECT_EQ(bar->height(), oneLine);
         EXPECT_EQ(form.Client->geometry(), client);
     }
+}
+
+// The lap list's summary of a session wraps within the list: all of it is seen.
+TEST(FormLayout, TheLapListShowsALongSummaryWhole) {
+    const QString summary = QStringLiteral(
+        "morning.gpx: GPX、1327 点（10.0 Hz）、指定のラインで 3 周、ベスト L2 0:36.234"
+        "（ファイルの周回番号が重複するため、記録の順に番号を付けました）。修正: 重複した時刻 4 "
+        "個をずらしました、読めない点 2 個を除外、時刻のない点 1 個を除外");
+    bool wraps = false, seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() != summary) continue;
+            wraps = label->wordWrap();
+            seen = label->heightForWidth(label->width()) <= label->height() &&
+                   dialog->rect().contains(label->geometry());
+        }
+        dialog->reject();
+    });
+    const TLapListRow row{QStringLiteral("L1"), QStringLiteral("0:36.234"), QStringLiteral("80.0"),
+                          true};
+    EXPECT_FALSE(ShowLapList(nullptr, QStringLiteral("morning.gpx"), summary, {row}, TUnits::Kmh));
+    EXPECT_TRUE(wraps);
+    EXPECT_TRUE(seen);
 }
