@@ -554,6 +554,11 @@ struct TCompiledShape {
     const TMessageShape* Shape = nullptr;
 };
 
+// Whether `text` holds a placeholder %1 to %9 at `at`.
+bool PlaceholderAt(const QString& text, qsizetype at) {
+    return text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9';
+}
+
 std::vector<TCompiledShape> Compile() {
     std::vector<TCompiledShape> all;
     for (const TMessageShape& shape : Shapes) {
@@ -563,8 +568,7 @@ std::vector<TCompiledShape> Compile() {
         const std::string_view kinds = shape.Kinds;
         QString literal;
         for (qsizetype i = 0; i < english.size(); ++i) {
-            if (english[i] == '%' && i + 1 < english.size() && english[i + 1] >= '1' &&
-                english[i + 1] <= '9') {
+            if (PlaceholderAt(english, i)) {
                 if (!literal.isEmpty()) c.Pieces.push_back({literal});
                 literal.clear();
                 const int arg = english[i + 1].digitValue() - 1;
@@ -596,8 +600,7 @@ bool IsNumber(const QString& text) {
 QString Fill(const QString& pattern, const std::vector<QString>& values) {
     QString out;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
-            pattern[i + 1] <= '9') {
+        if (PlaceholderAt(pattern, i)) {
             const auto n = static_cast<std::size_t>(pattern[i + 1].digitValue() - 1);
             if (n < values.size()) {
                 out += values[n];
@@ -626,12 +629,9 @@ class TTranslation {
         if (!text.isEmpty() && depth <= MaxDepth) {
             const auto& shapes = CompiledShapes();
             const auto wrappers = shapes.end() - WrapperShapes;
-            if (!Shaped(text, shapes.begin(), wrappers, depth, result) &&
-                (whole || !Named(text, depth, result)) && (whole || !Listed(text, depth, result)) &&
-                !Shaped(text, wrappers, shapes.end(), depth, result))
-                result = text;
-            else
-                known = true;
+            known = Shaped(text, shapes.begin(), wrappers, depth, result) ||
+                    (!whole && (Named(text, depth, result) || Listed(text, depth, result))) ||
+                    Shaped(text, wrappers, shapes.end(), depth, result);
         }
         done.insert(text, {result, known});
         return result;
