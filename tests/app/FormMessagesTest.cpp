@@ -27,6 +27,7 @@ extern "C" {
 #include "rundata/RunLoader.h"
 #include "rundata/SystemFiles.h"
 #include "sessions/SessionReaders.h"
+#include "sessions/SessionRuns.h"
 
 using namespace formtest;
 namespace fs = std::filesystem;
@@ -308,21 +309,29 @@ TEST(FormMessages, FullDiskAndReadOnlyFolderInTheJapaneseWindow) {
     }
 }
 
-// The English window shows the libraries' messages as the command line prints them.
+// The English window shows the libraries' messages and summaries as the command line prints them.
 TEST(FormMessages, TheEnglishWindowShowsTheLibrariesTextsAsTheyAre) {
     TLanguageHere english(TLanguage::English);
-    int messages = 0;
-    for (const char* folder :
-         {"fuzz_gpx", "fuzz_nmea", "fuzz_racechrono", "fuzz_vbox", "fuzz_fit"}) {
+    std::vector<fs::path> files;
+    for (const char* folder : {"fuzz_gpx", "fuzz_nmea", "fuzz_racechrono", "fuzz_vbox", "fuzz_fit",
+                               "fuzz_trackaddict"}) {
         std::vector<fs::path> corpus =
             fuzzsupport::CorpusFiles(fs::path(K2A_SOURCE_DIR) / "fuzz/corpus" / folder);
         std::sort(corpus.begin(), corpus.end());
-        for (std::size_t i = 0; i < corpus.size(); i += 6) {
-            const TSessionRead r = ReadSessionFile(corpus[i].string());
-            if (r.Ok) continue;
+        for (std::size_t i = 0; i < corpus.size(); i += 6) files.push_back(corpus[i]);
+    }
+    int messages = 0, summaries = 0;
+    for (const fs::path& file : files) {
+        TSessionLaps laps;
+        std::string error;
+        if (ReadSessionLaps(file.string(), nullptr, nullptr, laps, error, &ReadSessionFile)) {
+            ++summaries;
+            EXPECT_EQ(WindowMessage(laps.Report).toStdString(), laps.Report);
+        } else {
             ++messages;
-            EXPECT_EQ(WindowMessage(r.Message).toStdString(), r.Message);
+            EXPECT_EQ(WindowMessage(error).toStdString(), error);
         }
     }
     EXPECT_GT(messages, 20);
+    EXPECT_GT(summaries, 20);
 }
