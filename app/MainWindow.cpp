@@ -31,9 +31,11 @@
 #include "app/MainWindowProgress.h"
 #include "app/MainWindowSessions.h"
 #include "app/MainWindowUnits.h"
+#include "app/Messages.h"
 #include "app/OutputChoice.h"
 #include "app/Settings.h"
 #include "app/SideBySideDialog.h"
+#include "app/StatusBar.h"
 #include "app/UserPreferences.h"
 #include "export/ExportRun.h"
 #include "render/Overlay.h"
@@ -147,7 +149,7 @@ void TFormMain::CreateControls() {
     connect(ActionLoadRun, &QAction::triggered, this, &TFormMain::SpeedButtonLoadClick);
     Composite = new TCompositeController(*this);
     SideBySide = new TSideBySideController(*this);
-    StatusBar = new QStatusBar(this);
+    StatusBar = new TStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     auto* frame = new QVBoxLayout(this);
@@ -359,7 +361,7 @@ void TFormMain::FormCreate() {
     model_.SavedCodecIndex =
         ReadSavedCodecIndex(SettingsPlaces(model_, places_.ConfigDir).ToRead(), &settingsError);
     // As any failing step of the start: said once, and the start goes on with the first entry.
-    if (!settingsError.isEmpty()) ShowError(settingsError);
+    if (!settingsError.isEmpty()) ShowError(WindowMessage(settingsError));
 
     FillCompressorList();
 }
@@ -467,7 +469,7 @@ void TFormMain::ShowSlots() {
 bool TFormMain::LoadRun(const QString& path) {
     const int slot = model_.LapDtCount;
     const TLoadResult result = LoadDtb(model_, path.toStdString());
-    if (result.Status == TLoadStatus::Failed) ShowError(QString::fromStdString(result.Message));
+    if (result.Status == TLoadStatus::Failed) ShowError(WindowMessage(result.Message));
     if (result.Status != TLoadStatus::Added) return false;
     ShowRunAdded(slot);
     Files->Remember(path);

@@ -24,6 +24,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowProgress.h"
+#include "app/Messages.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
 #include "camera/CameraGps.h"
@@ -233,7 +234,7 @@ bool TSyncDialog::Open(QString& error) {
     std::vector<std::string> chapters;
     if (!FindChapters(cameraFile_.toStdString(), chapters, message) ||
         !reader_.Open(chapters, message)) {
-        error = QString::fromStdString(message);
+        error = WindowMessage(message);
         return false;
     }
     const TCameraInfo& info = reader_.Info();
@@ -245,12 +246,12 @@ bool TSyncDialog::Open(QString& error) {
         if (sync.Ok) {
             autoSync_ = sync.Offset;
             Offset->setValue(sync.Offset);
-            SyncHow->setText(QString::fromStdString(SyncLine(sync.Offset, sync.How)) +
+            SyncHow->setText(WindowMessage(SyncLine(sync.Offset, sync.How)) +
                              (sync.Warning.empty()
                                   ? QString()
-                                  : QStringLiteral("\n") + QString::fromStdString(sync.Warning)));
+                                  : QStringLiteral("\n") + WindowMessage(sync.Warning)));
         } else {
-            SyncHow->setText(tr("自動の同期なし: %1").arg(QString::fromStdString(sync.Error)));
+            SyncHow->setText(tr("自動の同期なし: %1").arg(WindowMessage(sync.Error)));
         }
         AutoButton->setEnabled(sync.Ok);
     }
@@ -461,7 +462,7 @@ void TCompositeController::CompositeFinished() {
     const TCompositeResult& r = composite_->Result();
     if (r.Failure != TCompositeFailure::None || r.Cancelled) {
         form_.StatusBar->clearMessage();
-        if (!r.Cancelled) form_.ShowError(QString::fromStdString(r.Message));
+        if (!r.Cancelled) form_.ShowError(WindowMessage(r.Message));
     } else {
         form_.SetProgressText(QStringLiteral("100%"));
         form_.StatusBar->showMessage(tr("車載映像に重ねました（%1 コマ）").arg(r.Pictures));
@@ -471,7 +472,7 @@ void TCompositeController::CompositeFinished() {
             notes << tr("車載映像が %1 秒で終わるため、合成もそこで終わりました（走行は %2 "
                         "秒まで続きます）。")
                          .arg(SecondsText(r.CameraEnd), SecondsText(r.RunsEnd));
-        for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
+        for (const std::string& warning : r.Warnings) notes << WindowMessage(warning);
         if (!form_.Closing())
             form_.Progress->Done(output_, notes.join('\n'));
         else if (!notes.isEmpty())

@@ -13,6 +13,7 @@
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowProgress.h"
 #include "app/MainWindowUnits.h"
+#include "app/Messages.h"
 #include "app/Settings.h"
 #include "app/UserPreferences.h"
 
@@ -65,7 +66,7 @@ void TFormMain::ButtonGoClick() {
         // The video could not begin: nothing runs, so the window returns to where it was.
         SetExportLocked(false);
         QApplication::restoreOverrideCursor();
-        ShowError(QString::fromStdString(e.what()));
+        ShowError(WindowMessage(e.what()));
     }
 }
 
@@ -84,7 +85,7 @@ void TFormMain::ExportFinished() {
     QApplication::restoreOverrideCursor();
     const auto files = exportRun_.Files();
     QString message;
-    if (!exportRun_.Error().empty()) message = QString::fromStdString(exportRun_.Error());
+    if (!exportRun_.Error().empty()) message = WindowMessage(exportRun_.Error());
     if (files.size() > 1) {
         QString list;
         for (const std::string& f : files) list += "\n" + QString::fromStdString(f);
@@ -132,7 +133,7 @@ bool TFormMain::ApplyCompressorChoice() {
         return true;
     } catch (const std::exception& e) {
         // The list keeps showing the choice; exports go uncompressed until another one succeeds.
-        ShowError(QString::fromStdString(e.what()));
+        ShowError(WindowMessage(e.what()));
         return false;
     }
 }

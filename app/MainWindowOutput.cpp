@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "app/MainWindow.h"
+#include "app/Messages.h"
 
 namespace {
 constexpr int ProgressInterval = 20;  // frames between progress updates, as the AVI writer's
@@ -53,6 +54,6 @@ void TOutputController::ExportMedia(bool overlay) {
     } catch (const std::exception& e) {
         form_.SetExportLocked(false);
         QApplication::restoreOverrideCursor();
-        form_.ShowError(QString::fromStdString(e.what()));
+        form_.ShowError(WindowMessage(e.what()));
     }
 }

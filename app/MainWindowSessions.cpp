@@ -9,6 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowFiles.h"
+#include "app/Messages.h"
 #include "camera/CameraGps.h"
 #include "coursemap/Viewport.h"
 #include "sessions/SessionRuns.h"
@@ -73,13 +74,13 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
     const TGate* gate = userGate_ ? &*userGate_ : nullptr;
     const TLapDtRec* slot0 = model.LapDtCount > 0 ? &model.LapDtRecs[0] : nullptr;
     if (!ReadSessionLaps(path.toStdString(), gate, slot0, laps, error, &ReadSessionOrCameraFile)) {
-        form_.ShowError(Text(error));
+        form_.ShowError(WindowMessage(error));
         return false;
     }
-    form_.StatusBar->showMessage(Text(laps.Report));
-    const auto picked =
-        form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(), Text(laps.Report),
-                                   LapRows(laps, model.Units), model.Units);
+    const QString report = WindowMessage(laps.Report);
+    form_.StatusBar->showMessage(report);
+    const auto picked = form_.Dialogs().ChooseLaps(&form_, QFileInfo(path).fileName(), report,
+                                                   LapRows(laps, model.Units), model.Units);
     if (!picked || picked->empty()) return false;
     int added = 0;
     int left = 0;
@@ -97,7 +98,7 @@ bool TSessionsController::LoadSessionFile(const QString& path) {
         if (r.Status != TLoadStatus::Added) {
             form_.ShowError(r.Message.empty()
                                 ? tr("%1: the lap could not be loaded").arg(Text(laps.Path))
-                                : Text(laps.Path + ": " + r.Message));
+                                : WindowMessage(laps.Path + ": " + r.Message));
             break;
         }
         TakeFileSectorLines(model, laps.Session);
@@ -115,13 +116,13 @@ bool TSessionsController::LoadSessionLaps(const QString& path, const TLapChoice&
     const int first = model.LapDtCount;
     const TSessionLoad load =
         LoadSessionRuns(model, path.toStdString(), choice, gate, &ReadSessionOrCameraFile);
-    report = Text(load.Report);
+    report = WindowMessage(load.Report);
     if (!report.isEmpty()) form_.StatusBar->showMessage(report);
     for (int slot = first; slot < model.LapDtCount; ++slot) form_.ShowRunAdded(slot);
     // Laps beyond the free slots are left out, as runs beyond them are.
     if (load.Status == TSessionLoadStatus::Unreadable ||
         load.Status == TSessionLoadStatus::NoSuchLap)
-        form_.ShowError(Text(load.Message));
+        form_.ShowError(WindowMessage(load.Message));
     return load.Added > 0;
 }
 

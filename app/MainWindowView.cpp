@@ -12,6 +12,7 @@
 #include "app/MainWindowFiles.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowSessions.h"
+#include "app/Messages.h"
 #include "coursemap/CourseMap.h"
 #include "coursemap/Picking.h"
 #include "coursemap/ViewControls.h"
@@ -36,7 +37,7 @@ bool TFormMain::LoadCourseMapFile(const QString& path) {
     const TCourseMapLoad result = LoadCourseMap(model_, path.toStdString());
     if (result.Status == TCourseMapStatus::NotFound) return false;
     if (result.Status == TCourseMapStatus::Failed)
-        ShowError(QString::fromStdString(result.Message));
+        ShowError(WindowMessage(result.Message));
     else
         Files->Remember(path);
     PaintBoxViewPaint();

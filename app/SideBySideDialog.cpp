@@ -20,6 +20,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowProgress.h"
+#include "app/Messages.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
 #include "export/ExportRun.h"
@@ -136,7 +137,7 @@ void TSideBySideDialog::SetCamera(int slot, const QString& file) {
         FindSync(model_.LapDtRecs[static_cast<std::size_t>(slot)], file.toStdString());
     if (sync.Ok) {
         r.Sync->setValue(sync.Offset);
-        r.How->setText(tr("自動（%1）").arg(QString::fromStdString(sync.How)));
+        r.How->setText(tr("自動（%1）").arg(WindowMessage(sync.How)));
     } else {
         r.How->setText(tr("同期を合わせてください"));
     }
@@ -274,12 +275,12 @@ void TSideBySideController::Finished() {
     const TSideBySideResult& r = export_->Result();
     if (r.Failure != TCompositeFailure::None || r.Cancelled) {
         form_.StatusBar->clearMessage();
-        if (!r.Cancelled) form_.ShowError(QString::fromStdString(r.Message));
+        if (!r.Cancelled) form_.ShowError(WindowMessage(r.Message));
     } else {
         form_.SetProgressText(QStringLiteral("100%"));
         form_.StatusBar->showMessage(tr("車載映像を並べました（%1 コマ）").arg(r.Pictures));
         QStringList notes;
-        for (const std::string& warning : r.Warnings) notes << QString::fromStdString(warning);
+        for (const std::string& warning : r.Warnings) notes << WindowMessage(warning);
         if (!form_.Closing())
             form_.Progress->Done(output_, notes.join('\n'));
         else if (!notes.isEmpty())

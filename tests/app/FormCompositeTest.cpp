@@ -17,6 +17,7 @@
 
 #include "FormTestSupport.h"
 #include "app/MainWindowComposite.h"
+#include "app/Messages.h"
 #include "app/UserPreferences.h"
 #include "support/CameraClips.h"
 #include "support/GpsClips.h"
@@ -316,8 +317,20 @@ TEST(FormComposite, SyncDialogAutomaticButton) {
     EXPECT_EQ(dialog.AutoButton->text(), QStringLiteral("自動で合わせる"));
     EXPECT_TRUE(dialog.AutoButton->isEnabled());
     EXPECT_NEAR(dialog.Offset->value(), 2.0, 1.0 / 60);
-    EXPECT_TRUE(dialog.SyncHow->text().contains(QStringLiteral("(camera GPS)")))
+    EXPECT_TRUE(dialog.SyncHow->text().contains(QStringLiteral("（カメラの GPS）")))
         << dialog.SyncHow->text().toStdString();
+    // A sync line with a warning wraps within the dialog: all of it is seen.
+    const QString line = dialog.SyncHow->text();
+    dialog.SyncHow->setText(line + QStringLiteral("\n") +
+                            WindowMessage("the speeds of the runs and the camera do not match "
+                                          "(0.42): the clocks alone give the sync"));
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.SyncHow->wordWrap());
+    EXPECT_LE(dialog.SyncHow->heightForWidth(dialog.SyncHow->width()), dialog.SyncHow->height());
+    EXPECT_LE(dialog.SyncHow->geometry().right(), dialog.width());
+    dialog.hide();
+    dialog.SyncHow->setText(line);
     dialog.Offset->setValue(0.25);  // the manual controls stay
     dialog.AlignButton->click();
     EXPECT_NEAR(dialog.Offset->value(), dialog.ShownTime(), 1e-3);

@@ -68,7 +68,7 @@ TEST(FormCompressor, AnEntryWhoseCompressorIsGoneShowsTheWritersMessage) {
     w.form.ComboBox1->setCurrentIndex(w.form.ComboBox1->count() - 1);
     w.form.ComboBox1Change();
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
-    EXPECT_EQ(w.dialogs->Errors[0], "No compressor for QQQQ available");
+    EXPECT_EQ(w.dialogs->Errors[0], QStringLiteral("QQQQ の圧縮形式がありません"));
     EXPECT_EQ(w.form.AviWriter.CompressorCode(), "");
     EXPECT_EQ(w.form.ComboBox1->currentIndex(), w.form.ComboBox1->count() - 1);
 }

@@ -89,7 +89,8 @@ TEST(FormFault, ACompressorThatRefusesTheSettingsShowsWhyAndKeepsTheEarlierFile)
     WaitForExport(w.form);
     ExpectWindowRestored(w);
     ASSERT_FALSE(w.dialogs->Errors.isEmpty());
-    EXPECT_TRUE(w.dialogs->Errors[0].startsWith("Failed to create compressed stream"))
+    EXPECT_TRUE(
+        w.dialogs->Errors[0].startsWith(QStringLiteral("圧縮ストリームを作成できませんでした")))
         << w.dialogs->Errors[0].toStdString();
     EXPECT_EQ(w.form.LabelProgress->text(), "0%");
     EXPECT_EQ(ReadFile(w.dir / "clip.avi"), EarlierVideo);
@@ -117,7 +118,8 @@ TEST(FormFault, TheOutputFolderRemovedMidRunIsReportedAtTheEnd) {
         ASSERT_FALSE(w.dialogs->Errors.isEmpty());
         const QString& message = w.dialogs->Errors[0];
         EXPECT_TRUE(message.contains(Q(out / "clip.avi"))) << message.toStdString();
-        EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("ファイルまたはフォルダがありません")))
+            << message.toStdString();
         EXPECT_FALSE(fs::exists(out));
     }
 }
@@ -127,7 +129,7 @@ TEST(FormFault, AFullDiskShowsWhyAndKeepsTheEarlierFile) {
     for (const char* code : {"", "MJPG"}) {
         SCOPED_TRACE(code);
         EXPECT_EXIT(ExportIntoAFullDisk(code), ::testing::ExitedWithCode(0),
-                    "File too large.* \\| earlier file kept \\| nothing left over");
+                    "ファイルが大きすぎます.* \\| earlier file kept \\| nothing left over");
     }
 }
 
@@ -188,7 +190,7 @@ TEST(FormFault, AnUnreadableSettingsFileIsReportedAndTheFirstEntryTaken) {
     EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
     ASSERT_EQ(dialogs->Errors.size(), 1);
     EXPECT_TRUE(dialogs->Errors[0].contains(Q(ini)) &&
-                dialogs->Errors[0].contains("Permission denied"))
+                dialogs->Errors[0].contains(QStringLiteral("アクセスが拒否されました")))
         << dialogs->Errors[0].toStdString();
 }
 

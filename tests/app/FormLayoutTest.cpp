@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/LapListDialog.h"
 #include "app/MainWindow.h"
+#include "app/StatusBar.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -227,4 +230,72 @@ TEST(FormLayout, TheViewGrowsWithTheWindowAndReturns) {
         EXPECT_EQ(form.ScrollBox1->geometry(),
                   QRect(0, e->Panel1Height, e->ClientWidth, e->ClientHeight - e->Panel1Height));
     }
+}
+
+// A long message in the status bar (a session's summary) wraps left of the playback controls:
+// every line is seen, the bar grows below the client area and gives the lines back after.
+TEST(FormLayout, ALongStatusMessageWrapsBelowTheClientArea) {
+    const QString summary = QStringLiteral(
+        "morning.gpx: GPX、1327 点（10.0 Hz）、指定のラインで 3 周、ベスト L2 0:36.234"
+        "（ファイルの周回番号が重複するため、記録の順に番号を付けました）。修正: 重複した時刻 4 "
+        "個をずらしました、読めない点 2 個を除外、時刻のない点 1 個を除外");
+    for (const TEdition* e : AllEditions) {
+        SCOPED_TRACE(e->ProgramName);
+        testsupport::TempDir dir;
+        TFormMain form(*e, nullptr, {Q(dir.Path()), Q(dir.Path())});
+        form.show();
+        QApplication::processEvents();
+        const QSize first = form.size();
+        const QRect client = form.Client->geometry();
+        auto* bar = dynamic_cast<TStatusBar*>(form.StatusBar);
+        ASSERT_NE(bar, nullptr);
+        const int oneLine = bar->height();
+
+        bar->showMessage(summary);
+        QApplication::processEvents();
+        const QRect area = bar->MessageRect();
+        EXPECT_GT(area.width(), 100);
+        for (const QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible()) {
+                EXPECT_FALSE(area.intersects(control->geometry()));
+            }
+        const QRect lines = bar->MessageBounds();
+        EXPECT_GE(lines.height(), 3 * bar->fontMetrics().lineSpacing());  // wrapped, not cut
+        EXPECT_TRUE(area.contains(lines)) << lines.height() << " in " << area.height();
+        EXPECT_GT(bar->height(), oneLine);
+        EXPECT_EQ(form.Client->geometry(), client);
+        EXPECT_EQ(bar->geometry().top(), client.bottom() + 1);
+        EXPECT_EQ(bar->geometry().bottom(), form.height() - 1);
+
+        bar->clearMessage();
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), first);
+        EXPECT_EQ(bar->height(), oneLine);
+        EXPECT_EQ(form.Client->geometry(), client);
+    }
+}
+
+// The lap list's summary of a session wraps within the list: all of it is seen.
+TEST(FormLayout, TheLapListShowsALongSummaryWhole) {
+    const QString summary = QStringLiteral(
+        "morning.gpx: GPX、1327 点（10.0 Hz）、指定のラインで 3 周、ベスト L2 0:36.234"
+        "（ファイルの周回番号が重複するため、記録の順に番号を付けました）。修正: 重複した時刻 4 "
+        "個をずらしました、読めない点 2 個を除外、時刻のない点 1 個を除外");
+    bool wraps = false, seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() != summary) continue;
+            wraps = label->wordWrap();
+            seen = label->heightForWidth(label->width()) <= label->height() &&
+                   dialog->rect().contains(label->geometry());
+        }
+        dialog->reject();
+    });
+    const TLapListRow row{QStringLiteral("L1"), QStringLiteral("0:36.234"), QStringLiteral("80.0"),
+                          true};
+    EXPECT_FALSE(ShowLapList(nullptr, QStringLiteral("morning.gpx"), summary, {row}, TUnits::Kmh));
+    EXPECT_TRUE(wraps);
+    EXPECT_TRUE(seen);
 }

@@ -69,7 +69,7 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     EXPECT_EQ(rows[1].Lap, QStringLiteral("L2"));
     EXPECT_TRUE(rows[1].Fastest);
     EXPECT_FALSE(rows[0].Fastest || rows[2].Fastest);
-    EXPECT_NE(w.dialogs->LapReports[1].indexOf(QStringLiteral("3 laps by the given gate")), -1)
+    EXPECT_NE(w.dialogs->LapReports[1].indexOf(QStringLiteral("指定のラインで 3 周")), -1)
         << w.dialogs->LapReports[1].toStdString();
     ASSERT_EQ(f.Model().LapDtCount, 3);
     EXPECT_EQ(f.Label[1]->text(), QStringLiteral("morning L1"));
@@ -86,7 +86,7 @@ TEST(FormSessions, MenuItemsLapListAndGateByClick) {
     f.Sessions->ActionLoadSession->trigger();
     EXPECT_EQ(w.dialogs->Answers.size(), bad);
     ASSERT_EQ(w.dialogs->Errors.size(), 1);
-    EXPECT_TRUE(w.dialogs->Errors[0].contains(QStringLiteral("notes.txt: not a GPX")));
+    EXPECT_TRUE(w.dialogs->Errors[0].contains(QStringLiteral("notes.txt: GPX、NMEA")));
     EXPECT_EQ(f.Model().LapDtCount, 3);
 }
 
@@ -107,16 +107,15 @@ TEST(FormSessions, TrackAddictAndFitFilesThroughTheMenu) {
     const auto fit = w.dir / "watch.fit";
     testsupport::WriteFile(fit, sessionwriters::FitBytes(perSecond, {.BigEndian = true}));
 
-    const QString points = QString::number(perSecond.size()) + QStringLiteral(" points at 1.0 Hz");
+    const QString points = QString::number(perSecond.size()) + QStringLiteral(" 点（1.0 Hz）");
     w.dialogs->Answers << formtest::Q(csv);
     w.dialogs->LapAnswers.push_back(std::vector<int>{1});
     f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 1u);
     EXPECT_EQ(w.dialogs->LapLists[0].size(), 3u);
-    EXPECT_NE(
-        w.dialogs->LapReports[0].indexOf(QStringLiteral("TrackAddict CSV, ") + points +
-                                         QStringLiteral(", 3 laps by the file's lap numbers")),
-        -1)
+    EXPECT_NE(w.dialogs->LapReports[0].indexOf(QStringLiteral("TrackAddict CSV、") + points +
+                                               QStringLiteral("、ファイルの周回番号で 3 周")),
+              -1)
         << w.dialogs->LapReports[0].toStdString();
     ASSERT_EQ(f.Model().LapDtCount, 1);
     EXPECT_EQ(f.Label[0]->text(), QStringLiteral("phone L2"));
@@ -126,9 +125,8 @@ TEST(FormSessions, TrackAddictAndFitFilesThroughTheMenu) {
     f.Sessions->ActionLoadSession->trigger();
     ASSERT_EQ(w.dialogs->LapLists.size(), 2u);
     EXPECT_EQ(w.dialogs->LapLists[1].size(), 3u);
-    EXPECT_NE(w.dialogs->LapReports[1].indexOf(
-                  QStringLiteral("FIT, ") + points +
-                  QStringLiteral(", 3 laps by the start line of the first run")),
+    EXPECT_NE(w.dialogs->LapReports[1].indexOf(QStringLiteral("FIT、") + points +
+                                               QStringLiteral("、走行1のスタートラインで 3 周")),
               -1)
         << w.dialogs->LapReports[1].toStdString();
     ASSERT_EQ(f.Model().LapDtCount, 2);
