@@ -254,8 +254,10 @@ TSessionRead ReadSessionFile(const std::string& path) {
         return r;
     }
     if (size > MaxSessionFileBytes) {
-        r.Message = path + ": too large for a session file (" + std::to_string(size >> 20) +
-                    " MB, at most " + std::to_string(MaxSessionFileBytes >> 20) + " MB)";
+        // Rounded up: a file just over the limit must not read as the limit itself.
+        r.Message = path + ": too large for a session file (" +
+                    std::to_string((size + (1 << 20) - 1) >> 20) + " MB, at most " +
+                    std::to_string(MaxSessionFileBytes >> 20) + " MB)";
         return r;
     }
     try {

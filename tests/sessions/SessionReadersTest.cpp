@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -298,20 +300,20 @@ TEST(SessionReaders, DamagedFilesKeepWhatCameBeforeAndSayWhatWasDropped) {
     EXPECT_NE(report.find("1 points out of time order dropped"), std::string::npos) << report;
 }
 
+// Sparse files: the size without the disk space. One byte over the limit is not the limit.
 TEST(SessionReaders, AFileTooLargeIsRefusedBeforeItIsRead) {
     const std::string path = ::testing::TempDir() + "/huge.nmea";
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        // A sparse file: two gigabytes of size without the disk space.
-        ASSERT_EQ(std::fseek(f, 2L * 1024 * 1024 * 1024, SEEK_SET), 0);
-        ASSERT_EQ(std::fputc('\n', f), '\n');
-        std::fclose(f);
+    for (const auto& [size, says] : {std::pair{2LL << 30, "(2048 MB, at most 1024 MB)"},
+                                     std::pair{(1LL << 30) + 1, "(1025 MB, at most 1024 MB)"}}) {
+        std::filesystem::remove(path);
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        const TSessionRead r = ReadSessionFile(path);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_NE(r.Message.find("huge.nmea: too large"), std::string::npos) << r.Message;
+        EXPECT_NE(r.Message.find(says), std::string::npos) << r.Message;
     }
-    const TSessionRead r = ReadSessionFile(path);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Message.find("huge.nmea: too large"), std::string::npos) << r.Message;
-    std::remove(path.c_str());
+    std::filesystem::remove(path);
 }
 
 }  // namespace
