@@ -3,6 +3,7 @@
 #include "../app/FormTestSupport.h"
 #include "rundata/DtbFormat.h"
 #include "support/CameraClips.h"
+#include "support/GpsClips.h"
 #include "support/TestSupport.h"
 
 using testsupport::ProgramPath;
@@ -75,4 +76,41 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     EXPECT_EQ(video.at("width"), "320");
     EXPECT_EQ(video.at("height"), "180");
     EXPECT_EQ(video.at("avg_frame_rate"), "30000/1001");
+}
+
+// Each --onto naming the first file of a recording in chapters takes the whole recording, and
+// what is printed when written names the chapters; a missing middle chapter stops it (3) with
+// that chapter's name.
+TEST(SideBySideCommand, EachOntoTakesItsChapters) {
+    TempDir dir;
+    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
+    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
+    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    gpsclip::TGpsClipRecipe recipe;
+    recipe.Seconds = 3;
+    recipe.ChapterSeconds = 1;
+    recipe.Rate = "30";
+    recipe.Telemetry = false;
+    const auto first = gpsclip::MakeGpsClip(dir / "GX010041.MP4", recipe);
+    const auto second = gpsclip::MakeGpsClip(dir / "GX010042.MP4", recipe);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    const std::string out = (dir / "out.mp4").string();
+    const std::vector<std::string> args = {
+        "--export",         out,      "--onto", first[0].string(), "--sync",  "0", "--onto",
+        second[0].string(), "--sync", "0.5",    "--size",          "320x180", a,   b};
+    const auto r = RunCommand(ProgramPath("kestr2aviHD2"), args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    // The longer lap (3 s) with 3 s before and after, at 30 a second.
+    EXPECT_NE(r.Output.find("270 pictures, sound none; chapters GX010041.MP4 GX020041.MP4 "
+                            "GX030041.MP4 GX010042.MP4 GX020042.MP4 GX030042.MP4"),
+              std::string::npos)
+        << r.Output;
+
+    std::filesystem::remove(out);
+    std::filesystem::remove(second[1]);
+    const auto missing = RunCommand(ProgramPath("kestr2aviHD2"), args);
+    EXPECT_EQ(missing.ExitCode, 3);
+    EXPECT_NE(missing.Errors.find("GX020042.MP4"), std::string::npos) << missing.Errors;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
