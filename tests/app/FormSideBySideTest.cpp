@@ -150,12 +150,7 @@ TEST(FormSideBySide, CameraExportsShareTheLastOutputFolderAndTakeChapters) {
     f.Composite->SetCompositeDialogs(dialogs);
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
     w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
-    gpsclip::TGpsClipRecipe recipe;
-    recipe.Seconds = 3;
-    recipe.ChapterSeconds = 1;
-    recipe.Rate = "30";
-    recipe.Telemetry = false;
-    const auto chapters = gpsclip::MakeGpsClip(w.dir / "GX010051.MP4", recipe);
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010051.MP4", 3, 1);
     ASSERT_EQ(chapters.size(), 3u);
     cliptest::TClipRecipe clip;
     clip.Seconds = 3;

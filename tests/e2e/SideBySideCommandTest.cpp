@@ -10,14 +10,22 @@ using testsupport::ProgramPath;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 
+namespace {
+// Two runs on the straight, of 2 s and 3 s: their .dtb files.
+std::pair<std::string, std::string> TwoRuns(const TempDir& dir) {
+    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
+    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
+    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    return {a, b};
+}
+}  // namespace
+
 // Two or more --onto: each --sync after its own --onto, --align and --size with them, one --onto
 // per run; bad usage (2), a reference without a camera (3), and a side-by-side video made at the
 // size asked for, with the sync of each run said.
 TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     TempDir dir;
-    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
-    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
-    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    const auto [a, b] = TwoRuns(dir);
     cliptest::TClipRecipe recipe;
     recipe.Seconds = 3;
     cliptest::MakeClip(dir / "camera.mp4", recipe);
@@ -83,16 +91,9 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
 // that chapter's name.
 TEST(SideBySideCommand, EachOntoTakesItsChapters) {
     TempDir dir;
-    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
-    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
-    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
-    gpsclip::TGpsClipRecipe recipe;
-    recipe.Seconds = 3;
-    recipe.ChapterSeconds = 1;
-    recipe.Rate = "30";
-    recipe.Telemetry = false;
-    const auto first = gpsclip::MakeGpsClip(dir / "GX010041.MP4", recipe);
-    const auto second = gpsclip::MakeGpsClip(dir / "GX010042.MP4", recipe);
+    const auto [a, b] = TwoRuns(dir);
+    const auto first = gpsclip::MakePlainChapters(dir / "GX010041.MP4", 3, 1);
+    const auto second = gpsclip::MakePlainChapters(dir / "GX010042.MP4", 3, 1);
     ASSERT_EQ(first.size(), 3u);
     ASSERT_EQ(second.size(), 3u);
     const std::string out = (dir / "out.mp4").string();
