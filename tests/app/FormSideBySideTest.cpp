@@ -198,3 +198,24 @@ TEST(FormSideBySide, CameraExportsShareTheLastOutputFolderAndTakeChapters) {
               QStringList({Q(w.dir / "avi"), Q(w.dir / "side"), Q(w.dir / "composite")}));
     EXPECT_EQ(f.SaveAviFolder, Q(w.dir / "composite"));
 }
+
+// A recording whose middle chapter is missing is not taken: the run stays without a camera and
+// its row names the missing chapter.
+TEST(FormSideBySide, AMissingChapterLeavesTheRunWithoutACamera) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
+    UserPreferences().clear();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010061.MP4", 3, 1);
+    ASSERT_EQ(chapters.size(), 3u);
+    std::filesystem::remove(chapters[1]);
+    TSideBySideDialog d(w.form.Model(), std::make_shared<ScriptedSideBySideDialogs>(),
+                        Q(w.dir.Path()));
+    d.SetCamera(0, Q(chapters[0]));
+    EXPECT_TRUE(d.Rows[0].File.isEmpty());
+    EXPECT_EQ(d.Rows[0].Camera->text(), "なし");
+    EXPECT_TRUE(d.Rows[0].How->text().contains("GX020061.MP4"))
+        << d.Rows[0].How->text().toStdString();
+    EXPECT_TRUE(d.Job().Cameras.empty());
+}
