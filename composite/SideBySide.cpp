@@ -478,9 +478,8 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         } else {  // each run's marker where that run is: at the reference's place
             for (std::size_t slot = 0; slot < runs; ++slot)
                 overlayTimes[slot] = std::clamp(runTimes[slot], 0.0L, model.EndTime);
-            if (runTime != overlayTime || overlayTimes != shownOverlayTimes) {
+            if (overlayTimes != shownOverlayTimes) {  // slot 0's is the clock's
                 overlayBlender.SetOverlay(overlay.At(runTime, overlayTimes));
-                overlayTime = runTime;
                 shownOverlayTimes = overlayTimes;
             }
         }
