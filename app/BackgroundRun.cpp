@@ -12,11 +12,13 @@ TBackgroundRun::~TBackgroundRun() {
     }
 }
 
-void TBackgroundRun::StartWork(TWork work) {
+void TBackgroundRun::StartWork(const TModel& model, TWork work) {
     stop_ = false;
+    model_ = std::make_unique<TModel>(model);
     thread_ = QThread::create([this, work = std::move(work)] {
         int shown = -1;
         work(
+            *model_,
             [this, &shown](double share) {
                 const int percent = static_cast<int>(share * 100);
                 if (percent == shown) return;
@@ -34,6 +36,6 @@ void TBackgroundRun::Done() {
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
-    Ended();
+    model_.reset();
     emit Finished();
 }

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <atomic>
 #include <functional>
+#include <memory>
+
+#include "rundata/Model.h"
 
 class QThread;
 
@@ -11,15 +14,18 @@ class QThread;
 class TBackgroundRun : public QObject {
     Q_OBJECT
   public:
-    // What runs on the thread: `progress` takes the share done (0..1), `stop` asks it to end early.
-    using TWork = std::function<void(const std::function<void(double)>& progress,
-                                     const std::atomic<bool>* stop)>;
+    // What runs on the thread, on the job's own copy of the model: `progress` takes the share done
+    // (0..1), `stop` asks it to end early.
+    using TWork =
+        std::function<void(const TModel& model, const std::function<void(double)>& progress,
+                           const std::atomic<bool>* stop)>;
 
     explicit TBackgroundRun(QObject* parent = nullptr);
     ~TBackgroundRun() override;  // stops a job still running and waits for it
 
-    // Starts the work; returns at once.
-    void StartWork(TWork work);
+    // Copies the model (the window goes on with its own) and starts the work on the copy, which
+    // is kept until the job ends; returns at once.
+    void StartWork(const TModel& model, TWork work);
     bool Running() const { return thread_ != nullptr; }
     // Ends after the current picture and removes what was written: an earlier file of that name
     // stays as it was. Finished follows as after any run.
@@ -29,12 +35,9 @@ class TBackgroundRun : public QObject {
     void Progress(double share);  // at most once a percent
     void Finished();
 
-  protected:
-    // Called on the main thread when the job has ended, before Finished.
-    virtual void Ended() {}
-
   private:
     void Done();
     QThread* thread_ = nullptr;
+    std::unique_ptr<TModel> model_;
     std::atomic<bool> stop_{false};
 };

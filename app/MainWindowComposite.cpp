@@ -111,6 +111,17 @@ bool TCompositeDialogs::RunSyncDialog(TSyncDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs) {
+    const auto chosen = dialogs.SaveMp4(&form, form.SaveAviFolder);
+    if (!chosen) return std::nullopt;
+    const QFileInfo out(*chosen);
+    QString output = *chosen;
+    if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
+        output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
+    form.RememberOutputFolder(output);
+    return output;
+}
+
 // ---- the sync dialog ----
 
 TSyncDialog::TSyncDialog(const TModel& model, QString cameraFile, const TCompositeChoices& choices,
@@ -370,10 +381,9 @@ bool TSyncDialog::eventFilter(QObject* watched, QEvent* event) {
 // ---- the export on its own thread ----
 
 void TCompositeExport::Start(const TModel& model, const TCompositeJob& job) {
-    model_ = std::make_unique<TModel>(model);
     result_ = {};
-    StartWork([this, job](const auto& progress, const std::atomic<bool>* stop) {
-        result_ = TCompositeRun::Run(*model_, job, progress, stop);
+    StartWork(model, [this, job](const TModel& copy, const auto& progress, const auto* stop) {
+        result_ = TCompositeRun::Run(copy, job, progress, stop);
     });
 }
 
@@ -426,17 +436,9 @@ void TCompositeController::CompositeClick() {
     const TCompositeChoices choices = dialog.Choices();
     SaveCompositeChoices(choices);
 
-    const QString saveFolder =
-        settings.value(QStringLiteral("Composite/SaveFolder"), form_.SaveAviFolder).toString();
-    const auto chosen = compositeDialogs_->SaveMp4(&form_, saveFolder);
-    if (!chosen) return;
-    QFileInfo out(*chosen);
-    QString output = *chosen;
-    if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
-        output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
-    settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
-    form_.RememberOutputFolder(output);
-    output_ = output;
+    const auto output = ChooseMp4Output(form_, *compositeDialogs_);
+    if (!output) return;
+    output_ = *output;
 
     TCompositeJob job;
     job.CameraFile = camera->toStdString();
@@ -445,7 +447,7 @@ void TCompositeController::CompositeClick() {
     job.Layout = choices.Layout;
     job.Span = choices.Span;
     job.Codec = choices.Codec;
-    job.Output = output.toStdString();
+    job.Output = output_.toStdString();
     job.Crf =
         CrfForQuality(choices.Codec, TExportRun::QualityForIndex(form_.ComboBox3->currentIndex()));
     form_.SetExportLocked(true);

@@ -103,13 +103,11 @@ class TCompositeExport : public TBackgroundRun {
   public:
     using TBackgroundRun::TBackgroundRun;
 
-    // Copies the model and starts; returns at once.
+    // Starts on a copy of the model; returns at once.
     void Start(const TModel& model, const TCompositeJob& job);
     const TCompositeResult& Result() const { return result_; }
 
   private:
-    void Ended() override { model_.reset(); }
-    std::unique_ptr<TModel> model_;
     TCompositeResult result_;
 };
 
@@ -122,6 +120,11 @@ class TCompositeDialogs {
     // Shows the sync dialog; true when the user goes on.
     virtual bool RunSyncDialog(TSyncDialog& dialog);
 };
+
+// The MP4 file a camera export writes, from the save dialog started in the window's last output
+// folder (".mp4" added where the name has another extension or none), that folder remembered as
+// the last one; nothing when the user cancels.
+std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs);
 
 // Onto the camera video: "出力" → "車載映像に重ねる…", its dialogs and its export.
 class TCompositeController : public QObject {

@@ -5,6 +5,7 @@
 #include "app/CompositeCommand.h"
 #include "app/Headless.h"
 #include "camera/AutoSync.h"
+#include "camera/CameraGps.h"
 #include "composite/SideBySide.h"
 
 int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
@@ -19,10 +20,15 @@ int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
     TSideBySideJob job;
     for (std::size_t slot = 0; slot < cl.Cameras.size(); ++slot) {
         const TCommandLine::TOntoCamera& camera = cl.Cameras[slot];
-        TSideBySideJob::TCamera pane{camera.File, 0};
+        TSideBySideJob::TCamera pane(camera.File);
         if (camera.File.empty()) {
             job.Cameras.push_back(pane);
             continue;
+        }
+        std::string error;
+        if (!FindChapters(camera.File, pane.Chapters, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return ExitInput;
         }
         const std::string run = model.LapDtRecs[slot].Name;
         if (camera.Sync) {
@@ -56,6 +62,6 @@ int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return r.Failure == TCompositeFailure::Input ? ExitInput : ExitOutput;
     }
-    PrintWritten(cl.Output, r.Warnings, r.Pictures, r.HasAudio, r.AudioCopied);
+    PrintWritten(cl.Output, r.Warnings, r.Pictures, r.HasAudio, r.AudioCopied, r.Chapters);
     return ExitDone;
 }

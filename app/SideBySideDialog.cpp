@@ -23,6 +23,7 @@
 #include "app/Messages.h"
 #include "app/UserPreferences.h"
 #include "camera/AutoSync.h"
+#include "camera/CameraGps.h"
 #include "export/ExportRun.h"
 
 namespace {
@@ -35,10 +36,7 @@ struct TSizeChoice {
     int Width, Height;
 };
 constexpr TSizeChoice Sizes[] = {{1920, 1080}, {1280, 720}, {960, 540}, {3840, 2160}};
-
-QString SettingsFolder(const char* key, const QString& fallback) {
-    return UserPreferences().value(QString::fromLatin1(key), fallback).toString();
-}
+const QString CameraFolderSetting = QStringLiteral("Composite/CameraFolder");
 
 }  // namespace
 
@@ -127,6 +125,13 @@ void TSideBySideDialog::ChooseCamera(int slot) {
 
 void TSideBySideDialog::SetCamera(int slot, const QString& file) {
     TRow& r = Rows[static_cast<std::size_t>(slot)];
+    // A recording in chapters is taken whole, from its first file on.
+    std::string error;
+    if (!FindChapters(file.toStdString(), r.Chapters, error)) {
+        ClearCamera(slot);
+        r.How->setText(QString::fromStdString(error));
+        return;
+    }
     r.File = file;
     r.Camera->setText(QFileInfo(file).fileName());
     r.Sync->setEnabled(true);
@@ -168,6 +173,7 @@ void TSideBySideDialog::ClearCamera(int slot) {
     if (slot < 0 || slot >= static_cast<int>(Rows.size())) return;
     TRow& r = Rows[static_cast<std::size_t>(slot)];
     r.File.clear();
+    r.Chapters.clear();
     r.Camera->setText(tr("なし"));
     r.How->clear();
     r.Sync->setEnabled(false);
@@ -193,7 +199,8 @@ TSideBySideJob TSideBySideDialog::Job() const {
     for (std::size_t i = 0; i < Rows.size(); ++i)
         if (!Rows[i].File.isEmpty()) used = i + 1;
     for (std::size_t i = 0; i < used; ++i)
-        job.Cameras.push_back({Rows[i].File.toStdString(), Rows[i].Sync->value()});
+        job.Cameras.push_back(
+            {Rows[i].File.toStdString(), Rows[i].Sync->value(), Rows[i].Chapters});
     job.Align = AlignChoice->currentIndex() == 1 ? TSideAlign::Place : TSideAlign::Time;
     const TSizeChoice size =
         Sizes[std::clamp(SizeChoice->currentIndex(), 0, static_cast<int>(std::size(Sizes)) - 1)];
@@ -205,10 +212,9 @@ TSideBySideJob TSideBySideDialog::Job() const {
 // ---- the export on its own thread ----
 
 void TSideBySideExport::Start(const TModel& model, const TSideBySideJob& job) {
-    model_ = std::make_unique<TModel>(model);
     result_ = {};
-    StartWork([this, job](const auto& progress, const std::atomic<bool>* stop) {
-        result_ = TSideBySideRun::Run(*model_, job, progress, stop);
+    StartWork(model, [this, job](const TModel& copy, const auto& progress, const auto* stop) {
+        result_ = TSideBySideRun::Run(copy, job, progress, stop);
     });
 }
 
@@ -242,25 +248,19 @@ void TSideBySideController::SideBySideClick() {
         form_.ShowError(tr("並べて比較するには、走行データを2つ以上読み込んでください。"));
         return;
     }
-    TSideBySideDialog dialog(model, dialogs_,
-                             SettingsFolder("Composite/CameraFolder", form_.SaveAviFolder), &form_);
+    TSideBySideDialog dialog(
+        model, dialogs_,
+        UserPreferences().value(CameraFolderSetting, form_.SaveAviFolder).toString(), &form_);
     if (!dialogs_->RunSideBySideDialog(dialog)) return;
-    QSettings settings = UserPreferences();
-    settings.setValue(QStringLiteral("Composite/CameraFolder"), dialog.CameraFolder());
-    const auto chosen =
-        dialogs_->SaveMp4(&form_, SettingsFolder("Composite/SaveFolder", form_.SaveAviFolder));
-    if (!chosen) return;
-    const QFileInfo out(*chosen);
-    QString output = *chosen;
-    if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
-        output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
-    settings.setValue(QStringLiteral("Composite/SaveFolder"), QFileInfo(output).absolutePath());
+    UserPreferences().setValue(CameraFolderSetting, dialog.CameraFolder());
+    const auto output = ChooseMp4Output(form_, *dialogs_);
+    if (!output) return;
+    output_ = *output;
 
     TSideBySideJob job = dialog.Job();
     const TCompositeChoices choices = LoadCompositeChoices();
     job.Codec = choices.Codec;
-    job.Output = output.toStdString();
-    output_ = output;
+    job.Output = output_.toStdString();
     job.Crf =
         CrfForQuality(job.Codec, TExportRun::QualityForIndex(form_.ComboBox3->currentIndex()));
     form_.SetExportLocked(true);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/MainWindowComposite.h"
@@ -45,6 +46,7 @@ class TSideBySideDialog : public QDialog {
         QPushButton* SyncButton = nullptr;  // "同期…": the composite's sync dialog
         QLabel* How = nullptr;              // how the sync was found
         QString File;
+        std::vector<std::string> Chapters;  // File's recording, File first
     };
     std::vector<TRow> Rows;  // one per loaded run, in slot order
     QComboBox* AlignChoice = nullptr;
@@ -76,13 +78,11 @@ class TSideBySideExport : public TBackgroundRun {
   public:
     using TBackgroundRun::TBackgroundRun;
 
-    // Copies the model and starts; returns at once.
+    // Starts on a copy of the model; returns at once.
     void Start(const TModel& model, const TSideBySideJob& job);
     const TSideBySideResult& Result() const { return result_; }
 
   private:
-    void Ended() override { model_.reset(); }
-    std::unique_ptr<TModel> model_;
     TSideBySideResult result_;
 };
 

@@ -6,6 +6,8 @@
 
 #include "composite/CameraReader.h"
 #include "render/Overlay.h"
+#include "rundata/LapState.h"
+#include "rundata/Slots.h"
 #include "rundata/StatesAtTime.h"
 
 namespace {
@@ -153,10 +155,17 @@ TOverlayFrames::TOverlayFrames(const TModel& model, const TPipLayout& layout)
 
 TOverlayFrames::~TOverlayFrames() = default;
 
-const QImage& TOverlayFrames::At(long double runTime) {
+const QImage& TOverlayFrames::At(long double runTime) { return At(runTime, {}); }
+
+const QImage& TOverlayFrames::At(long double runTime, const std::vector<long double>& slotTimes) {
     TModel& m = *model_;
     m.CurTime.Store(runTime);
     BringStatesToTime(m, runTime);
+    const std::size_t count = std::min(slotTimes.size(), static_cast<std::size_t>(m.MaxSlots));
+    for (std::size_t slot = 1; slot < count; ++slot)
+        if (const TLapDtRec* run = RunOfSlot(m, static_cast<int>(slot));
+            run != nullptr && m.Slots[slot].Active)
+            CalcLapDtState(*run, slotTimes[slot], m.SlotStates[slot]);
     RenderOverlayFrame(*canvas_, m);
     // Everything drawn is opaque; where nothing was drawn, the background of the layout.
     const QImage& drawn = canvas_->Image();

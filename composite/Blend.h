@@ -23,6 +23,10 @@ class TOverlayFrames {
     int Height() const { return height_; }
     // The overlay at `runTime`, premultiplied ARGB (QImage::Format_ARGB32_Premultiplied).
     const QImage& At(long double runTime);
+    // The same with the runs of slots 1 and up each at a time of its own, slotTimes[slot] (its
+    // marker and its speed): runs lined up by place rather than by time. Slot 0, the view and
+    // the clock stay at `runTime`.
+    const QImage& At(long double runTime, const std::vector<long double>& slotTimes);
     const TModel& Model() const { return *model_; }
 
   private:

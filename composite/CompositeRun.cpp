@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <iterator>
 #include <limits>
 #include <thread>
 
 #include "composite/Blend.h"
 #include "composite/CameraReader.h"
+#include "composite/PictureCopies.h"
 #include "export/BoundedQueue.h"
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/timecode.h>
 }
 
@@ -51,63 +50,6 @@ std::string TimecodeAfter(const std::string& start, AVRational rate, double seco
 bool SoundReaches(const TCameraItem& item, double start) {
     return item.Time + item.Duration >= start - StampTolerance;
 }
-
-// Writable copies of the decoder's pictures (which it keeps as references), in buffers used over
-// and over: a fresh buffer for each picture would be faulted in and zeroed by the kernel each time.
-class TPictureCopies {
-  public:
-    TPictureCopies() = default;
-    TPictureCopies(const TPictureCopies&) = delete;
-    TPictureCopies& operator=(const TPictureCopies&) = delete;
-    ~TPictureCopies() { av_buffer_pool_uninit(&pool_); }  // buffers still out free themselves
-
-    // Makes `picture` writable, copying it where the decoder still holds it; false when out of
-    // memory.
-    bool MakeWritable(AVFrame& picture) {
-        if (av_frame_is_writable(&picture)) return true;
-        const auto format = static_cast<AVPixelFormat>(picture.format);
-        if (!pool_ || format != format_ || picture.width != width_ || picture.height != height_) {
-            av_buffer_pool_uninit(&pool_);
-            std::ptrdiff_t linesizes[4] = {};
-            std::size_t planes[4] = {};
-            if (av_image_fill_linesizes(linesize_, format, FFALIGN(picture.width, LineAlign)) < 0)
-                return false;
-            for (int p = 0; p < 4; ++p) linesizes[p] = linesize_[p];
-            if (av_image_fill_plane_sizes(planes, format, picture.height, linesizes) < 0)
-                return false;
-            std::size_t size = AV_INPUT_BUFFER_PADDING_SIZE;
-            for (const std::size_t plane : planes) size += plane;
-            pool_ = av_buffer_pool_init(size, av_buffer_alloc);
-            if (!pool_) return false;
-            format_ = format;
-            width_ = picture.width;
-            height_ = picture.height;
-        }
-        ff::FramePtr copy = ff::NewFrame();
-        if (!copy) return false;
-        copy->format = format_;
-        copy->width = width_;
-        copy->height = height_;
-        copy->buf[0] = av_buffer_pool_get(pool_);
-        if (copy->buf[0] == nullptr ||
-            av_image_fill_pointers(copy->data, format_, height_, copy->buf[0]->data, linesize_) < 0)
-            return false;
-        std::copy(std::begin(linesize_), std::end(linesize_), copy->linesize);
-        if (av_frame_copy(copy.get(), &picture) < 0 ||
-            av_frame_copy_props(copy.get(), &picture) < 0)
-            return false;
-        av_frame_unref(&picture);
-        av_frame_move_ref(&picture, copy.get());
-        return true;
-    }
-
-  private:
-    static constexpr int LineAlign = 64;
-    AVBufferPool* pool_ = nullptr;
-    AVPixelFormat format_ = AV_PIX_FMT_NONE;
-    int width_ = 0, height_ = 0;
-    int linesize_[4] = {};
-};
 
 struct TReadOutcome {
     bool Failed = false;

@@ -13,6 +13,7 @@
 
 #include "composite/Blend.h"
 #include "composite/CameraReader.h"
+#include "composite/PictureCopies.h"
 #include "composite/Sync.h"
 #include "export/BoundedQueue.h"
 #include "rundata/LapDelta.h"
@@ -80,6 +81,7 @@ struct TPane {
     TPipBox Box;
     double HalfStep = 0;  // half a picture of this camera: the nearest picture is shown
     TBoundedQueue<TCameraItem> Queue{TSideBySideRun::ReadQueueCapacity};
+    TPictureCopies Scaled;  // the scaled pictures' buffers, taken on the reading thread
     std::thread Thread;
     bool Failed = false;  // set by the thread before it closes the queue
     std::string Error;
@@ -87,8 +89,6 @@ struct TPane {
     bool Ended = false;
     ff::FramePtr Shown;
     long double ShownTime = 0;  // the run time the pane stands at
-    TLapDeltaTrace Trace;       // this run's line, onto which the reference's place is matched
-    TLapDeltaMatch Match;
     std::unique_ptr<TOverlayBlender> Label;
     QImage LabelImage;
 };
@@ -132,12 +132,9 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
         } else {
             if (item.Time > last + 2 * ReadBeyond) break;
             if (!asIs) {
-                ff::FramePtr scaled = ff::NewFrame();
-                if (!scaled) break;
-                scaled->format = AV_PIX_FMT_YUV420P;
-                scaled->width = pane.Box.Width;
-                scaled->height = pane.Box.Height;
-                if (av_frame_get_buffer(scaled.get(), 0) < 0) {
+                ff::FramePtr scaled =
+                    pane.Scaled.New(AV_PIX_FMT_YUV420P, pane.Box.Width, pane.Box.Height);
+                if (!scaled) {
                     pane.Failed = true;
                     pane.Error = "out of memory";
                     break;
@@ -228,18 +225,26 @@ void DrawLabel(QImage& image, const std::string& name, TRgb colour, long double 
                      Qt::AlignVCenter | Qt::AlignRight, gapText);
 }
 
-// The run time pane `pane` shows when the reference stands at `t`: with the time alignment its own
-// run time, held at its end; by place the reference's own time, and for the others the moment
-// their car passed the reference's place. Before the start each pane runs in real time before its
-// own start; after the reference's end (by place) each runs on from the moment matched to it.
-long double PaneTime(TSideAlign align, TPane& pane, const TLapDtRec& reference,
-                     const TLapDtRec& run, long double referenceEnd, long double t) {
+// Where one run stands while the reference stands at a time.
+struct TRunClock {
+    long double End = 0;   // the run's duration
+    TLapDeltaTrace Trace;  // this run's line, onto which the reference's place is matched
+    TLapDeltaMatch Match;
+};
+
+// The run time the run of `slot` stands at when the reference stands at `t`: with the time
+// alignment its own run time, held at its end; by place the reference's own time, and for the
+// others the moment their car passed the reference's place. Before the start each run goes in real
+// time before its own start; after the reference's end (by place) each runs on from the moment
+// matched to it.
+long double RunClockTime(TSideAlign align, int slot, TRunClock& clock, const TLapDtRec& reference,
+                         const TLapDtRec& run, long double referenceEnd, long double t) {
     if (t < 0) return t;
-    if (align == TSideAlign::Time) return std::min(t, pane.End);
-    if (pane.Slot == 0) return t;
+    if (align == TSideAlign::Time) return std::min(t, clock.End);
+    if (slot == 0) return t;
     const long double at = std::min(t, referenceEnd);
-    pane.Trace.Follow(run);
-    const long double gap = pane.Match.Gap(pane.Trace, run, reference, at);
+    clock.Trace.Follow(run);
+    const long double gap = clock.Match.Gap(clock.Trace, run, reference, at);
     const long double matched = std::isfinite(static_cast<double>(gap)) ? at - gap : at;
     return std::max(0.0L, matched) + (t - at);
 }
@@ -308,7 +313,10 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         pane->Sync = camera.Sync;
         pane->End = DurationSeconds(model.LapDtRecs[slot].Duration);
         std::string error;
-        if (!pane->Reader.Open(camera.File, error)) return failInput(error);
+        if (!pane->Reader.Open(
+                camera.Chapters.empty() ? std::vector<std::string>{camera.File} : camera.Chapters,
+                error))
+            return failInput(error);
         pane->Info = pane->Reader.Info();
         if (!RunsMeetVideo(camera.Sync, pane->End, pane->Info.Duration))
             return failInput(camera.File + ": the run (from " + Seconds(camera.Sync) + " s for " +
@@ -340,6 +348,12 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     const auto total = static_cast<std::int64_t>(frames);
 
     TModel local(model);  // the gaps' searches are kept here, apart from the caller's
+    const std::size_t runs =
+        std::min(local.LapDtRecs.size(), static_cast<std::size_t>(local.LapDtCount));
+    std::vector<TRunClock> clocks(runs);
+    for (std::size_t slot = 0; slot < runs; ++slot)
+        clocks[slot].End = DurationSeconds(local.LapDtRecs[slot].Duration);
+    std::vector<long double> runTimes(runs), overlayTimes(runs), shownOverlayTimes;
     TPipLayout layout;
     if (job.Layout) layout = *job.Layout;
     TOverlayFrames overlay(model, layout);
@@ -359,6 +373,7 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
             TPipBox{pane->Box.X + margin, pane->Box.Y + margin, labelWidth, labelHeight}, outInfo);
     }
 
+    TPictureCopies pictures;
     TCompositeOutput output;
     TCompositeOutputSettings settings;
     settings.FileName = job.Output;
@@ -419,9 +434,11 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
             return result;
         }
         const double t = start + static_cast<double>(i) * rate.den / rate.num;
+        for (std::size_t slot = 0; slot < runs; ++slot)
+            runTimes[slot] = RunClockTime(job.Align, static_cast<int>(slot), clocks[slot],
+                                          referenceRun, local.LapDtRecs[slot], reference.End, t);
         for (auto& pane : panes) {
-            const TLapDtRec& run = local.LapDtRecs[static_cast<std::size_t>(pane->Slot)];
-            pane->ShownTime = PaneTime(job.Align, *pane, referenceRun, run, reference.End, t);
+            pane->ShownTime = runTimes[static_cast<std::size_t>(pane->Slot)];
             const double showAt = pane->Sync + static_cast<double>(pane->ShownTime);
             const double readTo = pane.get() == &reference ? pane->Sync + t : showAt;
             if (!Advance(*pane, readTo, showAt, sound)) return failOutput(soundError);
@@ -432,12 +449,8 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
                 return failInput(message);
             }
         }
-        ff::FramePtr picture = ff::NewFrame();
+        ff::FramePtr picture = pictures.New(AV_PIX_FMT_YUV420P, job.Width, job.Height);
         if (!picture) return failOutput("out of memory");
-        picture->format = AV_PIX_FMT_YUV420P;
-        picture->width = job.Width;
-        picture->height = job.Height;
-        if (av_frame_get_buffer(picture.get(), 0) < 0) return failOutput("out of memory");
         for (int p = 0; p < 3; ++p)
             std::memset(picture->data[p], p == 0 ? LimitedBlack : NeutralChroma,
                         static_cast<std::size_t>(picture->linesize[p]) *
@@ -457,9 +470,18 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
             pane->Label->Blend(*picture);
         }
         const long double runTime = std::clamp(static_cast<long double>(t), 0.0L, model.EndTime);
-        if (runTime != overlayTime) {
-            overlayBlender.SetOverlay(overlay.At(runTime));
-            overlayTime = runTime;
+        if (job.Align == TSideAlign::Time) {
+            if (runTime != overlayTime) {
+                overlayBlender.SetOverlay(overlay.At(runTime));
+                overlayTime = runTime;
+            }
+        } else {  // each run's marker where that run is: at the reference's place
+            for (std::size_t slot = 0; slot < runs; ++slot)
+                overlayTimes[slot] = std::clamp(runTimes[slot], 0.0L, model.EndTime);
+            if (overlayTimes != shownOverlayTimes) {  // slot 0's is the clock's
+                overlayBlender.SetOverlay(overlay.At(runTime, overlayTimes));
+                shownOverlayTimes = overlayTimes;
+            }
         }
         overlayBlender.Blend(*picture);
         picture->pts = i;
@@ -481,9 +503,13 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         return result;
     }
     result.Pictures = output.PicturesWritten();
-    for (const auto& pane : panes)
+    for (const auto& pane : panes) {
         result.Warnings.insert(result.Warnings.end(), pane->Info.Warnings.begin(),
                                pane->Info.Warnings.end());
+        if (pane->Info.Chapters.size() > 1)
+            result.Chapters.insert(result.Chapters.end(), pane->Info.Chapters.begin(),
+                                   pane->Info.Chapters.end());
+    }
     if (progress) progress(1.0);
     return result;
 }

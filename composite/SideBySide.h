@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composite/CompositeOutput.h"
@@ -28,8 +29,13 @@ struct TSideBySideJob {
     // Per slot, in slot order: the camera file ("" for a run drawn in the overlay only) and the
     // camera time at which that run's time 0 happens. Slot 0, the reference, needs a camera.
     struct TCamera {
+        TCamera(std::string file = {}, double sync = 0, std::vector<std::string> chapters = {})
+            : File(std::move(file)), Sync(sync), Chapters(std::move(chapters)) {}
         std::string File;
         double Sync = 0;
+        // The files of a recording in chapters, File first, read as one video; empty for File
+        // alone.
+        std::vector<std::string> Chapters;
     };
     std::vector<TCamera> Cameras;
     TSideAlign Align = TSideAlign::Time;
@@ -50,6 +56,8 @@ struct TSideBySideResult {
     bool HasAudio = false;     // the reference camera's sound went in
     bool AudioCopied = false;  // as it was (else encoded to AAC)
     std::vector<std::string> Warnings;
+    // The files of every camera recording read in chapters, each recording's in order.
+    std::vector<std::string> Chapters;
     // The reference run's time of the first picture and the pictures' rate (that of the
     // reference camera): picture i shows run time Start + i / FrameRate.
     double Start = 0;

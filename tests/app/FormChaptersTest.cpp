@@ -18,12 +18,7 @@ TEST(FormChapters, SyncDialogSpansTheRecording) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
     UserPreferences().clear();
     w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
-    gpsclip::TGpsClipRecipe recipe;
-    recipe.Seconds = 3;
-    recipe.ChapterSeconds = 1;
-    recipe.Rate = "30";
-    recipe.Telemetry = false;
-    const auto files = gpsclip::MakeGpsClip(w.dir / "GX010031.MP4", recipe);
+    const auto files = gpsclip::MakePlainChapters(w.dir / "GX010031.MP4", 3, 1);
     ASSERT_EQ(files.size(), 3u);
 
     TCompositeChoices choices;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "FormTestSupport.h"
+#include "app/MainWindowComposite.h"
 #include "app/MainWindowProgress.h"
 #include "app/UserPreferences.h"
 
@@ -67,6 +68,13 @@ TEST(FormHabits, TheLastOutputFolderIsRememberedAndSaveDialogsFillInNoName) {
         EXPECT_EQ(seen.Folder, Q(w.dir.Path()));
         EXPECT_EQ(seen.Name, QString());
     }
+    // The camera exports' save dialog alike.
+    TOpenedDialog seen;
+    WatchNextFileDialog(seen);
+    TCompositeDialogs camera;
+    EXPECT_FALSE(camera.SaveMp4(&f, Q(w.dir / "videos")).has_value());
+    EXPECT_EQ(seen.Folder, Q(w.dir.Path()));
+    EXPECT_EQ(seen.Name, QString());
 }
 
 TEST(FormHabits, TimeLeftFromTheShareMade) {

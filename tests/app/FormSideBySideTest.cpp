@@ -15,6 +15,7 @@
 #include "app/SideBySideDialog.h"
 #include "app/UserPreferences.h"
 #include "support/CameraClips.h"
+#include "support/GpsClips.h"
 
 using namespace formtest;
 
@@ -30,7 +31,10 @@ class ScriptedSideBySideDialogs : public TSideBySideDialogs {
         Cameras.pop_front();
         return file;
     }
-    std::optional<QString> SaveMp4(QWidget*, const QString&) override { return Output; }
+    std::optional<QString> SaveMp4(QWidget*, const QString& folder) override {
+        SaveFolders << folder;
+        return Output;
+    }
     bool RunSyncDialog(TSyncDialog& dialog) override { return Sync && Sync(dialog); }
     bool RunSideBySideDialog(TSideBySideDialog& dialog) override {
         ++Shown;
@@ -38,6 +42,7 @@ class ScriptedSideBySideDialogs : public TSideBySideDialogs {
     }
     std::deque<QString> Cameras;
     std::optional<QString> Output;
+    QStringList SaveFolders;  // where each save dialog started
     std::function<bool(TSyncDialog&)> Sync;
     std::function<bool(TSideBySideDialog&)> Side;
     int Shown = 0;
@@ -130,4 +135,87 @@ TEST(FormSideBySide, DialogCamerasSyncAndExport) {
     EXPECT_EQ(video.at("height"), "540");
     // The reference's lap (2 s) with 3 s before and after, at its camera's rate.
     EXPECT_EQ(video.at("nb_read_frames"), "240");
+}
+
+// The camera exports take the window's last output folder as the other exports do: each save
+// dialog starts in the folder the last export of any kind wrote to, and each remembers its own.
+// A camera recorded in chapters is chosen by its first file and goes in whole.
+TEST(FormSideBySide, CameraExportsShareTheLastOutputFolderAndTakeChapters) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
+    UserPreferences().clear();
+    TFormMain& f = w.form;
+    auto dialogs = std::make_shared<ScriptedSideBySideDialogs>();
+    f.SideBySide->SetDialogs(dialogs);
+    f.Composite->SetCompositeDialogs(dialogs);
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010051.MP4", 3, 1);
+    ASSERT_EQ(chapters.size(), 3u);
+    cliptest::TClipRecipe clip;
+    clip.Seconds = 3;
+    cliptest::MakeClip(w.dir / "b.mp4", clip);
+    for (const char* folder : {"avi", "side", "composite"})
+        std::filesystem::create_directories(w.dir / folder);
+
+    // An AVI first: its folder becomes the last output folder.
+    w.dialogs->Answers << Q(w.dir / "avi" / "lap.avi");
+    f.ButtonGoClick();
+    WaitForExport(f);
+    ASSERT_EQ(f.SaveAviFolder, Q(w.dir / "avi"));
+
+    dialogs->Cameras = {Q(chapters[0]), Q(w.dir / "b.mp4")};
+    dialogs->Output = Q(w.dir / "side" / "side.mp4");
+    dialogs->Side = [&](TSideBySideDialog& d) {
+        d.Rows[0].Choose->click();
+        d.Rows[1].Choose->click();
+        d.Rows[1].Sync->setValue(0.5);
+        const TSideBySideJob job = d.Job();
+        EXPECT_EQ(job.Cameras[0].Chapters.size(), 3u);
+        EXPECT_EQ(job.Cameras[1].Chapters, std::vector<std::string>{(w.dir / "b.mp4").string()});
+        return true;
+    };
+    f.SideBySide->SideBySideClick();
+    WaitWhile([&] { return f.SideBySide->Running(); });
+    EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    EXPECT_TRUE(std::filesystem::exists(w.dir / "side" / "side.mp4"));
+    EXPECT_EQ(f.SaveAviFolder, Q(w.dir / "side"));
+    EXPECT_EQ(UserPreferences().value(QLatin1String(OutputFolderSetting)).toString(),
+              Q(w.dir / "side"));
+
+    dialogs->Cameras = {Q(w.dir / "b.mp4")};
+    dialogs->Output = Q(w.dir / "composite" / "onto");
+    dialogs->Sync = [](TSyncDialog&) { return true; };
+    f.Composite->CompositeClick();
+    WaitWhile([&] { return f.Composite->CompositeRunning(); });
+    EXPECT_TRUE(std::filesystem::exists(w.dir / "composite" / "onto.mp4"));
+    EXPECT_EQ(f.SaveAviFolder, Q(w.dir / "composite"));
+
+    dialogs->Cameras = {Q(chapters[0]), Q(w.dir / "b.mp4")};
+    dialogs->Output = std::nullopt;  // cancelled: nothing is remembered
+    f.SideBySide->SideBySideClick();
+    EXPECT_EQ(dialogs->SaveFolders,
+              QStringList({Q(w.dir / "avi"), Q(w.dir / "side"), Q(w.dir / "composite")}));
+    EXPECT_EQ(f.SaveAviFolder, Q(w.dir / "composite"));
+}
+
+// A recording whose middle chapter is missing is not taken: the run stays without a camera and
+// its row names the missing chapter.
+TEST(FormSideBySide, AMissingChapterLeavesTheRunWithoutACamera) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
+    UserPreferences().clear();
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010061.MP4", 3, 1);
+    ASSERT_EQ(chapters.size(), 3u);
+    std::filesystem::remove(chapters[1]);
+    TSideBySideDialog d(w.form.Model(), std::make_shared<ScriptedSideBySideDialogs>(),
+                        Q(w.dir.Path()));
+    d.SetCamera(0, Q(chapters[0]));
+    EXPECT_TRUE(d.Rows[0].File.isEmpty());
+    EXPECT_EQ(d.Rows[0].Camera->text(), "なし");
+    EXPECT_TRUE(d.Rows[0].How->text().contains("GX020061.MP4"))
+        << d.Rows[0].How->text().toStdString();
+    EXPECT_TRUE(d.Job().Cameras.empty());
 }

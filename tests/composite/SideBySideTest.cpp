@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <set>
 
 #include "composite/SideBySide.h"
 #include "editions/Edition.h"
 #include "rundata/RunLoader.h"
 #include "support/CameraClips.h"
+#include "support/GpsClips.h"
 #include "support/KnownLaps.h"
 #include "support/TestSupport.h"
 
@@ -332,5 +334,106 @@ TEST(SideBySide, StopRemovesWhatWasWritten) {
             EXPECT_FALSE(std::filesystem::exists(out));
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
             EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
+// Each run's camera in chapters is read as one recording: across the joins every pane shows the
+// picture of its own run time, whatever chapter holds it, and the result names the chapters.
+TEST(SideBySide, EachCameraReadsItsChapters) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadLaps(model, 2);
+    gpsclip::TGpsClipRecipe recipe;
+    recipe.Seconds = 6;
+    recipe.ChapterSeconds = 2;
+    recipe.Numbered = true;
+    recipe.Telemetry = false;
+    const int rates[] = {25, 30};
+    const double syncs[] = {0, 0.5};
+    TSideBySideJob job = FastJob(dir / "chapters.mp4");
+    std::vector<std::string> chapters;
+    for (int pane = 0; pane < 2; ++pane) {
+        recipe.Rate = std::to_string(rates[pane]);
+        const auto files =
+            gpsclip::MakeGpsClip(dir / ("GX01000" + std::to_string(pane + 1) + ".MP4"), recipe);
+        ASSERT_EQ(files.size(), 3u);
+        TSideBySideJob::TCamera camera(files[0].string(), syncs[pane]);
+        for (const auto& file : files) camera.Chapters.push_back(file.string());
+        chapters.insert(chapters.end(), camera.Chapters.begin(), camera.Chapters.end());
+        job.Cameras.push_back(camera);
+    }
+    const TSideBySideResult r = TSideBySideRun::Run(model, job);
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    EXPECT_EQ(r.Chapters, chapters);
+
+    // Run times on both sides of each join of the reference's chapters (2 s, 4 s) and of the
+    // other's (1.5 s, 3.5 s).
+    const double times[] = {1.0, 1.48, 1.52, 1.96, 2.04, 3.48, 3.52, 3.96, 4.04, 5.0};
+    std::vector<int> frames;
+    for (const double t : times)
+        frames.push_back(static_cast<int>(std::lround((t - r.Start) * 25)));
+    const auto images = DecodeFrames(job.Output, frames, dir.Path());
+    ASSERT_EQ(images.size(), frames.size());
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        for (int pane = 0; pane < 2; ++pane) {
+            const TPipBox box = SidePaneBox(pane, 2, OutWidth, OutHeight, ClipWidth, ClipHeight);
+            EXPECT_NEAR(PictureNumber(images[f], box), (syncs[pane] + times[f]) * rates[pane], 1.0)
+                << "pane " << pane << " at " << times[f] << " s";
+        }
+}
+
+// With --align place the overlay draws each run at the reference's place, not where it was at the
+// reference's time: at 50 m and at 100 m of the reference's lap the quicker run's marker (blue,
+// slot 1) lies under the reference's (red, drawn last over it), where by time it lies ahead by the
+// metres it gained.
+TEST(SideBySide, PlaceAlignmentDrawsEachMarkerAtTheReferencesPlace) {
+    TClips clips;
+    TModel model(EditionHD2);
+    LoadLaps(model, 2);
+    model.ViewScale = 4;  // pixels a metre in the overlay, 2 in the output of half its width
+    const double pixelsPerMetre = 4.0 * OutWidth / model.Edition.FrameWidth;
+    const double places[] = {50, 100};
+    std::vector<int> frames;
+    for (const double d : places) frames.push_back(static_cast<int>((d / Laps[0].Speed1 + 3) * 25));
+    for (const TSideAlign align : {TSideAlign::Time, TSideAlign::Place}) {
+        SCOPED_TRACE(align == TSideAlign::Time ? "by time" : "by place");
+        TSideBySideJob job = FastJob(clips.Dir / "markers.mp4");
+        job.Align = align;
+        TPipLayout full;
+        full.Full = true;
+        job.Layout = full;  // the overlay over the whole picture: the markers at the centre
+        job.Cameras = {{clips.Camera25.string(), 4.0}, {clips.Camera30.string(), 3.5}};
+        const TSideBySideResult r = TSideBySideRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        const auto images = DecodeFrames(job.Output, frames, clips.Dir.Path());
+        ASSERT_EQ(images.size(), frames.size());
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            // Along the track through the centre, away from the texts and the bars, the
+            // pixels of each colour by column: a marker's most coloured column is the back of
+            // its wedge, at the same distance behind the car for both.
+            constexpr int Vivid = 60;  // a colour this far above the other two, over any stripe
+            std::vector<int> red(OutWidth), blue(OutWidth);
+            for (int y = OutHeight / 2 - 20; y < OutHeight / 2 + 20; ++y)
+                for (int x = OutWidth / 4; x < OutWidth * 3 / 4; ++x) {
+                    const QRgb p = images[f].pixel(x, y);
+                    red[x] += qRed(p) - std::max(qGreen(p), qBlue(p)) > Vivid;
+                    blue[x] += qBlue(p) - std::max(qRed(p), qGreen(p)) > Vivid;
+                }
+            const auto peak = [](const std::vector<int>& column) {
+                return static_cast<int>(std::max_element(column.begin(), column.end()) -
+                                        column.begin());
+            };
+            const double ahead = Laps[1].X(places[f] / Laps[0].Speed1) - places[f];
+            SCOPED_TRACE(testing::Message()
+                         << "at " << places[f] << " m, the other " << ahead << " m ahead by time");
+            EXPECT_NEAR(peak(red), OutWidth / 2, 10);
+            const int blues = std::accumulate(blue.begin(), blue.end(), 0);
+            if (align == TSideAlign::Place) {
+                EXPECT_LE(blues, 2);
+            } else {
+                EXPECT_GT(blues, 10);
+                EXPECT_NEAR(peak(blue) - peak(red), ahead * pixelsPerMetre, 2);
+            }
+        }
     }
 }

@@ -3,20 +3,29 @@
 #include "../app/FormTestSupport.h"
 #include "rundata/DtbFormat.h"
 #include "support/CameraClips.h"
+#include "support/GpsClips.h"
 #include "support/TestSupport.h"
 
 using testsupport::ProgramPath;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 
+namespace {
+// Two runs on the straight, of 2 s and 3 s: their .dtb files.
+std::pair<std::string, std::string> TwoRuns(const TempDir& dir) {
+    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
+    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
+    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    return {a, b};
+}
+}  // namespace
+
 // Two or more --onto: each --sync after its own --onto, --align and --size with them, one --onto
 // per run; bad usage (2), a reference without a camera (3), and a side-by-side video made at the
 // size asked for, with the sync of each run said.
 TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     TempDir dir;
-    const std::string a = (dir / "a.dtb").string(), b = (dir / "b.dtb").string();
-    WriteDtbFile(a, formtest::StraightRun(35, 139, 3));
-    WriteDtbFile(b, formtest::StraightRun(35, 139, 4, 40));
+    const auto [a, b] = TwoRuns(dir);
     cliptest::TClipRecipe recipe;
     recipe.Seconds = 3;
     cliptest::MakeClip(dir / "camera.mp4", recipe);
@@ -75,4 +84,34 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     EXPECT_EQ(video.at("width"), "320");
     EXPECT_EQ(video.at("height"), "180");
     EXPECT_EQ(video.at("avg_frame_rate"), "30000/1001");
+}
+
+// Each --onto naming the first file of a recording in chapters takes the whole recording, and
+// what is printed when written names the chapters; a missing middle chapter stops it (3) with
+// that chapter's name.
+TEST(SideBySideCommand, EachOntoTakesItsChapters) {
+    TempDir dir;
+    const auto [a, b] = TwoRuns(dir);
+    const auto first = gpsclip::MakePlainChapters(dir / "GX010041.MP4", 3, 1);
+    const auto second = gpsclip::MakePlainChapters(dir / "GX010042.MP4", 3, 1);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    const std::string out = (dir / "out.mp4").string();
+    const std::vector<std::string> args = {
+        "--export",         out,      "--onto", first[0].string(), "--sync",  "0", "--onto",
+        second[0].string(), "--sync", "0.5",    "--size",          "320x180", a,   b};
+    const auto r = RunCommand(ProgramPath("kestr2aviHD2"), args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    // The longer lap (3 s) with 3 s before and after, at 30 a second.
+    EXPECT_NE(r.Output.find("270 pictures, sound none; chapters GX010041.MP4 GX020041.MP4 "
+                            "GX030041.MP4 GX010042.MP4 GX020042.MP4 GX030042.MP4"),
+              std::string::npos)
+        << r.Output;
+
+    std::filesystem::remove(out);
+    std::filesystem::remove(second[1]);
+    const auto missing = RunCommand(ProgramPath("kestr2aviHD2"), args);
+    EXPECT_EQ(missing.ExitCode, 3);
+    EXPECT_NE(missing.Errors.find("GX020042.MP4"), std::string::npos) << missing.Errors;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }

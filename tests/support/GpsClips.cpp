@@ -129,6 +129,16 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
     return paths;
 }
 
+std::vector<std::filesystem::path> MakePlainChapters(const std::filesystem::path& first,
+                                                     double seconds, double chapterSeconds) {
+    TGpsClipRecipe recipe;
+    recipe.Seconds = seconds;
+    recipe.ChapterSeconds = chapterSeconds;
+    recipe.Rate = "30";
+    recipe.Telemetry = false;
+    return MakeGpsClip(first, recipe);
+}
+
 gpmfwriter::TFix DrivingEast(double cameraTime) {
     gpmfwriter::TFix fix;
     fix.Utc = 1'714'558'830.0L + cameraTime;

@@ -33,6 +33,11 @@ std::vector<std::filesystem::path> ChapterPaths(const std::filesystem::path& fir
 std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& first,
                                                const TGpsClipRecipe& recipe);
 
+// A plain recording (no telemetry) of `seconds` at 30 pictures a second in chapters of
+// `chapterSeconds`, starting at `first`; returns the files written.
+std::vector<std::filesystem::path> MakePlainChapters(const std::filesystem::path& first,
+                                                     double seconds, double chapterSeconds);
+
 // A car driving east at a varying speed, with a 3D fix: the fix at a camera time.
 gpmfwriter::TFix DrivingEast(double cameraTime);
 
