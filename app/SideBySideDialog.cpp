@@ -129,7 +129,7 @@ void TSideBySideDialog::SetCamera(int slot, const QString& file) {
     std::string error;
     if (!FindChapters(file.toStdString(), r.Chapters, error)) {
         ClearCamera(slot);
-        r.How->setText(QString::fromStdString(error));
+        r.How->setText(WindowMessage(error));
         return;
     }
     r.File = file;

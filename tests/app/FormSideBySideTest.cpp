@@ -215,7 +215,8 @@ TEST(FormSideBySide, AMissingChapterLeavesTheRunWithoutACamera) {
     d.SetCamera(0, Q(chapters[0]));
     EXPECT_TRUE(d.Rows[0].File.isEmpty());
     EXPECT_EQ(d.Rows[0].Camera->text(), "なし");
-    EXPECT_TRUE(d.Rows[0].How->text().contains("GX020061.MP4"))
-        << d.Rows[0].How->text().toStdString();
+    // Said in the window's language, naming the missing file.
+    const QString how = d.Rows[0].How->text();
+    EXPECT_TRUE(how.contains("GX020061.MP4") && how.contains("チャプター")) << how.toStdString();
     EXPECT_TRUE(d.Job().Cameras.empty());
 }
