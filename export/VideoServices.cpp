@@ -317,7 +317,7 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
 
 // The converter from the frames' BGRA to the encoder's format, same size, bicubic (the filter
 // of subsampled chroma). One thread: the writer converts on a thread of its own, beside drawing
-// and encoding, where the scaler's own slice threads only waited on each other for the cores.
+// and encoding, which keep the other core busy; slices would only add hand-overs between threads.
 SwsPtr NewScaler(int width, int height, AVPixelFormat format) {
     SwsPtr scaler(sws_alloc_context());
     if (!scaler) return nullptr;
