@@ -95,6 +95,7 @@ TAviWriter::~TAviWriter() { Discard(); }
 
 void TAviWriter::Discard() {
     // A video not completed leaves nothing: no file under its name is cut short.
+    conversions_.Abandon();  // first: the conversion may wait to hand a picture to the encoder
     queue_.Abandon();
     video_.Discard();
     creator_.Discard();
@@ -406,14 +407,16 @@ std::string TAviWriter::AddFrameError(int error) const {
 
 void TAviWriter::WriteStreamFrame(const QImage& frame) {
     if (frameCounter_ == 0 && !video_.Prepared()) PrepareStreamFormat();
-    if (!queue_.Running()) {
+    if (!conversions_.Running()) {
         queue_.Start([this](const ff::FramePtr& picture) { return video_.Encode(picture); });
+        conversions_.Start([this](const QImage& bitmap) {
+            ff::FramePtr picture;
+            const int r = video_.Convert(bitmap, picture);
+            return r < 0 ? r : queue_.Push(std::move(picture));
+        });
     }
-    ff::FramePtr picture;
-    int r = video_.Convert(frame, picture);
-    // Else the error of an earlier frame, if the encoding thread met one.
-    if (r >= 0) r = queue_.Push(std::move(picture));
-    if (r < 0) Raise(AddFrameError(r));
+    // Else the error of an earlier frame, if the conversion or the encoding met one.
+    if (const int r = conversions_.Push(frame); r < 0) Raise(AddFrameError(r));
     ++frameCounter_;
     if (onProgress_ && frameCounter_ % ProgressInterval == 0) {
         onProgress_(*this, frameCounter_, aborted_);
@@ -426,7 +429,9 @@ void TAviWriter::CompleteCompressed() {
     readyToComplete_ = false;
     std::string error;
     // The frames still on their way are written first; an error of one of them is raised here.
-    if (const int r = queue_.Finish(); r < 0) error = AddFrameError(r);
+    const int converted = conversions_.Finish();
+    const int encoded = queue_.Finish();
+    if (const int r = converted < 0 ? converted : encoded; r < 0) error = AddFrameError(r);
     if (video_.Open()) {
         if (!video_.Prepared() && !video_.Broken()) {
             // A video of no frames still gets its header.

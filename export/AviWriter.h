@@ -39,9 +39,10 @@ using TProgressEvent = std::function<void(TAviWriter& sender, int frameCount, bo
 // set, else uncompressed through TUncompressedAvi. The order of a video is BeginVideo, AppendFrame
 // any number of times, EndFrameInput, CompleteVideo; everything runs on one thread.
 //
-// A compressed video's frames are converted to the encoder's format by AppendFrame, straight from
-// the caller's bitmap, and encoded on the encoding thread (TEncodingThread) while the next one is
-// drawn and converted; an encoder error is raised by the next AppendFrame or by CompleteVideo.
+// A compressed video's frames are converted to the encoder's format on a thread of their own and
+// encoded on another (each a TEncodingThread), so that drawing, converting and encoding three
+// frames in turn keep the cores busy; an error of either is raised by the next AppendFrame or by
+// CompleteVideo.
 //
 // An uncompressed video is kept below PartSizeLimit per file: once a frame has carried a file to
 // the limit, that file is completed and the next frame begins "name-2.avi", then "name-3.avi"...
@@ -173,7 +174,10 @@ class TAviWriter {
 
     TVideoServices services_;
     TCompressedVideo video_;
-    // The converted pictures on their way to video_'s encoder; only its thread encodes meanwhile.
+    // The frames on their way to conversion (shared copies: the caller draws on into its own
+    // bitmap), converted on a thread of their own, and the pictures on their way to video_'s
+    // encoder; meanwhile only the one thread converts and only the other encodes.
+    TEncodingThread<QImage> conversions_;
     TEncodingThread<ff::FramePtr> queue_;
     TUncompressedAvi creator_;
     std::uint64_t partSizeLimit_ = PartSizeLimit;

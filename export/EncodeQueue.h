@@ -11,15 +11,16 @@
 
 #include "export/BoundedQueue.h"
 
-// The encoding thread: items handed over by the drawing thread (frames, or pictures already
-// converted for the encoder) wait in a bounded queue (TBoundedQueue) and are encoded one after
-// the other on a thread of their own, so the next frame is drawn while the encoder works on the
-// last. The queue keeps the order of the items; when it is full the drawing thread waits, so
-// memory stays at a few frames whatever the speeds.
+// The encoding thread: items handed over by the thread before it (frames from the drawing thread,
+// or pictures from the conversion thread) wait in a bounded queue (TBoundedQueue) and are handled
+// one after the other on a thread of their own, so the next frame is drawn while the encoder
+// works on the last. The queue keeps the order of the items; when it is full the thread that
+// hands them over waits, so memory stays at a few frames whatever the speeds.
 //
 // The encode function returns 0, or a negative error code (FFmpeg's) that ends the encoding: the
 // items still waiting are dropped, and the code is answered by the next Push or by Finish, so an
-// error is never lost. Push and Finish are called from one thread (the one that owns the queue).
+// error is never lost. Push and Finish are called from one thread at a time: the one that hands
+// the items over, and Finish once that one has ended.
 template <typename TItem>
 class TEncodingThread {
   public:

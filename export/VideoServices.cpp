@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <set>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "export/FfmpegPtr.h"
 #include "export/OutputFiles.h"
 
@@ -312,10 +316,9 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
 }
 
 // The converter from the frames' BGRA to the encoder's format, same size, bicubic (the filter
-// of subsampled chroma), its rows shared among threads (one a core) as the ffmpeg program's
-// scaler shares them: on one thread it held up every encoder faster than itself. The slices meet
-// exactly: the picture is the one a single thread makes.
-SwsPtr NewThreadedScaler(int width, int height, AVPixelFormat format) {
+// of subsampled chroma). One thread: the writer converts on a thread of its own, beside drawing
+// and encoding, which keep the other core busy; slices would only add hand-overs between threads.
+SwsPtr NewScaler(int width, int height, AVPixelFormat format) {
     SwsPtr scaler(sws_alloc_context());
     if (!scaler) return nullptr;
     SwsContext* c = scaler.get();
@@ -324,16 +327,16 @@ SwsPtr NewThreadedScaler(int width, int height, AVPixelFormat format) {
         av_opt_set_int(c, "dstw", width, 0) < 0 || av_opt_set_int(c, "dsth", height, 0) < 0 ||
         av_opt_set_int(c, "dst_format", format, 0) < 0 ||
         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
-        av_opt_set_int(c, "threads", 0, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
+        av_opt_set_int(c, "threads", 1, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
         return nullptr;
     return scaler;
 }
 
 void KeepImage(void*, uint8_t*) {}  // the QImage owns the pixels, and outlives the conversion
 
-// Converts `frame` (BGRA) into `out` (its buffers allocated) through the threaded scaler:
-// sws_scale_frame, which alone shares the rows among the scaler's threads. 0 or an FFmpeg error.
-int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
+// Converts `frame` (BGRA) into `out` (its buffers allocated) through the scaler. 0 or an FFmpeg
+// error.
+int ScaleFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
     FramePtr source(av_frame_alloc());
     if (!source) return AVERROR(ENOMEM);
     // A reference over the QImage's pixels, so that the scaler does not copy them first.
@@ -347,6 +350,58 @@ int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
     source->width = frame.width();
     source->height = frame.height();
     return sws_scale_frame(scaler, out, source.get());
+}
+
+// RGB24 from the frame's pixels is only their bytes reordered, which the scaler does one byte at
+// a time: here four pixels at once where the processor can, the same bytes in a quarter the time.
+void BgraRowToRgb24(const QRgb* source, uint8_t* target, int width, int from) {
+    for (int x = from; x < width; ++x) {
+        target[3 * x] = static_cast<uint8_t>(qRed(source[x]));
+        target[3 * x + 1] = static_cast<uint8_t>(qGreen(source[x]));
+        target[3 * x + 2] = static_cast<uint8_t>(qBlue(source[x]));
+    }
+}
+
+#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+__attribute__((target("ssse3"))) void BgraToRgb24Ssse3(const QImage& frame, AVFrame* out) {
+    // Blue, green, red, alpha in memory; red, green, blue kept, the last four bytes unused.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const int width = frame.width();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        uint8_t* target = out->data[0] + static_cast<std::ptrdiff_t>(y) * out->linesize[0];
+        int x = 0;
+        // 16 bytes stored for 12: the four after them are the next pixels', written over next.
+        for (; x + 6 <= width; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x),
+                             _mm_shuffle_epi8(pixels, order));
+        }
+        BgraRowToRgb24(source, target, width, x);
+    }
+}
+#endif
+
+void BgraToRgb24(const QImage& frame, AVFrame* out) {
+#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (__builtin_cpu_supports("ssse3")) {
+        BgraToRgb24Ssse3(frame, out);
+        return;
+    }
+#endif
+    for (int y = 0; y < frame.height(); ++y)
+        BgraRowToRgb24(reinterpret_cast<const QRgb*>(frame.constScanLine(y)),
+                       out->data[0] + static_cast<std::ptrdiff_t>(y) * out->linesize[0],
+                       frame.width(), 0);
+}
+
+// The frame in `out`'s format (its buffers allocated). 0 or an FFmpeg error.
+int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
+    if (out->format == AV_PIX_FMT_RGB24) {
+        BgraToRgb24(frame, out);
+        return 0;
+    }
+    return ScaleFrame(scaler, frame, out);
 }
 
 // Opens the encoder for a trial (one thread) at the frame size and frame time of the videos it
@@ -572,8 +627,8 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     // swscale wants the full-range YUV formats named by their plain layout and the range set
     // apart; the encoder still gets the full-range format it asked for.
     const bool fullRange = IsFullRange(s.Codec->pix_fmt);
-    s.Scaler = NewThreadedScaler(width, height,
-                                 fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt);
+    s.Scaler =
+        NewScaler(width, height, fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt);
     if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
     if (fullRange) {
         const int* matrix = sws_getCoefficients(SWS_CS_ITU601);

@@ -358,6 +358,12 @@ void TCanvas::FillRect(const TBox& box) {
     if (brushStyle_ == TBrushStyle::Clear) return;
     const QRect r = ClampedRect(box.Left, box.Top, box.Right, box.Bottom, width_, height_);
     if (r.isEmpty()) return;
+    FlushStroke();
+    FlushThin();
+    // Every pixel painted over in an opaque colour: a bitmap handed out and still shared stays
+    // with its holder and the fill goes into a new one, rather than a copy of pixels about to go.
+    if (r == image_.rect() && brushColor_.alpha() == 255 && !painter_ && !image_.isDetached())
+        image_ = QImage(image_.size(), image_.format());
     Painter().fillRect(r, brushColor_);
 }
 

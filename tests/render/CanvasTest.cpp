@@ -332,3 +332,53 @@ TEST(ViewFont, JapaneseGothicOrItsStandIn15PixelsRegular) {
     EXPECT_FALSE(info.italic());
     EXPECT_EQ(ViewFontColor(), QColor(0, 0, 0));
 }
+
+// A bitmap handed out (a writer's shared copy) keeps its pixels while the canvas draws the next
+// frame, and that frame is the one of a canvas that never handed one out: whether the next fill
+// covers every pixel in an opaque colour, lets the old ones show through, or covers only a part.
+TEST(Canvas, ABitmapHandedOutKeepsItsPixelsAndTheNextFrameIsTheSame) {
+    struct TCase {
+        const char* Name;
+        TCanvas::TBackground Background;
+        QColor FillColour;
+        TBox FillBox;
+    };
+    const TCase cases[] = {
+        {"opaque, whole", TCanvas::TBackground::Opaque, Qt::white, {0, 0, W, H}},
+        {"opaque, a part", TCanvas::TBackground::Opaque, Qt::white, {4, 4, W - 4, H}},
+        {"translucent, whole",
+         TCanvas::TBackground::Transparent,
+         QColor(0, 0, 255, 128),
+         {0, 0, W, H}},
+        {"opaque over transparent, whole",
+         TCanvas::TBackground::Transparent,
+         Qt::white,
+         {0, 0, W, H}},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        const auto draw = [&](TCanvas& c, int frame) {
+            if (frame == 0) {
+                Fill(c, Qt::green);
+            } else {
+                c.SetBrushColor(t.FillColour);
+                c.FillRect(t.FillBox);
+            }
+            c.SetPenColor(Qt::red);
+            c.MoveTo(1, 1 + frame * 10);
+            c.LineTo(W - 1, 1 + frame * 10);
+        };
+        TCanvas shared(W, H, t.Background), alone(W, H, t.Background);
+        draw(shared, 0);
+        draw(alone, 0);
+        const QImage handedOut = shared.Image();
+        const QImage before = handedOut.copy();
+        ASSERT_TRUE(before == alone.Image());
+        for (int frame = 1; frame <= 2; ++frame) {
+            draw(shared, frame);
+            draw(alone, frame);
+            EXPECT_TRUE(shared.Image() == alone.Image()) << frame;
+        }
+        EXPECT_TRUE(handedOut == before);
+    }
+}
