@@ -542,6 +542,11 @@ constexpr std::ptrdiff_t WrapperShapes = 2;  // the last shapes of the table
 
 constexpr int MaxDepth = 12;  // nesting of messages in messages; real ones stay below 6
 
+// The matching steps one line may take: real messages take a few thousand, and a file name full
+// of ": " or " (" could otherwise hold the window for a minute. A line that needs more is shown as
+// it stands, as one of no known shape.
+constexpr long MaxSteps = 200000;
+
 struct TPiece {
     QString Literal;  // empty for a placeholder
     int Arg = -1;     // 0-based placeholder number
@@ -613,9 +618,16 @@ QString Fill(const QString& pattern, const std::vector<QString>& values) {
     return out;
 }
 
-// One message's translation; every part of it is translated once however often it is tried.
+// One line's translation; every part of it is translated once however often it is tried.
 class TTranslation {
   public:
+    // The line in the window's language, or as it stands.
+    QString Line(const QString& line) {
+        bool known = false;
+        const QString result = Of(line, 0, known);
+        return steps_ > MaxSteps ? line : result;
+    }
+
     // The text in the window's language; `known` tells whether it had a known shape. A text
     // `whole` is one shape as it stands, not a file name before a message nor a list.
     QString Of(const QString& text, int depth, bool& known, bool whole = false) {
@@ -626,7 +638,7 @@ class TTranslation {
         }
         known = false;
         QString result = text;
-        if (!text.isEmpty() && depth <= MaxDepth) {
+        if (!text.isEmpty() && depth <= MaxDepth && steps_ <= MaxSteps) {
             const auto& shapes = CompiledShapes();
             const auto wrappers = shapes.end() - WrapperShapes;
             known = Shaped(text, shapes.begin(), wrappers, depth, result) ||
@@ -694,6 +706,7 @@ class TTranslation {
     // as it stands.
     bool Match(const TCompiledShape& shape, std::size_t piece, const QString& text, qsizetype at,
                int depth, std::vector<QString>& args) {
+        if (++steps_ > MaxSteps) return false;
         if (piece == shape.Pieces.size()) return at == text.size();
         const TPiece& p = shape.Pieces[piece];
         if (p.Arg < 0)
@@ -718,17 +731,14 @@ class TTranslation {
     }
 
     QHash<QString, std::pair<QString, bool>> done_[2];  // by `whole`
+    long steps_ = 0;
 };
 
 }  // namespace
 
 QString WindowMessage(const QString& message) {
-    TTranslation translation;
     QStringList lines = message.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        bool known = false;
-        line = translation.Of(line, 0, known);
-    }
+    for (QString& line : lines) line = TTranslation().Line(line);
     return lines.join(QLatin1Char('\n'));
 }
 

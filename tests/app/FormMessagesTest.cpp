@@ -168,9 +168,15 @@ bool Spelled(const QString& text, const QStringList& pieces) {
 
 TEST(FormMessages, NestedShapesInBothLanguages) {
     const std::string gpx = "/tmp/走行 %2/a.gpx";
+    // Names full of ": " that would take the matching a minute, or past its limit of steps, are
+    // shown as they stand, at once; the next line is translated.
+    std::string name = "/tmp/";
+    for (int i = 0; i < 400; ++i) name += "a: ";
+    const std::string hostile = name + ": line 3: " + name + ", " + name + "; " + name;
+    const std::string nameFirst = name + "x.gpx: no track points";
     struct Case {
         std::string English;
-        const char* Japanese;
+        std::string Japanese;
     };
     const Case cases[] = {
         {gpx + ": line 3: no track points",
@@ -209,6 +215,8 @@ TEST(FormMessages, NestedShapesInBothLanguages) {
         {"a.gpx: no track points\nb.vbo: no data rows",
          "a.gpx: トラックポイントがありません\nb.vbo: データ行がありません"},
         {"a message of no known shape", "a message of no known shape"},
+        {hostile + "\na.gpx: no track points", hostile + "\na.gpx: トラックポイントがありません"},
+        {nameFirst, nameFirst},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowMessage(c.English).toStdString(), c.Japanese);
     TLanguageHere english(TLanguage::English);
