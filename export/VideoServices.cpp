@@ -7,11 +7,8 @@
 #include <filesystem>
 #include <set>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "export/FfmpegPtr.h"
+#include "export/FrameConverter.h"
 #include "export/OutputFiles.h"
 
 extern "C" {
@@ -21,7 +18,6 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -33,7 +29,6 @@ constexpr int QscaleMax = 31;
 using ff::CodecContextPtr;
 using ff::FramePtr;
 using ff::PacketPtr;
-using ff::SwsPtr;
 using FormatContextPtr = ff::OutputPtr;
 
 // An options dictionary for opening an encoder, freed however the opening ends. The encoder
@@ -248,23 +243,6 @@ TCompressorCaps CapsOf(const AVCodec* codec) {
     return caps;
 }
 
-bool IsFullRange(AVPixelFormat f) {
-    return f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P;
-}
-
-AVPixelFormat PlainLayout(AVPixelFormat f) {
-    switch (f) {
-        case AV_PIX_FMT_YUVJ420P:
-            return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P:
-            return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P:
-            return AV_PIX_FMT_YUV444P;
-        default:
-            return f;
-    }
-}
-
 // Sets up an encoder context for the settings. The writer's Quality reaches the encoder through
 // the compressor's scale (MapQuality); lossless encoders and those without a known scale keep
 // their own defaults.
@@ -280,7 +258,7 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
     const auto* desc = av_pix_fmt_desc_get(ctx->pix_fmt);
     if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
         ctx->colorspace = AVCOL_SPC_BT470BG;  // swscale's default matrix (BT.601)
-        ctx->color_range = IsFullRange(ctx->pix_fmt) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        ctx->color_range = IsFullRangeYuv(ctx->pix_fmt) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     }
     const int perSecond = std::max(1, static_cast<int>(std::lround(1000.0 / frameTime)));
     ctx->gop_size = settings.KeyFrameInterval > 0 ? settings.KeyFrameInterval : perSecond;
@@ -313,95 +291,6 @@ void Configure(AVCodecContext* ctx, AVDictionary** options, const AVCodec* codec
         const std::string& preset = settings.Preset.empty() ? caps.DefaultPreset : settings.Preset;
         av_dict_set(options, "preset", preset.c_str(), 0);
     }
-}
-
-// The converter from the frames' BGRA to the encoder's format, same size, bicubic (the filter
-// of subsampled chroma). One thread: the writer converts on a thread of its own, beside drawing
-// and encoding, which keep the other core busy; slices would only add hand-overs between threads.
-SwsPtr NewScaler(int width, int height, AVPixelFormat format) {
-    SwsPtr scaler(sws_alloc_context());
-    if (!scaler) return nullptr;
-    SwsContext* c = scaler.get();
-    if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
-        av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||
-        av_opt_set_int(c, "dstw", width, 0) < 0 || av_opt_set_int(c, "dsth", height, 0) < 0 ||
-        av_opt_set_int(c, "dst_format", format, 0) < 0 ||
-        av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
-        av_opt_set_int(c, "threads", 1, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
-        return nullptr;
-    return scaler;
-}
-
-void KeepImage(void*, uint8_t*) {}  // the QImage owns the pixels, and outlives the conversion
-
-// Converts `frame` (BGRA) into `out` (its buffers allocated) through the scaler. 0 or an FFmpeg
-// error.
-int ScaleFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
-    FramePtr source(av_frame_alloc());
-    if (!source) return AVERROR(ENOMEM);
-    // A reference over the QImage's pixels, so that the scaler does not copy them first.
-    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.constBits()),
-                                      static_cast<std::size_t>(frame.sizeInBytes()), KeepImage,
-                                      nullptr, AV_BUFFER_FLAG_READONLY);
-    if (!source->buf[0]) return AVERROR(ENOMEM);
-    source->data[0] = source->buf[0]->data;
-    source->linesize[0] = static_cast<int>(frame.bytesPerLine());
-    source->format = AV_PIX_FMT_BGRA;
-    source->width = frame.width();
-    source->height = frame.height();
-    return sws_scale_frame(scaler, out, source.get());
-}
-
-// RGB24 from the frame's pixels is only their bytes reordered, which the scaler does one byte at
-// a time: here four pixels at once where the processor can, the same bytes in a quarter the time.
-void BgraRowToRgb24(const QRgb* source, uint8_t* target, int width, int from) {
-    for (int x = from; x < width; ++x) {
-        target[3 * x] = static_cast<uint8_t>(qRed(source[x]));
-        target[3 * x + 1] = static_cast<uint8_t>(qGreen(source[x]));
-        target[3 * x + 2] = static_cast<uint8_t>(qBlue(source[x]));
-    }
-}
-
-#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-__attribute__((target("ssse3"))) void BgraToRgb24Ssse3(const QImage& frame, AVFrame* out) {
-    // Blue, green, red, alpha in memory; red, green, blue kept, the last four bytes unused.
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const int width = frame.width();
-    for (int y = 0; y < frame.height(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-        uint8_t* target = out->data[0] + static_cast<std::ptrdiff_t>(y) * out->linesize[0];
-        int x = 0;
-        // 16 bytes stored for 12: the four after them are the next pixels', written over next.
-        for (; x + 6 <= width; x += 4) {
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x),
-                             _mm_shuffle_epi8(pixels, order));
-        }
-        BgraRowToRgb24(source, target, width, x);
-    }
-}
-#endif
-
-void BgraToRgb24(const QImage& frame, AVFrame* out) {
-#if defined(__x86_64__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    if (__builtin_cpu_supports("ssse3")) {
-        BgraToRgb24Ssse3(frame, out);
-        return;
-    }
-#endif
-    for (int y = 0; y < frame.height(); ++y)
-        BgraRowToRgb24(reinterpret_cast<const QRgb*>(frame.constScanLine(y)),
-                       out->data[0] + static_cast<std::ptrdiff_t>(y) * out->linesize[0],
-                       frame.width(), 0);
-}
-
-// The frame in `out`'s format (its buffers allocated). 0 or an FFmpeg error.
-int ConvertFrame(SwsContext* scaler, const QImage& frame, AVFrame* out) {
-    if (out->format == AV_PIX_FMT_RGB24) {
-        BgraToRgb24(frame, out);
-        return 0;
-    }
-    return ScaleFrame(scaler, frame, out);
 }
 
 // Opens the encoder for a trial (one thread) at the frame size and frame time of the videos it
@@ -537,7 +426,7 @@ struct TCompressedVideo::TState {
     FormatContextPtr Format;
     AVStream* Stream = nullptr;  // owned by Format
     CodecContextPtr Codec;
-    SwsPtr Scaler;
+    std::unique_ptr<TFrameConverter> Converter;
     // The converted pictures: the encoder keeps a reference to those it still works on (frame
     // threads), and the others are converted into again rather than allocated for every frame.
     std::vector<FramePtr> Pictures;
@@ -624,18 +513,8 @@ TPrepareResult TCompressedVideo::Prepare(const TCompressorInfo& info,
     if (r < 0) return {TPrepareFailure::Header, r};
     s.HeaderWritten = true;
 
-    // swscale wants the full-range YUV formats named by their plain layout and the range set
-    // apart; the encoder still gets the full-range format it asked for.
-    const bool fullRange = IsFullRange(s.Codec->pix_fmt);
-    s.Scaler =
-        NewScaler(width, height, fullRange ? PlainLayout(s.Codec->pix_fmt) : s.Codec->pix_fmt);
-    if (!s.Scaler) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
-    if (fullRange) {
-        const int* matrix = sws_getCoefficients(SWS_CS_ITU601);
-        if (matrix == nullptr ||
-            sws_setColorspaceDetails(s.Scaler.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
-            return {TPrepareFailure::Converter, AVERROR(ENOTSUP)};
-    }
+    s.Converter = TFrameConverter::Create(width, height, s.Codec->pix_fmt);
+    if (!s.Converter) return {TPrepareFailure::Converter, AVERROR(EINVAL)};
     s.Packet.reset(av_packet_alloc());
     if (!s.Packet) return {TPrepareFailure::Converter, AVERROR(ENOMEM)};
     r = AddPicture(s);
@@ -697,7 +576,7 @@ int TCompressedVideo::Convert(const QImage& frame, FramePtr& picture) {
         free = s.Pictures.end() - 1;
     }
     AVFrame* target = free->get();
-    int r = ConvertFrame(s.Scaler.get(), frame, target);
+    int r = s.Converter->Convert(frame, target);
     if (r < 0) return r;
     target->pts = framesConverted_;
     picture.reset(av_frame_clone(target));
