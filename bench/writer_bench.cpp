@@ -1,6 +1,8 @@
 // The AVI writer's speed with 1280 x 720 frames: without a compressor (target under 1.5 ms a
 // frame from the page cache) and with MJPG, next to the ffmpeg program encoding the same frames
-// the same way (target: at least 80% of its frame rate).
+// the same way (target: at least 80% of its frame rate). Also one frame's conversion into 4:2:0
+// YUV for the MPEG-4, MJPG and H.264 compressors: our converter beside the library's scaler,
+// which write the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "export/AviWriter.h"
+#include "export/FrameConverter.h"
+#include "export/Yuv420Converter.h"
 
 namespace {
 
@@ -140,5 +144,33 @@ void BM_FfmpegProgramMjpg(benchmark::State& state) {
         static_cast<double>(state.iterations()) * EncodedFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FfmpegProgramMjpg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: 1 for our converter, 0 for the scaler.
+void BM_ConvertToYuv420(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
+    ff::FramePtr picture(av_frame_alloc());
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = Width;
+    picture->height = Height;
+    ff::SwsPtr scaler = NewFrameScaler(Width, Height, AV_PIX_FMT_YUV420P);
+    auto converter = TYuv420Converter::Create(Width, Height, false);
+    if (av_frame_get_buffer(picture.get(), 0) < 0 || !scaler || !converter) {
+        state.SkipWithError("no converter");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QImage& frame = Frames()[next++ % Frames().size()];
+        if (own) {
+            converter->Convert(frame.constBits(), frame.bytesPerLine(), picture.get());
+        } else {
+            const uint8_t* source[4] = {frame.constBits(), nullptr, nullptr, nullptr};
+            const int stride[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
+            sws_scale(scaler.get(), source, stride, 0, Height, picture->data, picture->linesize);
+        }
+        benchmark::DoNotOptimize(picture->data[1][0]);
+    }
+}
+BENCHMARK(BM_ConvertToYuv420)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

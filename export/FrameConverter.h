@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include <QImage>
+#include <memory>
 
 #include "export/FfmpegPtr.h"
 
@@ -21,7 +20,7 @@ ff::SwsPtr NewFrameScaler(int width, int height, AVPixelFormat format);
 // reordered; 4:2:0 YUV goes through a converter of our own once it has been seen to write the
 // scaler's very bytes here; the rest through the scaler.
 class TFrameConverter {
-public:
+  public:
     ~TFrameConverter();
     static std::unique_ptr<TFrameConverter> Create(int width, int height, AVPixelFormat format);
 
@@ -31,7 +30,7 @@ public:
     // Whether 4:2:0 frames take our own converter.
     bool OwnYuv420() const { return yuv420_ != nullptr; }
 
-private:
+  private:
     TFrameConverter() = default;
 
     AVPixelFormat format_ = AV_PIX_FMT_NONE;

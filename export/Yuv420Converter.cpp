@@ -34,7 +34,7 @@ constexpr int BV = -Coefficient(0.081, 224);
 
 // Luma of one pixel and chroma of a pair of pixels (channel sums), 14 bits, offsets and
 // rounding included.
-constexpr int LumaRounding = (16 << 15) + (1 << 8);   // >> 9
+constexpr int LumaRounding = (16 << 15) + (1 << 8);     // >> 9
 constexpr int ChromaRounding = (256 << 15) + (1 << 9);  // >> 10
 
 // The 15-bit intermediates, and their stretch to full range.
@@ -84,8 +84,8 @@ bool BicubicFilter(int srcSize, int dstSize, int& taps, std::vector<int>& first,
                             (-18 * (1 << 24) + 12 * B + 6 * C) * dd +
                             (6 * (1 << 24) - 2 * B) * (1 << 30);
                 else
-                    coeff = (-B - 6 * C) * ddd + (6 * B + 30 * C) * dd +
-                            (-12 * B - 48 * C) * d + (8 * B + 24 * C) * (1 << 30);
+                    coeff = (-B - 6 * C) * ddd + (6 * B + 30 * C) * dd + (-12 * B - 48 * C) * d +
+                            (8 * B + 24 * C) * (1 << 30);
             }
             coeff /= (int64_t{1} << 54) / one;
             filter[static_cast<std::size_t>(i) * size + j] = coeff;
@@ -123,7 +123,8 @@ bool BicubicFilter(int srcSize, int dstSize, int& taps, std::vector<int>& first,
     std::vector<int64_t> kept(static_cast<std::size_t>(dstSize) * taps, 0);
     for (int i = 0; i < dstSize; ++i)
         for (int j = 0; j < std::min(taps, size); ++j)
-            kept[static_cast<std::size_t>(i) * taps + j] = filter[static_cast<std::size_t>(i) * size + j];
+            kept[static_cast<std::size_t>(i) * taps + j] =
+                filter[static_cast<std::size_t>(i) * size + j];
 
     // Taps outside the picture folded onto its first and last rows.
     for (int i = 0; i < dstSize; ++i) {
@@ -237,27 +238,26 @@ __attribute__((target("avx2"))) inline __m256i Widen(__m256i value14) {
 __attribute__((target("avx2"))) __m256i ChromaOf(__m256i p0lo, __m256i p0hi, __m256i p1lo,
                                                  __m256i p1hi, __m256i weights, bool fullRange) {
     const __m256i sums = PairSums(Dots(p0lo, p0hi, weights), Dots(p1lo, p1hi, weights));
-    __m256i c = Widen(_mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(ChromaRounding)), 10));
+    __m256i c =
+        Widen(_mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(ChromaRounding)), 10));
     if (fullRange) {
         c = _mm256_min_epi32(c, _mm256_set1_epi32(30775));
-        c = _mm256_srai_epi32(
-            _mm256_sub_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(4663)),
-                             _mm256_set1_epi32(9289992)),
-            12);
+        c = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(4663)),
+                                               _mm256_set1_epi32(9289992)),
+                              12);
     }
     return c;
 }
 
 __attribute__((target("avx2"))) __m256i LumaOf(__m256i lo, __m256i hi, __m256i weights,
                                                bool fullRange) {
-    __m256i y = Widen(
-        _mm256_srai_epi32(_mm256_add_epi32(Dots(lo, hi, weights), _mm256_set1_epi32(LumaRounding)), 9));
+    __m256i y = Widen(_mm256_srai_epi32(
+        _mm256_add_epi32(Dots(lo, hi, weights), _mm256_set1_epi32(LumaRounding)), 9));
     if (fullRange) {
         y = _mm256_min_epi32(y, _mm256_set1_epi32(30189));
-        y = _mm256_srai_epi32(
-            _mm256_sub_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(19077)),
-                             _mm256_set1_epi32(39057361)),
-            14);
+        y = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(19077)),
+                                               _mm256_set1_epi32(39057361)),
+                              14);
     }
     return y;
 }
@@ -267,22 +267,20 @@ __attribute__((target("avx2"))) inline __m256i PackWords(__m256i a, __m256i b) {
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
 }
 
-__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgra, int width,
-                                                    bool fullRange, uint8_t* luma, int16_t* u,
-                                                    int16_t* v) {
-    const __m256i yWeights = _mm256_setr_epi16(BY, GY, RY, 0, BY, GY, RY, 0, BY, GY, RY, 0, BY,
-                                               GY, RY, 0);
-    const __m256i uWeights = _mm256_setr_epi16(BU, GU, RU, 0, BU, GU, RU, 0, BU, GU, RU, 0, BU,
-                                               GU, RU, 0);
-    const __m256i vWeights = _mm256_setr_epi16(BV, GV, RV, 0, BV, GV, RV, 0, BV, GV, RV, 0, BV,
-                                               GV, RV, 0);
+__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgra, int width, bool fullRange,
+                                                    uint8_t* luma, int16_t* u, int16_t* v) {
+    const __m256i yWeights =
+        _mm256_setr_epi16(BY, GY, RY, 0, BY, GY, RY, 0, BY, GY, RY, 0, BY, GY, RY, 0);
+    const __m256i uWeights =
+        _mm256_setr_epi16(BU, GU, RU, 0, BU, GU, RU, 0, BU, GU, RU, 0, BU, GU, RU, 0);
+    const __m256i vWeights =
+        _mm256_setr_epi16(BV, GV, RV, 0, BV, GV, RV, 0, BV, GV, RV, 0, BV, GV, RV, 0);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rounding = _mm256_set1_epi16(64);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + 4 * x));
-        const __m256i p1 =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + 4 * x + 32));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + 4 * x + 32));
         const __m256i p0lo = _mm256_unpacklo_epi8(p0, zero);
         const __m256i p0hi = _mm256_unpackhi_epi8(p0, zero);
         const __m256i p1lo = _mm256_unpacklo_epi8(p1, zero);
@@ -300,12 +298,13 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgra, int wid
         _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(uv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(uv, 1));
     }
-    if (x < width) ConvertRowPlain(bgra + 4 * x, width - x, fullRange, luma + x, u + x / 2, v + x / 2);
+    if (x < width)
+        ConvertRowPlain(bgra + 4 * x, width - x, fullRange, luma + x, u + x / 2, v + x / 2);
 }
 
 __attribute__((target("avx2"))) void FilterRowAvx2(const int16_t* const* rows,
-                                                   const int16_t* coefficients, int taps,
-                                                   int width, uint8_t* target) {
+                                                   const int16_t* coefficients, int taps, int width,
+                                                   uint8_t* target) {
     const __m256i base = _mm256_set1_epi16(static_cast<int16_t>((64 + 8 * (taps - 1)) >> 4));
     int x = 0;
     for (; x + 32 <= width; x += 32) {
@@ -313,12 +312,12 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const int16_t* const* rows,
         __m256i b = base;
         for (int j = 0; j < taps; ++j) {
             const __m256i c = _mm256_set1_epi16(coefficients[j]);
-            a = _mm256_add_epi16(a, _mm256_mulhi_epi16(
-                                        c, _mm256_loadu_si256(
-                                               reinterpret_cast<const __m256i*>(rows[j] + x))));
-            b = _mm256_add_epi16(b, _mm256_mulhi_epi16(
-                                        c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                               rows[j] + x + 16))));
+            a = _mm256_add_epi16(
+                a, _mm256_mulhi_epi16(
+                       c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + x))));
+            b = _mm256_add_epi16(
+                b, _mm256_mulhi_epi16(
+                       c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + x + 16))));
         }
         const __m256i bytes = _mm256_packus_epi16(_mm256_srai_epi16(a, 3), _mm256_srai_epi16(b, 3));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
@@ -440,10 +439,10 @@ bool TYuv420Converter::MatchesScaler(SwsContext* scaler) {
         const int rows = plane == 0 ? height_ : height_ / 2;
         const int bytes = plane == 0 ? width_ : width_ / 2;
         for (int y = 0; y < rows; ++y) {
-            if (std::memcmp(ours->data[plane] + static_cast<std::ptrdiff_t>(y) * ours->linesize[plane],
-                            theirs->data[plane] +
-                                static_cast<std::ptrdiff_t>(y) * theirs->linesize[plane],
-                            static_cast<std::size_t>(bytes)) != 0)
+            if (std::memcmp(
+                    ours->data[plane] + static_cast<std::ptrdiff_t>(y) * ours->linesize[plane],
+                    theirs->data[plane] + static_cast<std::ptrdiff_t>(y) * theirs->linesize[plane],
+                    static_cast<std::size_t>(bytes)) != 0)
                 return false;
         }
     }

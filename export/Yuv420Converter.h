@@ -18,7 +18,7 @@ struct SwsContext;
 // Only worth using once it has been seen to agree with the scaler on this machine:
 // `MatchesScaler` converts a frame of noise both ways and compares every byte.
 class TYuv420Converter {
-public:
+  public:
     enum class TSimd { Best, None };
 
     // A converter for frames of `width` x `height` (both even, at least 4), or nullptr.
@@ -32,7 +32,7 @@ public:
     // false when it cannot tell (no memory, a scaler error).
     bool MatchesScaler(SwsContext* scaler);
 
-private:
+  private:
     TYuv420Converter(int width, int height, bool fullRange, bool simd);
 
     void ConvertRows(const uint8_t* bgra, std::ptrdiff_t stride, uint8_t* luma,

@@ -32,8 +32,8 @@ QImage Noise(int width, int height, unsigned seed) {
 // both ends), a gradient band and text, as the overlay draws them.
 QImage Hard(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
-    static const QRgb corners[] = {qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0),
-                                   qRgb(0, 0, 255),   qRgb(255, 255, 0), qRgb(255, 0, 255),
+    static const QRgb corners[] = {qRgb(0, 0, 0),     qRgb(255, 0, 0),    qRgb(0, 255, 0),
+                                   qRgb(0, 0, 255),   qRgb(255, 255, 0),  qRgb(255, 0, 255),
                                    qRgb(0, 255, 255), qRgb(255, 255, 255)};
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -90,8 +90,7 @@ TEST(Yuv420Converter, WritesTheScalersBytes) {
             ff::SwsPtr scaler = NewFrameScaler(size.Width, size.Height, format);
             ASSERT_TRUE(scaler);
             for (const auto simd : {TYuv420Converter::TSimd::Best, TYuv420Converter::TSimd::None}) {
-                auto converter =
-                    TYuv420Converter::Create(size.Width, size.Height, fullRange, simd);
+                auto converter = TYuv420Converter::Create(size.Width, size.Height, fullRange, simd);
                 ASSERT_TRUE(converter);
                 for (const QImage& image :
                      {Noise(size.Width, size.Height, 7), Hard(size.Width, size.Height)}) {
@@ -102,8 +101,8 @@ TEST(Yuv420Converter, WritesTheScalersBytes) {
                     ff::FramePtr theirs = Picture(size.Width, size.Height);
                     const uint8_t* source[4] = {image.constBits(), nullptr, nullptr, nullptr};
                     const int stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-                    ASSERT_EQ(sws_scale(scaler.get(), source, stride, 0, size.Height,
-                                        theirs->data, theirs->linesize),
+                    ASSERT_EQ(sws_scale(scaler.get(), source, stride, 0, size.Height, theirs->data,
+                                        theirs->linesize),
                               size.Height);
                     converter->Convert(image.constBits(), image.bytesPerLine(), ours.get());
                     EXPECT_EQ(FirstDifference(ours.get(), theirs.get()), "");
@@ -146,8 +145,7 @@ TEST(Yuv420Converter, TakenOnlyWhereItAgreesWithTheScaler) {
 TEST(Yuv420Converter, RefusesSizesItCannotMatch) {
     for (const auto& [width, height] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{7, 8},
                                         std::pair{8, 7}, std::pair{-4, 8}, std::pair{20000, 8}})
-        EXPECT_FALSE(TYuv420Converter::Create(width, height, false))
-            << width << "x" << height;
+        EXPECT_FALSE(TYuv420Converter::Create(width, height, false)) << width << "x" << height;
 }
 
 }  // namespace
