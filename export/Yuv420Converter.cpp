@@ -42,6 +42,9 @@ inline int Widen(int value14) { return std::min(value14 * 2, 32767); }
 inline int LumaToFull(int y15) { return (std::min(y15, 30189) * 19077 - 39057361) >> 14; }
 inline int ChromaToFull(int c15) { return (std::min(c15, 30775) * 4663 - 9289992) >> 12; }
 
+// The most taps of the vertical filter a converter takes (a 2:1 bicubic reduction has at most ten).
+constexpr int MaxTaps = 64;
+
 inline uint8_t ClipByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 int64_t RoundedDiv(int64_t a, int64_t b) { return (a >= 0 ? a + (b >> 1) : a - (b >> 1)) / b; }
@@ -324,7 +327,7 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const int16_t* const* rows,
                             _mm256_permute4x64_epi64(bytes, 0xD8));
     }
     if (x < width) {
-        const int16_t* rest[64];
+        const int16_t* rest[MaxTaps];
         for (int j = 0; j < taps; ++j) rest[j] = rows[j] + x;
         FilterRowPlain(rest, coefficients, taps, width - x, false, target + x);
     }
@@ -345,8 +348,6 @@ void FillNoise(uint8_t* pixels, std::size_t size) {
         pixels[i] = static_cast<uint8_t>(state >> 24);
     }
 }
-
-constexpr int MaxTaps = 64;
 
 }  // namespace
 
