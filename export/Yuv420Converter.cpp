@@ -37,10 +37,17 @@ constexpr int BV = -Coefficient(0.081, 224);
 constexpr int LumaRounding = (16 << 15) + (1 << 8);     // >> 9
 constexpr int ChromaRounding = (256 << 15) + (1 << 9);  // >> 10
 
-// The 15-bit intermediates, and their stretch to full range.
+// The 15-bit intermediates, and their stretch to full range: (min(v, Limit) * Factor - Offset)
+// >> Shift.
 inline int Widen(int value14) { return std::min(value14 * 2, 32767); }
-inline int LumaToFull(int y15) { return (std::min(y15, 30189) * 19077 - 39057361) >> 14; }
-inline int ChromaToFull(int c15) { return (std::min(c15, 30775) * 4663 - 9289992) >> 12; }
+struct TStretch {
+    int Limit, Factor, Offset, Shift;
+};
+constexpr TStretch LumaStretch{30189, 19077, 39057361, 14};
+constexpr TStretch ChromaStretch{30775, 4663, 9289992, 12};
+inline int Stretch(int v15, const TStretch& s) {
+    return (std::min(v15, s.Limit) * s.Factor - s.Offset) >> s.Shift;
+}
 
 // The most taps of the vertical filter a converter takes (a 2:1 bicubic reduction has at most ten).
 constexpr int MaxTaps = 64;
@@ -183,7 +190,7 @@ void ConvertRowPlain(const uint8_t* bgra, int width, bool fullRange, uint8_t* lu
     for (int x = 0; x < width; ++x) {
         const uint8_t* p = bgra + 4 * x;
         int y = Widen((RY * p[2] + GY * p[1] + BY * p[0] + LumaRounding) >> 9);
-        if (fullRange) y = static_cast<int16_t>(LumaToFull(y));
+        if (fullRange) y = static_cast<int16_t>(Stretch(y, LumaStretch));
         luma[x] = ClipByte((y + 64) >> 7);
     }
     for (int x = 0; x < width / 2; ++x) {
@@ -194,8 +201,8 @@ void ConvertRowPlain(const uint8_t* bgra, int width, bool fullRange, uint8_t* lu
         int cu = Widen((RU * r + GU * g + BU * b + ChromaRounding) >> 10);
         int cv = Widen((RV * r + GV * g + BV * b + ChromaRounding) >> 10);
         if (fullRange) {
-            cu = ChromaToFull(cu);
-            cv = ChromaToFull(cv);
+            cu = Stretch(cu, ChromaStretch);
+            cv = Stretch(cv, ChromaStretch);
         }
         u[x] = static_cast<int16_t>(cu);
         v[x] = static_cast<int16_t>(cv);
@@ -238,31 +245,19 @@ __attribute__((target("avx2"))) inline __m256i Widen(__m256i value14) {
     return _mm256_min_epi32(_mm256_slli_epi32(value14, 1), _mm256_set1_epi32(32767));
 }
 
-__attribute__((target("avx2"))) __m256i ChromaOf(__m256i p0lo, __m256i p0hi, __m256i p1lo,
-                                                 __m256i p1hi, __m256i weights, bool fullRange) {
-    const __m256i sums = PairSums(Dots(p0lo, p0hi, weights), Dots(p1lo, p1hi, weights));
-    __m256i c =
-        Widen(_mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(ChromaRounding)), 10));
-    if (fullRange) {
-        c = _mm256_min_epi32(c, _mm256_set1_epi32(30775));
-        c = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(4663)),
-                                               _mm256_set1_epi32(9289992)),
-                              12);
+// 15-bit intermediates from eight dot products, as Widen and Stretch make them one at a time.
+__attribute__((target("avx2"))) __m256i Intermediates(__m256i dots, int rounding, int shift,
+                                                      const TStretch* stretch) {
+    __m256i v = Widen(_mm256_sra_epi32(_mm256_add_epi32(dots, _mm256_set1_epi32(rounding)),
+                                       _mm_cvtsi32_si128(shift)));
+    if (stretch) {
+        v = _mm256_min_epi32(v, _mm256_set1_epi32(stretch->Limit));
+        v = _mm256_sra_epi32(
+            _mm256_sub_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(stretch->Factor)),
+                             _mm256_set1_epi32(stretch->Offset)),
+            _mm_cvtsi32_si128(stretch->Shift));
     }
-    return c;
-}
-
-__attribute__((target("avx2"))) __m256i LumaOf(__m256i lo, __m256i hi, __m256i weights,
-                                               bool fullRange) {
-    __m256i y = Widen(_mm256_srai_epi32(
-        _mm256_add_epi32(Dots(lo, hi, weights), _mm256_set1_epi32(LumaRounding)), 9));
-    if (fullRange) {
-        y = _mm256_min_epi32(y, _mm256_set1_epi32(30189));
-        y = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(19077)),
-                                               _mm256_set1_epi32(39057361)),
-                              14);
-    }
-    return y;
+    return v;
 }
 
 // Two groups of eight 32-bit values into sixteen 16-bit ones, in order.
@@ -280,6 +275,8 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgra, int wid
         _mm256_setr_epi16(BV, GV, RV, 0, BV, GV, RV, 0, BV, GV, RV, 0, BV, GV, RV, 0);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rounding = _mm256_set1_epi16(64);
+    const TStretch* lumaStretch = fullRange ? &LumaStretch : nullptr;
+    const TStretch* chromaStretch = fullRange ? &ChromaStretch : nullptr;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + 4 * x));
@@ -289,14 +286,19 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgra, int wid
         const __m256i p1lo = _mm256_unpacklo_epi8(p1, zero);
         const __m256i p1hi = _mm256_unpackhi_epi8(p1, zero);
 
-        const __m256i y = PackWords(LumaOf(p0lo, p0hi, yWeights, fullRange),
-                                    LumaOf(p1lo, p1hi, yWeights, fullRange));
+        const __m256i y =
+            PackWords(Intermediates(Dots(p0lo, p0hi, yWeights), LumaRounding, 9, lumaStretch),
+                      Intermediates(Dots(p1lo, p1hi, yWeights), LumaRounding, 9, lumaStretch));
         const __m256i bytes = _mm256_srai_epi16(_mm256_adds_epi16(y, rounding), 7);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(packed));
 
-        const __m256i cu = ChromaOf(p0lo, p0hi, p1lo, p1hi, uWeights, fullRange);
-        const __m256i cv = ChromaOf(p0lo, p0hi, p1lo, p1hi, vWeights, fullRange);
+        const __m256i cu =
+            Intermediates(PairSums(Dots(p0lo, p0hi, uWeights), Dots(p1lo, p1hi, uWeights)),
+                          ChromaRounding, 10, chromaStretch);
+        const __m256i cv =
+            Intermediates(PairSums(Dots(p0lo, p0hi, vWeights), Dots(p1lo, p1hi, vWeights)),
+                          ChromaRounding, 10, chromaStretch);
         const __m256i uv = PackWords(cu, cv);  // u 0-7, v 0-7
         _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(uv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(uv, 1));
