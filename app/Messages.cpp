@@ -253,6 +253,8 @@ const std::vector<TMessageShape> Shapes{
      QT_TRANSLATE_NOOP("TMessages", "軌跡から大きく外れた点 %1 個を除外"), "n"},
     {"%1 points beyond the limit dropped",
      QT_TRANSLATE_NOOP("TMessages", "上限を超えた点 %1 個を除外"), "n"},
+    {"%1 points lost in damaged telemetry",
+     QT_TRANSLATE_NOOP("TMessages", "破損したテレメトリで失われた点 %1 個"), "n"},
     {"checksum wrong: read all the same",
      QT_TRANSLATE_NOOP("TMessages", "チェックサムが誤っていますが、そのまま読み込みました"), ""},
     {"read up to a fault (%1)",

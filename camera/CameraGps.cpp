@@ -20,6 +20,33 @@ namespace fs = std::filesystem;
 
 constexpr int MaxChapters = 99;
 
+// The payloads of a recording, for the points its damaged payloads lost: a damaged payload whose
+// GPS could not be read would have held as many points as the intact ones hold for its duration.
+// (A GPS record is read whole or not at all, so a damaged payload that yields samples lost none.)
+struct TPayloadTally {
+    double Seconds = 0;      // of the intact payloads with GPS
+    std::size_t Points = 0;  // their samples
+    double LostSeconds = 0;  // of the damaged payloads that yielded no sample
+
+    void Add(const TGpmfGps& g, double duration) {
+        if (!std::isfinite(duration) || duration <= 0) return;
+        if (g.Damaged && g.Samples.empty())
+            LostSeconds += duration;
+        else if (!g.Damaged && g.HasGps) {
+            Seconds += duration;
+            Points += g.Samples.size();
+        }
+    }
+    std::size_t Lost() const {
+        if (!(Seconds > 0 && LostSeconds > 0) || Points == 0) return 0;
+        const double lost = LostSeconds * static_cast<double>(Points) / Seconds;
+        if (!(lost >= 0)) return 0;
+        return lost < static_cast<double>(MaxSessionSamples)
+                   ? static_cast<std::size_t>(std::llround(lost))
+                   : MaxSessionSamples;
+    }
+};
+
 bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
     if (s.size() < from + count) return false;
     for (std::size_t i = from; i < from + count; ++i)
@@ -204,6 +231,8 @@ TSessionRead ReadCameraSession(const std::string& path) {
     if (ec) session.Recording = path;
     bool track = false, gps = false;
     double offset = 0;  // camera time of the chapter's start on the recording's timeline
+    std::vector<long double> clocks;  // the UTC of camera time 0 by each payload's GPS clock
+    TPayloadTally tally;
     try {
         for (const std::string& chapter : chapters) {
             TInput in;
@@ -216,11 +245,12 @@ TSessionRead ReadCameraSession(const std::string& path) {
                 for (const TPayload& p : payloads) {
                     const TGpmfGps g = ParseGpmfGps(p.Bytes);
                     gps = gps || g.HasGps;
+                    tally.Add(g, p.Duration);
                     if (session.Samples.size() + g.Samples.size() > MaxSessionSamples) {
                         session.Repairs.BeyondLimitDropped += g.Samples.size();
                         continue;
                     }
-                    AppendGpmfSamples(g, offset + p.Start, p.Duration, session);
+                    clocks.push_back(AppendGpmfSamples(g, offset + p.Start, p.Duration, session));
                 }
             }
             offset += in.Seconds;
@@ -234,6 +264,8 @@ TSessionRead ReadCameraSession(const std::string& path) {
             r.Message = path + ": the camera's GPS never got a fix in this video";
             return r;
         }
+        TimeGpmfByVideo(clocks, session);
+        session.Repairs.DamagedTelemetryLost = tally.Lost();
         std::string message;
         if (!CloseSession(session, message)) {
             r.Message = path + ": " + message;

@@ -1,7 +1,7 @@
 #pragma once
 
 // One input of the GPMF fuzz target: the input is one telemetry payload. Its GPS samples are put
-// on a camera timeline and the session is closed as a camera clip's is.
+// on a camera timeline, timed by it, and the session is closed as a camera clip's is.
 //
 // Checked besides the sanitizers: no more samples than the payload's bytes can hold, and a session
 // that closes has samples in range with strictly increasing times (SessionInput.h's checks) and
@@ -30,7 +30,7 @@ inline bool RunInput(const std::uint8_t* data, std::size_t size) {
     Check(gps.HasGps || gps.Samples.empty(), "samples only from a GPS stream");
     TSession session;
     session.Format = TSessionFormat::Gpmf;
-    AppendGpmfSamples(gps, 10.0, 1.0, session);
+    TimeGpmfByVideo({AppendGpmfSamples(gps, 10.0, 1.0, session)}, session);
     Check(session.Samples.size() <= gps.Samples.size(), "no sample made up");
     std::string message;
     if (session.Samples.empty() || !CloseSession(session, message)) return false;

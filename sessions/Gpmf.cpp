@@ -1,5 +1,6 @@
 #include "sessions/Gpmf.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -99,6 +100,10 @@ class TRecords {
         r.Data = at_ + 8;
         at_ += 8 + std::min(padded, static_cast<std::size_t>(end_ - at_ - 8));
         return true;
+    }
+    // After the last record: whether the level ended where its bytes do (zeros may pad it).
+    bool Whole() const {
+        return std::all_of(at_, end_, [](unsigned char b) { return b == 0; });
     }
 
   private:
@@ -237,6 +242,7 @@ void ReadStream(const unsigned char* data, std::size_t size, TGpmfGps& out, bool
             s.Gps9 = r;
         }
     }
+    if (!records.Whole()) out.Damaged = true;
     if (s.Gps9) {
         ReadGps9(s, out);
         haveGps9 = true;
@@ -256,6 +262,7 @@ void Walk(const unsigned char* data, std::size_t size, int depth, TGpmfGps& out,
         else
             Walk(r.Data, r.Size * r.Repeat, depth + 1, out, haveGps9);
     }
+    if (!records.Whole()) out.Damaged = true;
 }
 
 }  // namespace
@@ -267,9 +274,11 @@ TGpmfGps ParseGpmfGps(std::string_view payload) {
     return out;
 }
 
-void AppendGpmfSamples(const TGpmfGps& gps, double start, double duration, TSession& session) {
+long double AppendGpmfSamples(const TGpmfGps& gps, double start, double duration,
+                              TSession& session) {
+    long double clock = NoValue;
     const std::size_t n = gps.Samples.size();
-    if (n == 0) return;
+    if (n == 0) return clock;
     const double step =
         std::isfinite(duration) && duration > 0 ? duration / static_cast<double>(n) : 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -286,6 +295,7 @@ void AppendGpmfSamples(const TGpmfGps& gps, double start, double duration, TSess
             continue;
         }
         s.CameraTime = start + place;
+        if (std::isnan(static_cast<double>(clock))) clock = s.Time - s.CameraTime;
         s.Lat = g.Lat;
         s.Lon = g.Lon;
         s.Alt = g.Alt;
@@ -293,4 +303,16 @@ void AppendGpmfSamples(const TGpmfGps& gps, double start, double duration, TSess
         if (g.Dop > MaxGoodDop) s.Sats = WeakFixSatellites;
         session.Samples.push_back(s);
     }
+    return clock;
+}
+
+void TimeGpmfByVideo(const std::vector<long double>& payloadClocks, TSession& session) {
+    std::vector<long double> clocks;
+    for (const long double c : payloadClocks)
+        if (std::isfinite(static_cast<double>(c))) clocks.push_back(c);
+    if (clocks.empty()) return;
+    const auto middle = clocks.begin() + static_cast<std::ptrdiff_t>(clocks.size() / 2);
+    std::nth_element(clocks.begin(), middle, clocks.end());
+    const long double utcAtZero = *middle;
+    for (TSessionSample& s : session.Samples) s.Time = utcAtZero + s.CameraTime;
 }

@@ -25,6 +25,7 @@ struct TGpmfGps {
     bool PerSampleTime = false;        // GPS9: each sample has its own UTC
     long double FirstUtc = NoValue;    // GPS5: GPSU, the UTC of the payload's first sample
     std::vector<TGpmfSample> Samples;  // in the payload's order
+    bool Damaged = false;  // a length runs past the bytes that hold it: what follows is lost
 };
 
 // The GPS samples of one payload: GPS9 where the payload has it, else GPS5.
@@ -36,6 +37,15 @@ inline constexpr int WeakFixSatellites = 3;
 
 // Appends the payload's samples to a camera session: the sample i of n lies at the camera time
 // `start + i * duration / n` (its place in the payload, spread over the payload's own duration);
-// its UTC is its own (GPS9) or GPSU plus the same step (GPS5). Samples without a fix, or without
-// a UTC time, are dropped and counted.
-void AppendGpmfSamples(const TGpmfGps& gps, double start, double duration, TSession& session);
+// its time is, for now, the GPS clock's: its own UTC (GPS9) or GPSU plus the same step (GPS5).
+// Samples without a fix, or without a UTC time, are dropped and counted. Returns the UTC of
+// camera time 0 by this payload's GPS clock (its first sample kept), NaN without one.
+long double AppendGpmfSamples(const TGpmfGps& gps, double start, double duration,
+                              TSession& session);
+
+// Puts a camera's samples on the video's clock: each one's time becomes the recording's UTC at
+// camera time 0 plus its camera time, so that a run cut from them runs with the pictures. The GPS
+// clock gives that UTC only, as the median of the payloads' (AppendGpmfSamples' results): a
+// camera's GPS clock can jump between payloads (seconds, between payloads one second apart), and
+// the median keeps a stale or jumped payload from moving any sample.
+void TimeGpmfByVideo(const std::vector<long double>& payloadClocks, TSession& session);

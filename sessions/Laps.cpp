@@ -338,6 +338,7 @@ std::string SessionReport(const std::string& fileName, const TSession& session,
     AddCount(repaired, r.OutOfOrderDropped, "points out of time order dropped");
     AddCount(repaired, r.JumpsDropped, "points jumping far off the track dropped");
     AddCount(repaired, r.BeyondLimitDropped, "points beyond the limit dropped");
+    AddCount(repaired, r.DamagedTelemetryLost, "points lost in damaged telemetry");
     if (r.BadChecksum) {
         if (!repaired.empty()) repaired += ", ";
         repaired += "checksum wrong: read all the same";

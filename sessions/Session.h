@@ -54,6 +54,7 @@ struct TSessionRepairs {
     std::size_t UntimedPointsDropped = 0;  // GPX: points with a position but without a time
     std::size_t OutOfOrderDropped = 0;     // samples earlier than the one before
     std::size_t BeyondLimitDropped = 0;    // samples past the most one session may hold
+    std::size_t DamagedTelemetryLost = 0;  // a camera's: points its damaged payloads would hold
     std::size_t JumpsDropped = 0;          // single samples far off their neighbours and back
     std::string Truncation;                // where a damaged file stopped being read, if it did
     bool BadChecksum = false;  // the file's own check fails (FIT CRC): read all the same

@@ -111,4 +111,15 @@ inline std::string Payload(const std::vector<TFix>& fixes, TKind kind) {
     return Record("DEVC", '\0', 1, static_cast<int>(device.size()), device);
 }
 
+// The payload as a damaged one reads: its stream record claims more bytes than its device record
+// holds (as a damaged length does), so nothing of the stream can be read.
+inline std::string Damaged(std::string payload) {
+    const std::size_t at = payload.find("STRM");
+    if (at != std::string::npos && at + 8 <= payload.size()) {
+        payload[at + 6] = '\x7F';
+        payload[at + 7] = '\x7F';
+    }
+    return payload;
+}
+
 }  // namespace gpmfwriter

@@ -1,5 +1,5 @@
 // Writes the seed inputs of the GPMF fuzz target: telemetry payloads of GPS5 and GPS9 with good,
-// missing and poor fixes, one without GPS, and one cut short.
+// missing and poor fixes, one without GPS, one cut short and one whose stream length is damaged.
 //
 //   make_gpmf_seeds OUTDIR
 
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
                        "DEVC", '\0', 1, static_cast<int>(accl.size() + 8),
                        gpmfwriter::Record("STRM", '\0', 1, static_cast<int>(accl.size()), accl))},
         {"cut", gps5.substr(0, gps5.size() / 2)},
+        {"damaged", gpmfwriter::Damaged(gps5)},
     };
     for (const auto& s : seeds) {
         std::ofstream out(dir / s.Name, std::ios::binary);

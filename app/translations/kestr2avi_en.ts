@@ -952,6 +952,10 @@ Replace them?</translation>
         <translation>%1 points beyond the limit dropped</translation>
     </message>
     <message>
+        <source>破損したテレメトリで失われた点 %1 個</source>
+        <translation>%1 points lost in damaged telemetry</translation>
+    </message>
+    <message>
         <source>チェックサムが誤っていますが、そのまま読み込みました</source>
         <translation>checksum wrong: read all the same</translation>
     </message>

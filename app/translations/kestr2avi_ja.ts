@@ -952,6 +952,10 @@ F1: このヘルプ</translation>
         <translation>上限を超えた点 %1 個を除外</translation>
     </message>
     <message>
+        <source>破損したテレメトリで失われた点 %1 個</source>
+        <translation>破損したテレメトリで失われた点 %1 個</translation>
+    </message>
+    <message>
         <source>チェックサムが誤っていますが、そのまま読み込みました</source>
         <translation>チェックサムが誤っていますが、そのまま読み込みました</translation>
     </message>

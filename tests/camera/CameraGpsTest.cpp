@@ -50,6 +50,9 @@ const TReference& Reference() {
     return r;
 }
 
+// A camera's GPS clock that jumps 2.47 s between payloads a second apart.
+constexpr double ClockJump = 1.47;
+
 // A clip that starts 5 s before the first lap's start and ends 5 s after it; camera time 0 is
 // the UTC moment `Utc0`.
 struct TLapClip {
@@ -59,7 +62,7 @@ struct TLapClip {
 };
 
 TLapClip MakeLapClip(const std::filesystem::path& first, gpmfwriter::TKind kind,
-                     double chapterSeconds = 0) {
+                     double chapterSeconds = 0, double clockJumpAt = -1) {
     const TLap& lap = Reference().Laps.Split.Laps[0];
     TLapClip clip;
     clip.Utc0 = lap.Start - 5;
@@ -69,6 +72,8 @@ TLapClip MakeLapClip(const std::filesystem::path& first, gpmfwriter::TKind kind,
     recipe.Kind = kind;
     recipe.GpsRate = kind == gpmfwriter::TKind::Gps5 ? 18.17 : 10.0;
     recipe.ChapterSeconds = chapterSeconds;
+    recipe.ClockJumpAt = clockJumpAt;
+    recipe.ClockJump = ClockJump;
     recipe.FixAt = [&](double t) { return Reference().At(clip.Utc0 + t); };
     clip.Files = gpsclip::MakeGpsClip(first, recipe);
     return clip;
@@ -80,15 +85,18 @@ struct TClipCase {
     const char* Name;
     gpmfwriter::TKind Kind;
     double ChapterSeconds;
+    double ClockJumpAt = -1;  // camera time from which the GPS clock runs ClockJump ahead
 };
 
 class LapsFromTheCamera : public ::testing::TestWithParam<TClipCase> {};
 
-// Runs cut from the camera's own GPS land on the picture of their start line crossing.
+// Runs cut from the camera's own GPS land on the picture of their start line crossing and run
+// with the pictures, whatever the GPS clock does.
 TEST_P(LapsFromTheCamera, StartWithinOnePictureAt60Fps) {
     const TClipCase& c = GetParam();
     TempDir dir;
-    const TLapClip clip = MakeLapClip(dir / "GX010042.MP4", c.Kind, c.ChapterSeconds);
+    const TLapClip clip =
+        MakeLapClip(dir / "GX010042.MP4", c.Kind, c.ChapterSeconds, c.ClockJumpAt);
     TSessionLaps laps;
     std::string error;
     ASSERT_TRUE(ReadSessionLaps(clip.Files[0].string(), &StartLine(), nullptr, laps, error,
@@ -107,6 +115,19 @@ TEST_P(LapsFromTheCamera, StartWithinOnePictureAt60Fps) {
     EXPECT_NEAR(*run.CameraStart, clip.LapStart, 1.0 / 60);
     EXPECT_NEAR(static_cast<double>(laps.Split.Laps[0].Seconds()),
                 static_cast<double>(Reference().Laps.Split.Laps[0].Seconds()), 0.02);
+    // Laid over its own clip, the run's time t is the picture at its start plus t.
+    for (std::size_t i = 0; i < run.Samples.size(); i += 50) {
+        const TLapDtSample& s = run.Samples[i];
+        const TFix f =
+            Reference().At(clip.Utc0 + clip.LapStart + static_cast<double>(s.ElapsedSec));
+        EXPECT_NEAR(static_cast<double>(s.Lat), f.Lat, 2e-6) << s.ElapsedSec;
+        EXPECT_NEAR(static_cast<double>(s.Lon), f.Lon, 2e-6) << s.ElapsedSec;
+    }
+    // Its UTC start is by the clock most of the payloads give.
+    ASSERT_TRUE(run.StartUtcMs.has_value());
+    const double clockAhead = c.ClockJumpAt >= 0 ? ClockJump : 0;
+    EXPECT_NEAR(static_cast<double>(*run.StartUtcMs) / 1000,
+                static_cast<double>(clip.Utc0 + clip.LapStart + clockAhead), 0.02);
     // Onto each chapter: the sync is the run's start on that chapter's own timeline.
     double chapterStart = 0;
     for (const auto& file : clip.Files) {
@@ -120,11 +141,14 @@ TEST_P(LapsFromTheCamera, StartWithinOnePictureAt60Fps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LapsFromTheCamera,
-                         ::testing::Values(TClipCase{"Gps5", gpmfwriter::TKind::Gps5, 0},
-                                           TClipCase{"Gps9", gpmfwriter::TKind::Gps9, 0},
-                                           TClipCase{"Gps5Chapters", gpmfwriter::TKind::Gps5, 40}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LapsFromTheCamera,
+    ::testing::Values(TClipCase{"Gps5", gpmfwriter::TKind::Gps5, 0},
+                      TClipCase{"Gps9", gpmfwriter::TKind::Gps9, 0},
+                      TClipCase{"Gps5Chapters", gpmfwriter::TKind::Gps5, 40},
+                      TClipCase{"Gps5ClockJumps", gpmfwriter::TKind::Gps5, 0, 20},
+                      TClipCase{"Gps9ChaptersClockJumps", gpmfwriter::TKind::Gps9, 40, 20}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Clips the camera's GPS cannot serve are refused with what is wrong.
 TEST(CameraGps, RefusalsSayWhy) {
@@ -174,6 +198,26 @@ TEST(CameraGps, RefusalsSayWhy) {
         "ffprobe", {"-v", "error", "-show_entries", "stream_tags=handler_name", "-of", "csv=p=0",
                     (dir / "nofix.mp4").string()});
     EXPECT_NE(handler.Output.find("GoPro MET"), std::string::npos) << handler.Output;
+}
+
+// The points of a payload whose bytes are damaged are counted among the repairs.
+TEST(CameraGps, PointsLostToADamagedPayloadAreCounted) {
+    TempDir dir;
+    gpsclip::TGpsClipRecipe recipe;
+    recipe.Seconds = 6;
+    recipe.Rate = "30";
+    recipe.GpsRate = 18.17;
+    recipe.FixAt = gpsclip::DrivingEast;
+    recipe.DamagedAt = 2;  // its 54 - 36 = 18 points lost
+    const auto files = gpsclip::MakeGpsClip(dir / "GX010005.MP4", recipe);
+    TSessionLaps laps;
+    std::string error;
+    ASSERT_TRUE(
+        ReadSessionLaps(files[0].string(), nullptr, nullptr, laps, error, &ReadSessionOrCameraFile))
+        << error;
+    EXPECT_EQ(laps.Session.Samples.size(), 109u - 18u);  // 6 s at 18.17 a second, less those
+    EXPECT_NE(laps.Report.find("repaired: 18 points lost in damaged telemetry"), std::string::npos)
+        << laps.Report;
 }
 
 // Another logger's session, its clock 3.217 s fast and its speeds noisy, lines up with the clip

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sessions/Gpmf.h"
+#include "sessions/SessionReaders.h"
 #include "tools/GpmfWriter.h"
 
 namespace {
@@ -114,7 +115,13 @@ TEST(Gpmf, DamagedPayloadsNeverReadPastTheirBytes) {
         const std::string part = whole.substr(0, cut);
         const TGpmfGps gps = ParseGpmfGps(part);
         EXPECT_TRUE(gps.Samples.empty()) << cut;
+        EXPECT_EQ(gps.Damaged, cut > 0) << cut;
     }
+    EXPECT_FALSE(ParseGpmfGps(whole).Damaged);
+    EXPECT_FALSE(ParseGpmfGps(whole + std::string(8, '\0')).Damaged);  // padding is no damage
+    const TGpmfGps damaged = ParseGpmfGps(gpmfwriter::Damaged(whole));
+    EXPECT_TRUE(damaged.Damaged);
+    EXPECT_TRUE(damaged.Samples.empty());
     // A data record that claims more samples than its stream holds is not read.
     std::string lying = whole;
     const std::size_t at = lying.find("GPS5");
@@ -124,5 +131,51 @@ TEST(Gpmf, DamagedPayloadsNeverReadPastTheirBytes) {
     // The same bytes again read as before.
     EXPECT_EQ(ParseGpmfGps(whole).Samples.size(), 18u);
 }
+
+struct TClockCase {
+    const char* Name;
+    TKind Kind;
+    std::vector<double> Clock;  // seconds each payload's GPS clock runs ahead of the video's
+    double Chosen;              // the one that times the recording
+};
+
+class GpmfClock : public ::testing::TestWithParam<TClockCase> {};
+
+// Payloads a second apart whose GPS clock jumps: every sample is timed by its place in the video,
+// and the UTC of the recording's start is the one most payloads' clocks give.
+TEST_P(GpmfClock, SamplesRunWithTheVideo) {
+    const TClockCase& c = GetParam();
+    TSession session;
+    std::vector<long double> clocks;
+    for (std::size_t p = 0; p < c.Clock.size(); ++p) {
+        std::vector<TFix> fixes = Fixes(10, 3, 1.0);
+        for (TFix& f : fixes) f.Utc += static_cast<long double>(p) + c.Clock[p];
+        const double start = 3.0 + static_cast<double>(p);
+        clocks.push_back(AppendGpmfSamples(ParseGpmfGps(gpmfwriter::Payload(fixes, c.Kind)), start,
+                                           1.0, session));
+        EXPECT_NEAR(static_cast<double>(clocks.back() - (Utc0 - 3.0L + c.Clock[p])), 0.0, 1e-3);
+    }
+    TimeGpmfByVideo(clocks, session);
+    ASSERT_EQ(session.Samples.size(), 10 * c.Clock.size());
+    for (std::size_t i = 0; i < session.Samples.size(); ++i) {
+        const TSessionSample& s = session.Samples[i];
+        EXPECT_NEAR(s.CameraTime, 3.0 + 0.1 * static_cast<double>(i), 1e-9);
+        EXPECT_NEAR(static_cast<double>(s.Time - (Utc0 - 3.0L + c.Chosen) - s.CameraTime), 0.0,
+                    1e-3)
+            << i;
+    }
+    std::string message;
+    ASSERT_TRUE(CloseSession(session, message)) << message;
+    EXPECT_EQ(session.Samples.size(), 10 * c.Clock.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, GpmfClock,
+    ::testing::Values(TClockCase{"Steady", TKind::Gps5, {0, 0, 0}, 0},
+                      // A camera's GPSU 2.47 s on between payloads a second apart.
+                      TClockCase{"JumpAfterTheFirst", TKind::Gps5, {0, 1.47, 1.47, 1.47}, 1.47},
+                      TClockCase{"OneStalePayload", TKind::Gps5, {0, 0, -3, 0, 0}, 0},
+                      TClockCase{"Gps9Jump", TKind::Gps9, {-0.6, 0.9, 0.9}, 0.9}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -16,18 +16,26 @@ namespace {
 
 std::string TwoDigits(int n) { return std::string{char('0' + n / 10), char('0' + n % 10)}; }
 
+// The payloads of the chapter from camera time `from` to `to`, one a second.
 std::vector<std::string> Payloads(const TGpsClipRecipe& recipe, double from, double to) {
     std::vector<std::string> out;
-    for (double start = from; start < to - 1e-9; start += 1.0) {
-        const double length = std::min(1.0, to - start);
+    for (double start = 0; start < to - from - 1e-9; start += 1.0) {
+        const double length = std::min(1.0, to - from - start);
         const auto first = static_cast<long>(std::floor(start * recipe.GpsRate));
         const auto last = static_cast<long>(std::floor((start + length) * recipe.GpsRate));
         const long n = std::max(1L, last - first);
         std::vector<gpmfwriter::TFix> fixes;
-        for (long i = 0; i < n; ++i)
-            fixes.push_back(recipe.FixAt(start + length * static_cast<double>(i) / n));
+        for (long i = 0; i < n; ++i) {
+            const double t = from + start + length * static_cast<double>(i) / n;
+            fixes.push_back(recipe.FixAt(t));
+            if (recipe.ClockJumpAt >= 0 && from + start >= recipe.ClockJumpAt - 1e-9)
+                fixes.back().Utc += recipe.ClockJump;
+        }
         if (recipe.Gps) {
-            out.push_back(gpmfwriter::Payload(fixes, recipe.Kind));
+            const std::string payload = gpmfwriter::Payload(fixes, recipe.Kind);
+            const bool damaged =
+                recipe.DamagedAt >= 0 && std::fabs(from + start - recipe.DamagedAt) < 1e-6;
+            out.push_back(damaged ? gpmfwriter::Damaged(payload) : payload);
         } else {
             // An accelerometer stream only, as a camera without GPS writes.
             std::string accl = gpmfwriter::Record("STNM", 'c', 1, 4, "ACCL") +
@@ -118,11 +126,7 @@ std::vector<std::filesystem::path> MakeGpsClip(const std::filesystem::path& firs
             clip.FirstNumber = static_cast<int>(std::lround(from * std::stod(recipe.Rate)));
         cliptest::MakeClip(video, clip);
         std::vector<std::string> payloads;
-        if (recipe.Telemetry) {
-            TGpsClipRecipe shifted = recipe;
-            shifted.FixAt = [&](double t) { return recipe.FixAt(from + t); };
-            payloads = Payloads(shifted, 0, to - from);
-        }
+        if (recipe.Telemetry) payloads = Payloads(recipe, from, to);
         Mux(video, payloads, to - from, paths[static_cast<std::size_t>(c)]);
         std::filesystem::remove(video);
     }

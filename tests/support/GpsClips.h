@@ -22,6 +22,11 @@ struct TGpsClipRecipe {
     double ChapterSeconds = 0;  // > 0: chapters of this length (the last one shorter)
     bool Numbered = false;      // the pictures show their numbers (from 0 at the recording's start)
     std::string Audio;          // the sound's codec ("aac"); "" for none
+    // The GPS clock of the payloads from camera time ClockJumpAt on runs ClockJump seconds ahead
+    // of the fixes' own times (a camera's GPSU jumped 2.47 s between payloads a second apart).
+    double ClockJumpAt = -1;
+    double ClockJump = 0;
+    double DamagedAt = -1;  // the payload starting at this camera time is damaged (GpmfWriter.h)
     // The fix at a camera time (seconds from the recording's start).
     std::function<gpmfwriter::TFix(double cameraTime)> FixAt;
 };
