@@ -86,6 +86,8 @@ const std::vector<TMessageShape> Shapes{
     {"a picture", QT_TRANSLATE_NOOP("TMessages", "画像"), ""},
     {"KML (a map, without times)", QT_TRANSLATE_NOOP("TMessages", "KML（時刻のない地図）"), ""},
     {"a TCX activity file", QT_TRANSLATE_NOOP("TMessages", "TCX のアクティビティファイル"), ""},
+    {EmptyFileMessage, QT_TRANSLATE_NOOP("TMessages", "ファイルが空です"), ""},
+    {"%1; the file is empty", QT_TRANSLATE_NOOP("TMessages", "%1。ファイルが空です"), "m"},
     {"not a file", QT_TRANSLATE_NOOP("TMessages", "ファイルではありません"), ""},
     {"too large for a session file (%1 MB, at most %2 MB)",
      QT_TRANSLATE_NOOP("TMessages", "記録ファイルとしては大きすぎます（%1 MB、上限 %2 MB）"), "nn"},
@@ -96,6 +98,12 @@ const std::vector<TMessageShape> Shapes{
      ""},
     {"all %1 points carry one time: no run can be timed from them",
      QT_TRANSLATE_NOOP("TMessages", "%1 点すべてが同じ時刻のため、走行の時間を計れません"), "n"},
+    {"the %1 points with a usable time and position (of %2 in the file) carry one time: no run "
+     "can be timed from them",
+     QT_TRANSLATE_NOOP("TMessages",
+                       "時刻と位置の使える %1 点（ファイルには %2 点）がすべて同じ時刻のため、"
+                       "走行の時間を計れません"),
+     "nn"},
     {"%1 of %2 points repeat the time before them: the file's times cannot time a run",
      QT_TRANSLATE_NOOP(
          "TMessages",
@@ -177,6 +185,8 @@ const std::vector<TMessageShape> Shapes{
      QT_TRANSLATE_NOOP("TMessages", "公開識別子に不正な文字があります"), ""},
     {"not a FIT file (no FIT header)",
      QT_TRANSLATE_NOOP("TMessages", "FIT ファイルではありません（FIT のヘッダがありません）"), ""},
+    {"it looks like a broken FIT file (its header is damaged)",
+     QT_TRANSLATE_NOOP("TMessages", "壊れた FIT ファイルのようです（ヘッダが壊れています）"), ""},
     {"cut short in its header", QT_TRANSLATE_NOOP("TMessages", "ヘッダの途中で切れています"), ""},
     {"cut short at byte %1 of the %2 its header gives",
      QT_TRANSLATE_NOOP("TMessages", "ヘッダが示す %2 バイトのうち %1 バイト目で切れています"),
@@ -220,6 +230,8 @@ const std::vector<TMessageShape> Shapes{
      QT_TRANSLATE_NOOP("TMessages", "%1（軌跡がラインを 1 回しか通りません）"), "t"},
     {"%1 (the track passes %2 m from the gate)",
      QT_TRANSLATE_NOOP("TMessages", "%1（軌跡はラインから %2 m の所を通ります）"), "tn"},
+    {"%1 (the track passes %2 km from the gate)",
+     QT_TRANSLATE_NOOP("TMessages", "%1（軌跡はラインから %2 km の所を通ります）"), "tn"},
     {"%1 (the track passes %2 m from the gate, heading %3 against the gate's %4)",
      QT_TRANSLATE_NOOP(
          "TMessages",
@@ -234,6 +246,18 @@ const std::vector<TMessageShape> Shapes{
      QT_TRANSLATE_NOOP("TMessages",
                        "%1（ファイルの周回番号が重複するため、記録の順に番号を付けました）"),
      "t"},
+    {"%1 (%2 laps timed by the file's own lap times)",
+     QT_TRANSLATE_NOOP("TMessages", "%1（%2 周はファイル自体のラップタイムで計時）"), "tn"},
+    {"%1 (%2 lap changes without a crossing of the file's start line: cut at the first point of "
+     "the new lap)",
+     QT_TRANSLATE_NOOP("TMessages",
+                       "%1（周回の変わり目 %2 か所でファイルのスタートラインの通過が見つからない"
+                       "ため、新しい周回の最初の点で区切りました）"),
+     "tn"},
+    {"%1 (%2 stretches between crossings span a jump of the clock: not laps)",
+     QT_TRANSLATE_NOOP("TMessages",
+                       "%1（ライン通過の間の %2 区間は時計が飛んでいるため周回にしません）"),
+     "tn"},
     {"%1; the file's own laps were used and the given gate ignored",
      QT_TRANSLATE_NOOP("TMessages", "%1。ファイル自体の周回を使い、指定のラインは使いませんでした"),
      "t"},

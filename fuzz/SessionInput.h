@@ -91,8 +91,9 @@ inline void CheckLapRun(std::vector<TLapDtSample> samples, const TEdition& editi
 inline void CheckSplit(const TSession& s, const TLapSplit& split, TSummary& summary) {
     for (std::size_t k = 1; k < split.Crossings.size(); ++k)
         Check(split.Crossings[k] > split.Crossings[k - 1], "crossings increase");
-    Check(split.Laps.size() == (split.Crossings.empty() ? 0 : split.Crossings.size() - 1),
-          "a lap between each two crossings");
+    Check(split.Laps.size() + split.ClockJumps ==
+              (split.Crossings.empty() ? 0 : split.Crossings.size() - 1),
+          "a lap between each two crossings, but where the clock jumps");
     Check(split.Laps.empty() == (split.Best < 0), "a best lap when there are laps");
     constexpr std::size_t LapsChecked = 4;
     for (std::size_t k = 0; k < split.Laps.size(); ++k) {

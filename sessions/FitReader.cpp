@@ -103,6 +103,19 @@ std::string ByteText(std::size_t at) { return "byte " + std::to_string(at); }
 
 }  // namespace
 
+bool IsBrokenFitHeader(std::string_view head) {
+    if (head.size() < 12) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+    const bool sized = b[0] == 12 || b[0] == 14;
+    // The name in its place behind a size byte that is none of the two sizes.
+    if (head.substr(8, 4) == ".FIT") return !sized;
+    // Or a header of a FIT size and protocol version, the data beginning with a definition
+    // (reserved byte 0, a known byte order), whose name is damaged.
+    const std::size_t at = b[0];
+    return sized && ((b[1] >> 4) == 1 || (b[1] >> 4) == 2) && head.size() >= at + 3 &&
+           (b[at] & 0xC0) == 0x40 && b[at + 1] == 0 && b[at + 2] <= 1;
+}
+
 TSessionRead ReadFit(std::string_view bytes) {
     TSessionRead r;
     TSession& session = r.Session;
@@ -111,7 +124,9 @@ TSessionRead ReadFit(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     if (size < 12 || (b[0] != 12 && b[0] != 14) || bytes.substr(8, 4) != ".FIT") {
-        r.Message = "not a FIT file (no FIT header)";
+        r.Message = IsBrokenFitHeader(bytes)
+                        ? "it looks like a broken FIT file (its header is damaged)"
+                        : "not a FIT file (no FIT header)";
         return r;
     }
     const std::size_t headerSize = b[0];

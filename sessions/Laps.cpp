@@ -79,6 +79,14 @@ void MakeLaps(const TSession& session, TLapSplit& split, const std::vector<int>*
         lap.End = split.Crossings[k + 1];
         lap.First = FirstAfter(samples, lap.Start);
         lap.Last = std::max(lap.First, FirstNotBefore(samples, lap.End));
+        bool jumped = false;
+        for (std::size_t i = lap.First > 0 ? lap.First : 1; i <= lap.Last && i < samples.size();
+             ++i)
+            jumped = jumped || samples[i].Time - samples[i - 1].Time > MaxStepInLap;
+        if (jumped) {
+            ++split.ClockJumps;
+            continue;
+        }
         double top = std::max(SampleAt(samples, lap.Start).Speed, SampleAt(samples, lap.End).Speed);
         for (std::size_t i = lap.First; i < lap.Last; ++i) top = std::max(top, samples[i].Speed);
         lap.MaxSpeed = top;
@@ -88,15 +96,65 @@ void MakeLaps(const TSession& session, TLapSplit& split, const std::vector<int>*
     }
 }
 
+// Seconds around a lap change within which a crossing of the file's start line is looked for:
+// an app can change its lap number a fix or two away from where the path crosses its line.
+constexpr long double ChangeWindow = 5;
+// Metres beside the gate's ends a crossing near a lap change may lie.
+constexpr double ChangeBeside = 100;
+// Seconds by which a lap time the file gives may miss where the path crosses the line (besides
+// the step of the samples there): farther off, the time belongs to other rows.
+constexpr long double LapTimeSlack = 2;
+
+// The time where the step from sample j - 1 to j crosses the gate in its direction (either way
+// for a gate without one); `beside`: how far past the gate's ends the crossing may lie.
+bool StepCrossing(const std::vector<TSessionSample>& samples, std::size_t j,
+                  const TGateFrame& frame, double beside, long double& at) {
+    const TGateFrame::TPoint p = frame.At(samples[j - 1].Lat, samples[j - 1].Lon);
+    const TGateFrame::TPoint q = frame.At(samples[j].Lat, samples[j].Lon);
+    double sp = TGateFrame::Dot(p, frame.Normal);
+    double sq = TGateFrame::Dot(q, frame.Normal);
+    if (!frame.Directed && sp > 0 && sq <= 0) {
+        sp = -sp;
+        sq = -sq;
+    }
+    if (!(sp < 0 && sq >= 0)) return false;
+    const double f = sp / (sp - sq);
+    const double pa = TGateFrame::Dot(p, frame.Along);
+    const double along = pa + f * (TGateFrame::Dot(q, frame.Along) - pa);
+    if (!(std::fabs(along) <= frame.HalfLength + beside)) return false;
+    at =
+        samples[j - 1].Time + static_cast<long double>(f) * (samples[j].Time - samples[j - 1].Time);
+    return true;
+}
+
+// Where the path crosses the gate at the lap change into sample i: on the step into it, else on
+// the nearest step within ChangeWindow seconds.
+bool CrossingAtChange(const std::vector<TSessionSample>& samples, std::size_t i,
+                      const TGateFrame& frame, long double& at) {
+    if (StepCrossing(samples, i, frame, INFINITY, at)) return true;
+    const long double t = samples[i].Time;
+    for (std::size_t d = 1; d < samples.size(); ++d) {
+        const bool before = i > d && t - samples[i - d].Time <= ChangeWindow;
+        const bool after = i + d < samples.size() && samples[i + d].Time - t <= ChangeWindow;
+        if (!before && !after) return false;
+        if (before && StepCrossing(samples, i - d, frame, ChangeBeside, at)) return true;
+        if (after && StepCrossing(samples, i + d, frame, ChangeBeside, at)) return true;
+    }
+    return false;
+}
+
 // Crossings where the file's lap number changes, placed on the file's start line or else on a
-// gate across the track where it first changes.
+// gate across the track where it first changes. Where the file gives the time of the lap that
+// ends there, the crossing is its start plus that time.
 TLapSplit SplitByLapNumbers(const TSession& session) {
     const std::vector<TSessionSample>& samples = session.Samples;
+    const std::vector<TSession::TLapTime>& lapTimes = session.FileLapTimes;
     TLapSplit split;
     split.Source = TGateSource::FileLapNumbers;
     std::vector<int> numbers;
     bool haveGate = false;
     std::optional<TGateFrame> frame;
+    std::size_t nextLapTime = 0;  // the file's lap times are taken in order
     for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i].Lap < 0 || samples[i].Lap == samples[i - 1].Lap) continue;
         if (!haveGate) {
@@ -108,28 +166,55 @@ TLapSplit SplitByLapNumbers(const TSession& session) {
             frame.emplace(split.Gate);
             haveGate = true;
         }
-        long double f = 1;  // on the sample that has the new number, unless the gate says better
-        if (frame->Valid) {
-            const TGateFrame::TPoint p = frame->At(samples[i - 1].Lat, samples[i - 1].Lon);
-            const TGateFrame::TPoint q = frame->At(samples[i].Lat, samples[i].Lon);
-            const double sp = TGateFrame::Dot(p, frame->Normal);
-            const double sq = TGateFrame::Dot(q, frame->Normal);
-            if (sp < 0 && sq >= 0) f = sp / (sp - sq);
+        long double at = samples[i].Time;  // on the sample that has the new number, unless the
+                                           // gate says better
+        const bool crossed = frame->Valid && CrossingAtChange(samples, i, *frame, at);
+        bool timed = false;
+        const int ending = samples[i - 1].Lap;
+        if (!split.Crossings.empty() && !numbers.empty() && numbers.back() == ending) {
+            for (std::size_t k = nextLapTime; k < lapTimes.size(); ++k) {
+                if (lapTimes[k].Lap != ending) continue;
+                const long double end = split.Crossings.back() + lapTimes[k].Seconds;
+                const long double slack = LapTimeSlack + (samples[i].Time - samples[i - 1].Time);
+                if (std::fabs(end - at) <= slack) {
+                    at = end;
+                    timed = true;
+                    ++split.TimedByFile;
+                    nextLapTime = k + 1;
+                }
+                break;
+            }
         }
-        split.Crossings.push_back(samples[i - 1].Time +
-                                  f * (samples[i].Time - samples[i - 1].Time));
+        if (!split.Crossings.empty() && !(at > split.Crossings.back())) {
+            // A crossing found before the change before it: the change itself, if it is later.
+            if (timed) --split.TimedByFile;
+            timed = false;
+            at = samples[i].Time;
+            if (!(at > split.Crossings.back())) continue;
+            if (session.FileGate) ++split.Uncrossed;
+        } else if (!crossed && !timed && session.FileGate) {
+            ++split.Uncrossed;
+        }
+        split.Crossings.push_back(at);
         numbers.push_back(samples[i].Lap);
     }
     MakeLaps(session, split, &numbers);
     return split;
 }
 
+// Beyond this (metres) the gate's flat frame no longer measures: the distance over the earth to
+// the gate's middle does.
+constexpr double FlatMetres = 1000;
+
 // Where the track comes nearest to the gate, and its heading there.
 void FindNearestPass(const std::vector<TSessionSample>& samples, TLapSplit& split) {
     const TGateFrame frame(split.Gate);
     if (!frame.Valid) return;
+    const double lat = (split.Gate.Lat1 + split.Gate.Lat2) / 2;
+    const double lon = (split.Gate.Lon1 + split.Gate.Lon2) / 2;
     for (const TSessionSample& s : samples) {
-        const double d = frame.Distance(frame.At(s.Lat, s.Lon));
+        double d = frame.Distance(frame.At(s.Lat, s.Lon));
+        if (!(d <= FlatMetres)) d = sessiongeo::GreatCircleMetres(lat, lon, s.Lat, s.Lon);
         if (!(d >= split.NearestMetres)) {  // NaN at first
             split.NearestMetres = d;
             split.NearestHeading = s.Course;
@@ -176,9 +261,32 @@ void AddDistances(std::vector<TLapDtSample>& samples) {
 }  // namespace
 
 std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate) {
-    return GateCrossingsOf(gate, samples.size(), [&samples](std::size_t i) {
-        return TGatePathPoint{samples[i].Time, samples[i].Lat, samples[i].Lon};
-    });
+    std::vector<long double> crossings =
+        GateCrossingsOf(gate, samples.size(), [&samples](std::size_t i) {
+            return TGatePathPoint{samples[i].Time, samples[i].Lat, samples[i].Lon};
+        });
+    // A path that begins on the gate (a gate set on its first point) crosses it there as it
+    // moves off in the gate's direction, unless its first step already counted.
+    constexpr double OnGateMetres = 0.01;
+    const TGateFrame frame(gate);
+    if (samples.size() < 2 || !frame.Valid || !frame.Directed ||
+        (!crossings.empty() && crossings.front() <= samples[1].Time))
+        return crossings;
+    const TGateFrame::TPoint p = frame.At(samples[0].Lat, samples[0].Lon);
+    const TGateFrame::TPoint q = frame.At(samples[1].Lat, samples[1].Lon);
+    if (std::fabs(TGateFrame::Dot(p, frame.Normal)) <= OnGateMetres &&
+        std::fabs(TGateFrame::Dot(p, frame.Along)) <= frame.HalfLength &&
+        TGateFrame::Dot(q, frame.Normal) > OnGateMetres) {
+        // The next counts once the path has been away from the gate, as after any crossing.
+        std::size_t away = 1;
+        while (away < samples.size() &&
+               !(frame.Distance(frame.At(samples[away].Lat, samples[away].Lon)) > GateRearmMetres))
+            ++away;
+        const long double armed = away < samples.size() ? samples[away].Time : INFINITY;
+        std::erase_if(crossings, [armed](long double t) { return t < armed; });
+        crossings.insert(crossings.begin(), samples[0].Time);
+    }
+    return crossings;
 }
 
 TLapSplit SplitLaps(const TSession& session, const TGate* fallback, TGateSource fallbackSource) {
@@ -277,13 +385,32 @@ std::string SourceText(TGateSource source) {
     return "no gate";
 }
 
+std::string ClockJumpText(const TLapSplit& split) {
+    if (split.ClockJumps == 0) return "";
+    return " (" + std::to_string(split.ClockJumps) +
+           " stretches between crossings span a jump of the clock: not laps)";
+}
+
+// Distances (metres) from which the report gives kilometres, and up to which it compares the
+// track's heading with the gate's.
+constexpr double KmMetres = 10'000;
+constexpr double HeadingMetres = 100;
+
 // Why a gate gave no lap: crossed once, or where the track came nearest and how it was heading.
 std::string NoLapReason(const TLapSplit& split) {
+    if (split.ClockJumps > 0) return ClockJumpText(split);
     if (split.Crossings.size() == 1) return " (the track crosses the gate only once)";
     if (std::isnan(split.NearestMetres)) return "";
     char text[160];
     const int metres = static_cast<int>(std::lround(std::min(split.NearestMetres, 1e9)));
-    if (std::isnan(split.NearestHeading) || std::isnan(split.Gate.Bearing)) {
+    if (split.NearestMetres >= KmMetres) {
+        std::snprintf(text, sizeof text, " (the track passes %d km from the gate)",
+                      static_cast<int>(std::lround(std::min(split.NearestMetres, 1e9) / 1000)));
+        return text;
+    }
+    // Far from the gate the heading there says nothing about the gate's direction.
+    if (std::isnan(split.NearestHeading) || std::isnan(split.Gate.Bearing) ||
+        split.NearestMetres > HeadingMetres) {
         std::snprintf(text, sizeof text, " (the track passes %d m from the gate)", metres);
         return text;
     }
@@ -321,8 +448,16 @@ std::string SessionReport(const std::string& fileName, const TSession& session,
         text += ", " + std::to_string(split.Laps.size()) +
                 (split.Laps.size() == 1 ? " lap" : " laps") + " by " + SourceText(split.Source) +
                 ", best L" + std::to_string(best.Number) + " " + FormatLapTime(best.Seconds());
+        if (split.TimedByFile > 0)
+            text += " (" + std::to_string(split.TimedByFile) +
+                    " laps timed by the file's own lap times)";
+        if (split.Uncrossed > 0)
+            text += " (" + std::to_string(split.Uncrossed) +
+                    " lap changes without a crossing of the file's start line: cut at the first "
+                    "point of the new lap)";
         if (split.InSessionOrder)
             text += " (the file's lap numbers repeat: laps numbered in session order)";
+        text += ClockJumpText(split);
         if (split.FallbackIgnored)
             text += "; the file's own laps were used and the given gate ignored";
     }

@@ -32,10 +32,21 @@ struct TLapSplit {
     int Best = -1;                       // index into Laps of the fastest lap, -1 without laps
     bool InSessionOrder = false;   // the file's lap numbers repeat: laps numbered 1, 2, ... instead
     bool FallbackIgnored = false;  // the user's gate was given, but the file's own laps were used
+    // By lap numbers: laps timed by the lap times the file gives, and lap changes where the path
+    // does not cross the file's start line (cut at the first sample of the new lap).
+    std::size_t TimedByFile = 0;
+    std::size_t Uncrossed = 0;
+    // Stretches between consecutive crossings across a jump of the clock (MaxStepInLap): no laps.
+    std::size_t ClockJumps = 0;
     // Without laps at a gate: where the track came nearest to it (metres), heading that way there.
     double NearestMetres = NoValue;
     double NearestHeading = NoValue;
 };
+
+// A stretch between two crossings with a step of more than this (seconds) between two of its
+// samples is no lap: the clock jumped (a GPX file can jump by years), or the recording paused for
+// longer than any lap. The laps on either side keep their times.
+inline constexpr long double MaxStepInLap = 3600;
 
 // Crossings of `gate` in its direction, interpolated between the samples on either side.
 std::vector<long double> GateCrossings(const std::vector<TSessionSample>& samples, TGate gate);

@@ -25,20 +25,48 @@ int HexDigit(char c) {
 
 enum class TCheck { Ok, BadChecksum, TrailingText };
 
-// The sentence between '$' and '*' when its checksum is right and nothing follows it.
-TCheck CheckedBody(std::string_view line, std::string_view& body) {
-    const std::size_t dollar = line.find('$');
-    if (dollar == std::string_view::npos) return TCheck::BadChecksum;
-    const std::size_t star = line.find('*', dollar);
-    if (star == std::string_view::npos || star + 3 > line.size()) return TCheck::BadChecksum;
-    const int hi = HexDigit(line[star + 1]), lo = HexDigit(line[star + 2]);
-    if (hi < 0 || lo < 0) return TCheck::BadChecksum;
-    unsigned sum = 0;
-    for (std::size_t i = dollar + 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
-    if (sum != static_cast<unsigned>(hi * 16 + lo)) return TCheck::BadChecksum;
-    if (!Trim(line.substr(star + 3)).empty()) return TCheck::TrailingText;
-    body = line.substr(dollar + 1, star - dollar - 1);
-    return TCheck::Ok;
+bool IsUpperAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The characters a sentence is written in; a u-blox receiver's binary frames between sentences
+// hold other bytes too.
+bool IsText(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; }
+
+// The next sentence of `line` from `from` on: a '$' that opens an address field ("$GPRMC,")
+// wherever it stands, up to its "*hh". Other '$' bytes (inside binary frames) open nothing. False
+// when the line holds no more; else `check` says whether the sentence is sound, and `body` is the
+// text between '$' and '*' when it is. A sentence that text other than blanks follows is dropped:
+// its checksum could be misread.
+bool NextSentence(std::string_view line, std::size_t& from, TCheck& check, std::string_view& body) {
+    for (std::size_t dollar = line.find('$', from); dollar != std::string_view::npos;
+         dollar = line.find('$', dollar + 1)) {
+        std::size_t i = dollar + 1;
+        while (i < line.size() && IsUpperAlnum(line[i])) ++i;
+        if (i - dollar - 1 < 2 || i >= line.size() || line[i] != ',') continue;
+        std::size_t star = i;
+        while (star < line.size() && line[star] != '*' && line[star] != '$' && IsText(line[star]))
+            ++star;
+        check = TCheck::BadChecksum;
+        from = star;
+        if (star + 3 > line.size() || line[star] != '*') return true;  // no checksum
+        const int hi = HexDigit(line[star + 1]), lo = HexDigit(line[star + 2]);
+        if (hi < 0 || lo < 0) return true;
+        from = star + 3;
+        unsigned sum = 0;
+        for (std::size_t k = dollar + 1; k < star; ++k) sum ^= static_cast<unsigned char>(line[k]);
+        if (sum != static_cast<unsigned>(hi * 16 + lo)) return true;
+        std::size_t end = star + 3;
+        while (end < line.size() && line[end] != '$' && IsText(line[end])) ++end;
+        from = end;
+        if (!Trim(line.substr(star + 3, end - star - 3)).empty()) {
+            check = TCheck::TrailingText;
+            return true;
+        }
+        check = TCheck::Ok;
+        body = line.substr(dollar + 1, star - dollar - 1);
+        return true;
+    }
+    from = line.size();
+    return false;
 }
 
 // "ddmm.mmmm" with its hemisphere letter as signed degrees.
@@ -161,10 +189,18 @@ TSessionRead ReadNmea(std::string_view bytes) {
     TLines lines(bytes);
     std::string_view line;
     std::vector<std::string_view> f;
-    while (lines.Next(line)) {
-        if (line.find('$') == std::string_view::npos) continue;
-        std::string_view body;
-        const TCheck check = CheckedBody(line, body);
+    std::size_t from = 0;
+    TCheck check = TCheck::Ok;
+    std::string_view body;
+    bool haveLine = false;
+    while (true) {
+        // Every sentence of a line, however many, wherever they start.
+        if (!haveLine || !NextSentence(line, from, check, body)) {
+            if (!lines.Next(line)) break;
+            haveLine = true;
+            from = 0;
+            continue;
+        }
         if (check != TCheck::Ok) {
             bad(lines.Number(), check == TCheck::TrailingText);
             continue;

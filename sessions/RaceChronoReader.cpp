@@ -14,6 +14,7 @@ using namespace sessiontext;
 namespace {
 
 constexpr std::size_t MaxHeaderRows = 2;  // units and sources below the names
+constexpr double MaxGpsRate = 1000;       // Hz: beyond it a rate column is taken as garbled
 
 struct TColumn {
     std::string_view Name;    // lower case not guaranteed: compared without case
@@ -140,6 +141,13 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
                     ": the columns lack position or time (timestamp, latitude, longitude)";
         return r;
     }
+    // The GPS's own update rate: the app fills every row by interpolation, so the rows come at
+    // the rate of its fastest source, not at the GPS's.
+    int cGpsRate = Choose(columns, {"device_update_rate"});
+    if (cGpsRate >= 0 && columns[cGpsRate].Source.find("gps") == std::string_view::npos &&
+        columns[cGpsRate].Source.find("GPS") == std::string_view::npos)
+        cGpsRate = -1;
+    std::vector<double> gpsRates;
     const double speedFactor = cSpeed >= 0 ? SpeedFactor(columns[cSpeed].Unit) : 1;
     session.HasLapNumbers = cLap >= 0;
 
@@ -186,6 +194,7 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
         long long n = 0;
         if (ParseInt(field(cSats), n) && n >= 0 && n < 1000) s.Sats = static_cast<int>(n);
         if (ParseInt(field(cLap), n) && n >= 0 && n < 1'000'000) s.Lap = static_cast<int>(n);
+        if (ParseDouble(field(cGpsRate), v) && v > 0 && v <= MaxGpsRate) gpsRates.push_back(v);
         session.Samples.push_back(s);
     };
     if (havePending) row(pending, lines.Number());
@@ -196,5 +205,10 @@ TSessionRead ReadRaceChrono(std::string_view bytes) {
         return r;
     }
     r.Ok = CloseSession(session, r.Message);
+    if (r.Ok && !gpsRates.empty()) {
+        auto mid = gpsRates.begin() + static_cast<std::ptrdiff_t>(gpsRates.size() / 2);
+        std::nth_element(gpsRates.begin(), mid, gpsRates.end());
+        session.SampleRateHz = *mid;
+    }
     return r;
 }

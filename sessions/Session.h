@@ -66,6 +66,12 @@ struct TSession {
     std::optional<TGate> FileGate;        // a start/finish line the file gives
     std::vector<TGate> FileSplits;        // sector lines the file gives, in its order
     bool HasLapNumbers = false;           // the file numbers its laps
+    // Lap times the logger wrote itself, by the file's lap number (TrackAddict's "# Lap n:").
+    struct TLapTime {
+        int Lap = 0;
+        long double Seconds = 0;
+    };
+    std::vector<TLapTime> FileLapTimes;
     TSessionRepairs Repairs;
     double SampleRateHz = 0;  // from the median step between distinct fixes
     // A camera's own GPS: the recording's first file (which names the recording) and the files

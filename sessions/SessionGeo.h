@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "rundata/Model.h"
@@ -38,6 +39,15 @@ inline double Metres(double lat1, double lon1, double lat2, double lon2) {
     const double east = (lon2 - lon1) * MetresPerDegree * std::cos((lat1 + lat2) / 2 * DegToRad);
     const double north = (lat2 - lat1) * MetresPerDegree;
     return std::hypot(east, north);
+}
+
+// Metres between two positions however far apart, along the earth's surface.
+inline double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2) {
+    const double dLat = (lat2 - lat1) * DegToRad, dLon = (lon2 - lon1) * DegToRad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * DegToRad) * std::cos(lat2 * DegToRad) * std::sin(dLon / 2) *
+                         std::sin(dLon / 2);
+    return 2 * static_cast<double>(EarthRadius) * std::asin(std::sqrt(std::clamp(a, 0.0, 1.0)));
 }
 
 // Compass bearing (north 0, east 90) of the step between two nearby positions; false when they

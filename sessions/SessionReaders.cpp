@@ -80,6 +80,7 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
     head = head.substr(0, DetectBytes);
     if (head.size() >= 12 && (head[0] == 12 || head[0] == 14) && head.substr(8, 4) == ".FIT")
         return TSessionFormat::Fit;
+    if (IsBrokenFitHeader(head)) return TSessionFormat::Fit;
     if (const std::string narrow = NarrowUtf16(head); !narrow.empty()) {
         // Only XML comes in UTF-16: the parser reads it as it is.
         return DetectSessionFormat(narrow) == TSessionFormat::Gpx ? TSessionFormat::Gpx
@@ -124,8 +125,9 @@ TSessionFormat DetectSessionFormat(std::string_view head) {
                        [](std::string_view n) { return EqualsNoCase(Trim(n), "GPS_Update"); })
                        ? TSessionFormat::TrackAddict
                        : TSessionFormat::RaceRender;
-        if (LooksLikeSentence(t.substr(std::min(t.size(), t.find('$')))))
-            return TSessionFormat::Nmea;
+        // A sentence wherever it starts: binary frames of a u-blox receiver can come before.
+        for (std::size_t at = t.find('$'); at != std::string_view::npos; at = t.find('$', at + 1))
+            if (LooksLikeSentence(t.substr(at))) return TSessionFormat::Nmea;
     }
     return TSessionFormat::Unknown;
 }
@@ -205,7 +207,8 @@ TSessionRead ReadSession(std::string_view bytes) {
             break;
     }
     TSessionRead r;
-    r.Message = std::string(NotReadMessage) + LooksLike(bytes);
+    r.Message = bytes.empty() ? std::string(EmptyFileMessage)
+                              : std::string(NotReadMessage) + LooksLike(bytes);
     return r;
 }
 
@@ -216,6 +219,7 @@ std::string LooksLike(std::string_view head) {
     const auto holds = [&](std::string_view text) {
         return head.substr(0, DetectBytes).find(text) != std::string_view::npos;
     };
+    if (head.empty()) return std::string("; ") + EmptyFileMessage;
     const char* kind = nullptr;
     if (at(8, ".FIT"))
         kind = "a FIT activity file";
@@ -372,16 +376,23 @@ void DeriveCourses(std::vector<TSessionSample>& samples) {
 }
 
 // The rate of distinct fixes: rows that repeat the position before them (other sources' rows
-// interleaved between two fixes) are not fixes of their own.
+// interleaved between two fixes) are not fixes of their own. That holds while moving; a receiver
+// standing still repeats its position fix after fix, so a log that hardly moves is timed by all of
+// its steps.
 double MedianRate(const std::vector<TSessionSample>& samples) {
-    std::vector<long double> fixes;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        if (i == 0 || samples[i].Lat != samples[i - 1].Lat || samples[i].Lon != samples[i - 1].Lon)
-            fixes.push_back(samples[i].Time);
-    if (fixes.size() < 2) return 0;
-    std::vector<double> steps(fixes.size() - 1);
-    for (std::size_t i = 1; i < fixes.size(); ++i)
-        steps[i - 1] = static_cast<double>(fixes[i] - fixes[i - 1]);
+    constexpr double MovingKmh = 3;
+    constexpr std::size_t EnoughMoving = 5;
+    std::vector<double> moving, all;
+    std::size_t lastFix = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        all.push_back(static_cast<double>(samples[i].Time - samples[i - 1].Time));
+        if (samples[i].Lat == samples[i - 1].Lat && samples[i].Lon == samples[i - 1].Lon) continue;
+        if (samples[i].Speed >= MovingKmh && samples[lastFix].Speed >= MovingKmh)
+            moving.push_back(static_cast<double>(samples[i].Time - samples[lastFix].Time));
+        lastFix = i;
+    }
+    std::vector<double>& steps = moving.size() >= EnoughMoving ? moving : all;
+    if (steps.empty()) return 0;
     auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
     std::nth_element(steps.begin(), mid, steps.end());
     return *mid > 0 ? 1.0 / *mid : 0;
@@ -396,12 +407,20 @@ double StepSpeed(const TSessionSample& a, const TSessionSample& b) {
 // Drops single samples that jump away and back at a speed far beyond the file's own around them
 // (a walk with one fix 183 m off): both steps to the sample are that fast, the step past it is
 // not. The speeds around are the steps next to those two and the file's speeds at the neighbours.
+// Beside a gap in the recording the step across the gap says nothing: there the step to the
+// sample on the other side of its neighbour stands in for it.
 void DropJumps(std::vector<TSessionSample>& samples, std::size_t& dropped) {
     constexpr double Factor = 3;   // times the speed around
     constexpr double Margin = 15;  // m/s on top: GPS noise at a standstill
     constexpr double KmhToMs = 1 / 3.6;
+    constexpr long double GapSeconds = 2;  // a step longer than this and than GapSteps times
+    constexpr long double GapSteps = 5;    // the step on the other side is a gap
     const std::size_t n = samples.size();
     if (n < 3) return;
+    const auto gap = [](const TSessionSample& a, const TSessionSample& b, long double other) {
+        const long double step = b.Time - a.Time;
+        return step > GapSeconds && step > GapSteps * other;
+    };
     std::size_t kept = 1;  // samples[0, kept) stay; the first and last always do
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const TSessionSample& prev = samples[kept - 1];
@@ -413,7 +432,13 @@ void DropJumps(std::vector<TSessionSample>& samples, std::size_t& dropped) {
         for (const double v : {prev.Speed, next.Speed})
             if (std::isfinite(v)) around = std::max(around, v * KmhToMs);
         const double limit = Factor * around + Margin;
-        if (StepSpeed(prev, s) > limit && StepSpeed(s, next) > limit) {
+        const bool to = StepSpeed(prev, s) > limit, from = StepSpeed(s, next) > limit;
+        const bool jump = (to && from) ||
+                          (from && i + 2 < n && gap(prev, s, next.Time - s.Time) &&
+                           StepSpeed(s, samples[i + 2]) > limit) ||
+                          (to && kept >= 2 && gap(s, next, s.Time - prev.Time) &&
+                           StepSpeed(samples[kept - 2], s) > limit);
+        if (jump) {
             ++dropped;
             continue;
         }
@@ -425,11 +450,16 @@ void DropJumps(std::vector<TSessionSample>& samples, std::size_t& dropped) {
 
 // Why the times cannot give a run, or empty when they can: at least two distinct times, and at
 // most half of the samples repeating the time before them.
-std::string ImplausibleTimes(const std::vector<TSessionSample>& samples) {
+// `inFile`: the points the file has, those dropped before included.
+std::string ImplausibleTimes(const std::vector<TSessionSample>& samples, std::size_t inFile) {
     std::size_t repeats = 0;
     for (std::size_t i = 1; i < samples.size(); ++i)
         if (samples[i].Time == samples[i - 1].Time) ++repeats;
     const std::size_t n = samples.size();
+    if (repeats + 1 == n && n > 1 && inFile > n)
+        return "the " + std::to_string(n) + " points with a usable time and position (of " +
+               std::to_string(inFile) +
+               " in the file) carry one time: no run can be timed from them";
     if (repeats + 1 == n)
         return n == 1 ? "only one point with a usable time and position: no run can be timed"
                       : "all " + std::to_string(n) +
@@ -451,6 +481,10 @@ std::string NoDataRowsMessage(std::size_t dropped, std::size_t firstBadLine) {
 bool CloseSession(TSession& session, std::string& message) {
     std::vector<TSessionSample>& samples = session.Samples;
     TSessionRepairs& repairs = session.Repairs;
+    const std::size_t inFile = samples.size() + repairs.BadRowsDropped +
+                               repairs.UntimedPointsDropped + repairs.VoidFixesDropped +
+                               repairs.DuplicateRowsDropped + repairs.BeyondLimitDropped +
+                               repairs.OutOfOrderDropped;
     if (samples.size() > MaxSessionSamples) {
         repairs.BeyondLimitDropped += samples.size() - MaxSessionSamples;
         samples.resize(MaxSessionSamples);
@@ -474,7 +508,7 @@ bool CloseSession(TSession& session, std::string& message) {
         message = "no sample with a usable time and position";
         return false;
     }
-    message = ImplausibleTimes(samples);
+    message = ImplausibleTimes(samples, inFile);
     if (!message.empty()) return false;
     SpreadSharedTimes(samples, repairs.DuplicateTimesSpread);
     DropJumps(samples, repairs.JumpsDropped);

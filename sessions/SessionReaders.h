@@ -28,8 +28,12 @@ inline constexpr const char* NotReadMessage =
     "not a GPX, NMEA, RaceChrono CSV, VBOX, FIT, TrackAddict CSV, RaceRender CSV, GoPro video "
     "or .dtb file (the kinds the program reads)";
 
+// A file without a byte.
+inline constexpr const char* EmptyFileMessage = "the file is empty";
+
 // "; it looks like a FIT activity file" where the first bytes are those of a known kind of file
-// the program does not read (FIT, Excel, KMZ, KML, TCX, a video, a picture); empty otherwise.
+// the program does not read (FIT, Excel, KMZ, KML, TCX, a video, a picture); "; the file is
+// empty" for no bytes at all; empty otherwise.
 std::string LooksLike(std::string_view head);
 // The same for the file at `path`.
 std::string LooksLikeFile(const std::string& path);
@@ -51,6 +55,8 @@ TSessionRead ReadNmea(std::string_view bytes);
 TSessionRead ReadRaceChrono(std::string_view bytes);
 TSessionRead ReadVbox(std::string_view bytes);
 TSessionRead ReadFit(std::string_view bytes);
+// True when the first bytes are those of a FIT file's header, damaged: read as FIT, to say so.
+bool IsBrokenFitHeader(std::string_view head);
 // TrackAddict's CSV and RaceRender's generic CSV: the session says which it was.
 TSessionRead ReadTrackAddict(std::string_view bytes);
 

@@ -48,6 +48,34 @@ std::optional<TEndPoint> ParseEndPoint(std::string_view comment) {
     return p;
 }
 
+// "Lap 3: 00:01:32.456" (the text after "#"): the app's own time of lap 3.
+std::optional<TSession::TLapTime> ParseLapTime(std::string_view comment) {
+    comment = Trim(comment);
+    if (!StartsWithNoCase(comment, "Lap ")) return std::nullopt;
+    comment.remove_prefix(4);
+    const std::size_t colon = comment.find(':');
+    long long lap = 0;
+    if (colon == std::string_view::npos || !ParseInt(Trim(comment.substr(0, colon)), lap) ||
+        lap < 0 || lap >= 1'000'000)
+        return std::nullopt;
+    // [[h:]m:]s.sss
+    std::string_view time = Trim(comment.substr(colon + 1));
+    long double seconds = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t next = time.find(':');
+        double v = 0;
+        if (!ParseDouble(time.substr(0, next), v) || !(v >= 0) || (part > 0 && v >= 60))
+            return std::nullopt;
+        seconds = seconds * 60 + static_cast<long double>(v);
+        if (next == std::string_view::npos) {
+            if (!(seconds > 0) || seconds > 1e6L) return std::nullopt;
+            return TSession::TLapTime{static_cast<int>(lap), seconds};
+        }
+        time.remove_prefix(next + 1);
+    }
+    return std::nullopt;
+}
+
 // km/h per unit of a speed column, from its name: "Speed (Km/h)", "Speed (MPH)", "Speed (m/s)".
 std::optional<double> SpeedColumnFactor(std::string_view name) {
     if (!StartsWithNoCase(name, "Speed")) return std::nullopt;
@@ -138,6 +166,7 @@ TSessionRead ReadTrackAddict(std::string_view bytes) {
                 text.find("TrackAddict") != std::string_view::npos)
                 session.Format = TSessionFormat::TrackAddict;
             if (!endPoint) endPoint = ParseEndPoint(text);
+            if (const auto lapTime = ParseLapTime(text)) session.FileLapTimes.push_back(*lapTime);
             continue;
         }
         SplitFields(t, ',', f);

@@ -4,6 +4,7 @@
 // list of timed points written as GPX, NMEA, RaceChrono CSV or VBOX text. Numbers are written
 // with std::to_chars, so the text never depends on the locale.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -161,7 +162,38 @@ struct TNmeaStyle {
     bool Gga = true;
     bool Vtg = false;
     int TimeDecimals = 2;
+    bool UbxFrames = false;  // a u-blox receiver's binary frames before and between sentences
 };
+
+// A UBX frame: sync bytes 0xB5 0x62, class, id, little-endian length, payload, and the two bytes
+// of its Fletcher checksum.
+inline std::string UbxFrame(unsigned char messageClass, unsigned char id,
+                            const std::string& payload) {
+    std::string f = "\xB5\x62";
+    f += static_cast<char>(messageClass);
+    f += static_cast<char>(id);
+    f += static_cast<char>(payload.size() & 0xFF);
+    f += static_cast<char>((payload.size() >> 8) & 0xFF);
+    f += payload;
+    unsigned a = 0, b = 0;
+    for (std::size_t i = 2; i < f.size(); ++i) {
+        a = (a + static_cast<unsigned char>(f[i])) & 0xFF;
+        b = (b + a) & 0xFF;
+    }
+    return f + static_cast<char>(a) + static_cast<char>(b);
+}
+
+// A binary frame like a u-blox NAV-PVT of fix `n`, its payload holding bytes that read as '$',
+// '*', hex digits, letters and line breaks.
+inline std::string UbxNavFrame(std::size_t n) {
+    std::string payload(92, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>((n * 131 + i * 37 + (i * i) % 11) & 0xFF);
+    const std::string text = "$G,*4A\r\n*$\x81GN";
+    payload.replace((n * 7) % (payload.size() - text.size()), text.size(), text);
+    payload[(n * 13) % payload.size()] = '$';
+    return UbxFrame(0x01, 0x07, payload);
+}
 
 inline std::string NmeaText(const std::vector<TPoint>& points, const TNmeaStyle& style = {}) {
     std::string s;
@@ -182,7 +214,22 @@ inline std::string NmeaText(const std::vector<TPoint>& points, const TNmeaStyle&
             s += Sentence(style.Talker + "VTG," + Fixed(p.Course, 2) + ",T,,M," +
                           Fixed(p.SpeedKmh / 1.852, 4) + ",N," + Fixed(p.SpeedKmh, 3) + ",K,A");
     }
-    return s;
+    if (!style.UbxFrames) return s;
+    // Binary frames before the first sentence and between sentences; some sentences lose their
+    // line break, so that a frame and the next sentence follow them on the same line.
+    std::string mixed;
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t end = s.find("\r\n", at);
+        std::string sentence = s.substr(at, end - at);
+        mixed += UbxNavFrame(n);
+        if (n % 3 == 1) mixed += UbxNavFrame(n + 1000);
+        mixed += sentence;
+        if (n % 4 != 2) mixed += "\r\n";
+        at = end + 2;
+        ++n;
+    }
+    return mixed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,7 +238,26 @@ inline std::string NmeaText(const std::vector<TPoint>& points, const TNmeaStyle&
 struct TRaceChronoStyle {
     bool Version3 = true;  // else the older headers with units in the names
     bool ObdSpeed = true;  // v3: a speed column from OBD besides GPS and calc, far off
+    // v3: the GPS's device_update_rate (Hz), whatever the rows' rate; 0: the rate of the
+    // points' distinct positions.
+    int GpsRate = 0;
 };
+
+// Fixes a second among the points: from the median step between distinct positions.
+inline int PointsRate(const std::vector<TPoint>& points) {
+    std::vector<long double> steps;
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].Lat != points[last].Lat || points[i].Lon != points[last].Lon) {
+            steps.push_back(points[i].Time - points[last].Time);
+            last = i;
+        }
+    if (steps.empty()) return 1;
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
+                     steps.end());
+    const long double step = steps[steps.size() / 2];
+    return step > 0 ? static_cast<int>(std::lround(1 / step)) : 1;
+}
 
 inline std::string RaceChronoText(const std::vector<TPoint>& points,
                                   const TRaceChronoStyle& style = {}) {
@@ -214,6 +280,8 @@ inline std::string RaceChronoText(const std::vector<TPoint>& points,
              "Bearing (deg),Satellites (sats)\r\n";
     }
     const long double start = points.empty() ? 0 : points.front().Time;
+    const std::string gpsRate =
+        std::to_string(style.GpsRate > 0 ? style.GpsRate : PointsRate(points));
     double distance = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const TPoint& p = points[i];
@@ -224,9 +292,10 @@ inline std::string RaceChronoText(const std::vector<TPoint>& points,
             std::to_string(micro / 1'000'000) + "." + Padded(micro % 1'000'000, 6);
         if (style.Version3) {
             s += time + ",0," + lap + "," + Fixed(static_cast<double>(p.Time - start), 3) + "," +
-                 Fixed(distance, 2) + ",25," + Fixed(p.Lat, 9) + "," + Fixed(p.Lon, 9) + "," +
-                 Fixed(p.Alt, 2) + "," + Fixed(p.SpeedKmh / 3.6, 4) + "," + Fixed(p.Course, 2) +
-                 "," + std::to_string(p.Sats) + ",25," + Fixed(p.SpeedKmh / 3.6 * 1.01, 4);
+                 Fixed(distance, 2) + "," + gpsRate + "," + Fixed(p.Lat, 9) + "," +
+                 Fixed(p.Lon, 9) + "," + Fixed(p.Alt, 2) + "," + Fixed(p.SpeedKmh / 3.6, 4) + "," +
+                 Fixed(p.Course, 2) + "," + std::to_string(p.Sats) + ",25," +
+                 Fixed(p.SpeedKmh / 3.6 * 1.01, 4);
             s += style.ObdSpeed ? "," + Fixed(p.SpeedKmh / 3.6 * 0.8, 2) + "\r\n" : "\r\n";
         } else {
             s += time + "," + lap + "," + Fixed(p.Lat, 9) + "," + Fixed(p.Lon, 9) + "," +

@@ -4,6 +4,7 @@
 // points are the rows; TrackAddict's rows come at the rate of its fastest sensor, and only every
 // `RowsPerFix`-th carries a new GPS fix (GPS_Update 1), the rows between repeating that fix.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,17 @@ struct TTrackAddictStyle {
     bool EndPoint = true;  // the "# End Point" comment with the start/finish line
     double EndLat = 0, EndLon = 0;
     double EndHeading = -1;  // compass degrees; -1 unknown
+    // The app's own lap times, lap n's at n - 1, written as "# Lap n: hh:mm:ss.sss" after the
+    // last row of lap n.
+    std::vector<long double> LapTimes = {};
 };
+
+// "00:01:32.456".
+inline std::string ClockText(long double seconds) {
+    const long long ms = std::llround(seconds * 1000.0L);
+    return Padded(ms / 3'600'000, 2) + ":" + Padded(ms / 60'000 % 60, 2) + ":" +
+           Padded(ms / 1000 % 60, 2) + "." + Padded(ms % 1000, 3);
+}
 
 inline std::string TrackAddictText(const std::vector<TPoint>& points,
                                    const TTrackAddictStyle& style = {}) {
@@ -46,6 +57,10 @@ inline std::string TrackAddictText(const std::vector<TPoint>& points,
              ",0.000,0.000," + (update ? "1" : "0") + ",0.000," + Fixed(g.Lat, 9) + "," +
              Fixed(g.Lon, 9) + "," + Fixed(g.Alt, 1) + "," + Fixed(g.Alt / 0.3048, 1) + "," +
              Fixed(speed, 3) + "," + Fixed(g.Course, 2) + ",3.0,0.01,-0.02,0.98\n";
+        if (p.Lap >= 1 && i + 1 < points.size() && points[i + 1].Lap != p.Lap &&
+            static_cast<std::size_t>(p.Lap) <= style.LapTimes.size())
+            s += "# Lap " + std::to_string(p.Lap) + ": " + ClockText(style.LapTimes[p.Lap - 1]) +
+                 "\n";
     }
     return s;
 }

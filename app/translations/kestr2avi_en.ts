@@ -892,6 +892,38 @@ Replace them?</translation>
         <translation>%1 (the track crosses the gate only once)</translation>
     </message>
     <message>
+        <source>壊れた FIT ファイルのようです（ヘッダが壊れています）</source>
+        <translation>it looks like a broken FIT file (its header is damaged)</translation>
+    </message>
+    <message>
+        <source>ファイルが空です</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>%1。ファイルが空です</source>
+        <translation>%1; the file is empty</translation>
+    </message>
+    <message>
+        <source>時刻と位置の使える %1 点（ファイルには %2 点）がすべて同じ時刻のため、走行の時間を計れません</source>
+        <translation>the %1 points with a usable time and position (of %2 in the file) carry one time: no run can be timed from them</translation>
+    </message>
+    <message>
+        <source>%1（軌跡はラインから %2 km の所を通ります）</source>
+        <translation>%1 (the track passes %2 km from the gate)</translation>
+    </message>
+    <message>
+        <source>%1（%2 周はファイル自体のラップタイムで計時）</source>
+        <translation>%1 (%2 laps timed by the file&apos;s own lap times)</translation>
+    </message>
+    <message>
+        <source>%1（周回の変わり目 %2 か所でファイルのスタートラインの通過が見つからないため、新しい周回の最初の点で区切りました）</source>
+        <translation>%1 (%2 lap changes without a crossing of the file&apos;s start line: cut at the first point of the new lap)</translation>
+    </message>
+    <message>
+        <source>%1（ライン通過の間の %2 区間は時計が飛んでいるため周回にしません）</source>
+        <translation>%1 (%2 stretches between crossings span a jump of the clock: not laps)</translation>
+    </message>
+    <message>
         <source>%1（軌跡はラインから %2 m の所を通ります）</source>
         <translation>%1 (the track passes %2 m from the gate)</translation>
     </message>

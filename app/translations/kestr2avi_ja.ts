@@ -892,6 +892,38 @@ F1: このヘルプ</translation>
         <translation>%1（軌跡がラインを 1 回しか通りません）</translation>
     </message>
     <message>
+        <source>壊れた FIT ファイルのようです（ヘッダが壊れています）</source>
+        <translation>壊れた FIT ファイルのようです（ヘッダが壊れています）</translation>
+    </message>
+    <message>
+        <source>ファイルが空です</source>
+        <translation>ファイルが空です</translation>
+    </message>
+    <message>
+        <source>%1。ファイルが空です</source>
+        <translation>%1。ファイルが空です</translation>
+    </message>
+    <message>
+        <source>時刻と位置の使える %1 点（ファイルには %2 点）がすべて同じ時刻のため、走行の時間を計れません</source>
+        <translation>時刻と位置の使える %1 点（ファイルには %2 点）がすべて同じ時刻のため、走行の時間を計れません</translation>
+    </message>
+    <message>
+        <source>%1（軌跡はラインから %2 km の所を通ります）</source>
+        <translation>%1（軌跡はラインから %2 km の所を通ります）</translation>
+    </message>
+    <message>
+        <source>%1（%2 周はファイル自体のラップタイムで計時）</source>
+        <translation>%1（%2 周はファイル自体のラップタイムで計時）</translation>
+    </message>
+    <message>
+        <source>%1（周回の変わり目 %2 か所でファイルのスタートラインの通過が見つからないため、新しい周回の最初の点で区切りました）</source>
+        <translation>%1（周回の変わり目 %2 か所でファイルのスタートラインの通過が見つからないため、新しい周回の最初の点で区切りました）</translation>
+    </message>
+    <message>
+        <source>%1（ライン通過の間の %2 区間は時計が飛んでいるため周回にしません）</source>
+        <translation>%1（ライン通過の間の %2 区間は時計が飛んでいるため周回にしません）</translation>
+    </message>
+    <message>
         <source>%1（軌跡はラインから %2 m の所を通ります）</source>
         <translation>%1（軌跡はラインから %2 m の所を通ります）</translation>
     </message>

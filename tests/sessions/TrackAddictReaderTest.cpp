@@ -77,6 +77,62 @@ TEST(TrackAddictReader, LapsAtOneHertzAreTimedAtTheStartLineToTheMillisecond) {
     }
 }
 
+// The app moves its lap number on a second after the line, at a GPS of 1 Hz: its own lap times
+// ("# Lap n:" lines) time the laps where it writes them; else the crossing of its line nearest to
+// the change does; and where the line is nowhere near, the summary says so.
+TEST(TrackAddictReader, TheAppsLapTimesAndItsLineTimeTheLaps) {
+    const stadium::TSession& truth = Laps();
+    std::vector<TPoint> late = truth.Points;
+    for (std::size_t i = late.size(); i-- > 10;) late[i].Lap = late[i - 10].Lap;
+    std::vector<long double> appTimes;
+    for (std::size_t k = 1; k < truth.Crossings.size(); ++k)
+        appTimes.push_back(truth.Crossings[k] - truth.Crossings[k - 1]);
+    const double lat = Track.GateLat(), lon = Track.GateLon();
+    struct TCase {
+        const char* Name;
+        TTrackAddictStyle Style;
+        std::size_t TimedByFile, Uncrossed;
+        std::string Says;
+    };
+    const std::vector<TCase> cases = {
+        {"the app's lap times",
+         {.RowsPerFix = 10, .EndLat = lat, .EndLon = lon, .EndHeading = 90, .LapTimes = appTimes},
+         3,
+         0,
+         "3 laps by the file's lap numbers, best L2 " +
+             FormatLapTime(truth.Crossings[2] - truth.Crossings[1]) +
+             " (3 laps timed by the file's own lap times)"},
+        {"the app's line",
+         {.RowsPerFix = 10, .EndLat = lat, .EndLon = lon, .EndHeading = 90},
+         0,
+         0,
+         "3 laps by the file's lap numbers, best L2"},
+        {"a line 1 km off",
+         {.RowsPerFix = 10, .EndLat = lat, .EndLon = lon + 0.011, .EndHeading = 90},
+         0,
+         4,
+         "(4 lap changes without a crossing of the file's start line: cut at the first point of "
+         "the new lap)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TSessionRead r = ReadSession(TrackAddictText(late, c.Style));
+        ASSERT_TRUE(r.Ok) << r.Message;
+        const TLapSplit split = SplitLaps(r.Session);
+        ASSERT_EQ(split.Laps.size(), 3u);
+        EXPECT_EQ(split.TimedByFile, c.TimedByFile);
+        EXPECT_EQ(split.Uncrossed, c.Uncrossed);
+        const std::string report = SessionReport("t.csv", r.Session, split);
+        EXPECT_NE(report.find(c.Says), std::string::npos) << report;
+        if (c.Uncrossed > 0) continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(static_cast<double>(split.Crossings[k] - truth.Crossings[k]), 0, 5e-4);
+            EXPECT_EQ(FormatLapTime(split.Laps[k].Seconds()),
+                      FormatLapTime(truth.Crossings[k + 1] - truth.Crossings[k]));
+        }
+    }
+}
+
 TEST(TrackAddictReader, RaceRenderGenericCsvReadsThroughTheSamePath) {
     const stadium::TSession& truth = Laps();
     for (const char* unit : {"KPH", "MPH", "m/s"}) {
