@@ -55,7 +55,7 @@ pictures: programs
 		$(SAMPLE_RUNS)
 	$(BUILD)/bin/kestr2aviHD2 --frame docs/frame.png --time $(PICTURE_TIME) \
 		--course samples/circuit.pth $(SAMPLE_RUNS)
-	$(BUILD)/bin/kestr2aviHD2 --plot docs/plots.png --sectors 4 $(SAMPLE_RUNS)
+	$(BUILD)/bin/kestr2aviHD2 --plot docs/plots.png --sectors 4 --lang ja $(SAMPLE_RUNS)
 
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target k2a_benchmarks

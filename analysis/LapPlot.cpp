@@ -6,7 +6,6 @@
 
 #include "analysis/Sectors.h"
 #include "rundata/LapDelta.h"
-#include "rundata/Slots.h"
 #include "rundata/StatesAtTime.h"
 
 namespace {
@@ -21,11 +20,12 @@ const TPlotSeries* ReferenceSeries(const TLapPlotData& data) {
 
 }  // namespace
 
-TLapPlotData MakeLapPlotData(const TModel& model) {
+TLapPlotData MakeLapPlotData(const TAnalysedRuns& runs, const std::vector<TGate>& sectorLines,
+                             TDeltaReference referenceKind, TUnits units) {
     TLapPlotData data;
-    data.ReferenceSlot = DeltaReferenceSlot(model);
-    const TLapDtRec* reference = RunOfSlot(model, data.ReferenceSlot);
-    if (reference == nullptr) return data;
+    data.ReferenceSlot = DeltaReferenceIndex(runs, referenceKind);
+    if (data.ReferenceSlot < 0) return data;
+    const TLapDtRec* reference = runs[static_cast<std::size_t>(data.ReferenceSlot)];
     TLapDeltaTrace trace;
     trace.Follow(*reference);
     for (std::size_t i = trace.Size(); i-- > 0;)
@@ -33,11 +33,13 @@ TLapPlotData MakeLapPlotData(const TModel& model) {
             data.LapMetres = trace.Track(i);
             break;
         }
-    for (int slot = 0; slot < model.MaxSlots && slot < MaxSlotsLimit; ++slot) {
-        const TLapDtRec* run = RunOfSlot(model, slot);
-        if (run == nullptr || !model.Slots[static_cast<std::size_t>(slot)].Active) continue;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const TLapDtRec* run = runs[index];
+        if (run == nullptr) continue;
+        const int slot = static_cast<int>(index);
         TPlotSeries gap, speed;
         gap.Slot = speed.Slot = slot;
+        gap.Name = speed.Name = run->Name;
         TLapDeltaMatch match;
         for (std::size_t i = 0; i < run->Samples.size(); ++i) {
             const TLapDtSample& s = run->Samples[i];
@@ -53,15 +55,20 @@ TLapPlotData MakeLapPlotData(const TModel& model) {
             gap.Y.push_back(y);
             gap.T.push_back(s.ElapsedSec);
             speed.X.push_back(x);
-            speed.Y.push_back(static_cast<double>(SpeedIn(model.Units, s.Speed)));
+            speed.Y.push_back(static_cast<double>(SpeedIn(units, s.Speed)));
             speed.T.push_back(s.ElapsedSec);
         }
         data.Gap.push_back(std::move(gap));
         data.Speed.push_back(std::move(speed));
     }
-    for (const long double t : SectorLineCrossings(*reference, model.SectorLines))
+    for (const long double t : SectorLineCrossings(*reference, sectorLines))
         if (std::isfinite(t)) data.SectorMetres.push_back(ReferenceMetresAt(data, t));
     return data;
+}
+
+TLapPlotData MakeLapPlotData(const TModel& model) {
+    return MakeLapPlotData(AnalysedRuns(model), model.SectorLines, model.DeltaReference,
+                           model.Units);
 }
 
 double ReferenceMetresAt(const TLapPlotData& data, long double time) {

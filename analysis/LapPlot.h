@@ -1,14 +1,17 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "analysis/Sectors.h"
 #include "rundata/Model.h"
 
 // The gap and the speed of every run against the distance along the reference lap (the run the
 // gaps are measured to), as the plots draw them, and their reduction to one pixel column each.
 
 struct TPlotSeries {
-    int Slot = 0;
+    int Slot = 0;                // the run's index among the runs compared
+    std::string Name;            // the run's name, as the legend shows it
     std::vector<double> X;       // metres along the reference lap
     std::vector<double> Y;       // seconds (+ behind), or the speed in the model's unit
     std::vector<long double> T;  // the run's time at each point
@@ -17,7 +20,7 @@ struct TPlotSeries {
 struct TLapPlotData {
     int ReferenceSlot = -1;
     double LapMetres = 0;              // the reference lap's length
-    std::vector<TPlotSeries> Gap;      // one per active slot, in slot order
+    std::vector<TPlotSeries> Gap;      // one per run, in their order
     std::vector<TPlotSeries> Speed;    // likewise
     std::vector<double> SectorMetres;  // where the reference crosses each sector line
 };
@@ -25,6 +28,10 @@ struct TLapPlotData {
 // The plot data of the model's runs: at each sample of each run, its gap to the reference (as the
 // live gap after the lap lines measures it) at the place of the reference it is matched to.
 TLapPlotData MakeLapPlotData(const TModel& model);
+// The same of any number of runs (TAnalysedRuns), the reference chosen among them as
+// DeltaReferenceIndex does, the speeds in `units`.
+TLapPlotData MakeLapPlotData(const TAnalysedRuns& runs, const std::vector<TGate>& sectorLines,
+                             TDeltaReference reference, TUnits units);
 
 // The reference's distance along its lap at one of its times (where the cursor stands), NaN
 // without a reference; and the time at which it was at a distance (where a click seeks to).

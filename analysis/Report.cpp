@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "rundata/Slots.h"
-
 namespace {
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -54,11 +52,9 @@ std::string JsonNumber(long double value, int decimals) {
 }
 
 // A run's top and lowest speed in the model's unit; the lowest is none while no sample set it.
-long double TopSpeed(const TModel& model, const TLapDtRec& run) {
-    return SpeedIn(model.Units, run.MaxSpeed);
-}
-long double LowestSpeed(const TModel& model, const TLapDtRec& run) {
-    return run.MinSpeed == SpeedMinStart ? NAN : SpeedIn(model.Units, run.MinSpeed);
+long double TopSpeed(TUnits units, const TLapDtRec& run) { return SpeedIn(units, run.MaxSpeed); }
+long double LowestSpeed(TUnits units, const TLapDtRec& run) {
+    return run.MinSpeed == SpeedMinStart ? NAN : SpeedIn(units, run.MinSpeed);
 }
 
 // The table's columns as text, one row per run and the two closing rows.
@@ -67,20 +63,20 @@ struct TReportRows {
     std::vector<std::vector<std::string>> Rows;
 };
 
-TReportRows Rows(const TModel& model, const TSectorTable& table) {
+TReportRows Rows(TUnits units, const TSectorTable& table) {
     TReportRows r;
     r.Header = {"name", "lap_time_s"};
     for (int k = 1; k <= table.SectorCount; ++k) r.Header.push_back("s" + std::to_string(k) + "_s");
-    const std::string unit = SpeedUnitKey(model.Units);
+    const std::string unit = SpeedUnitKey(units);
     for (const std::string& h :
          {"top_speed_" + unit, "lowest_speed_" + unit, std::string("loss_to_theoretical_best_s")})
         r.Header.push_back(h);
     for (const TSectorRow& row : table.Rows) {
-        const TLapDtRec& run = *RunOfSlot(model, row.Slot);
+        const TLapDtRec& run = *row.Run;
         std::vector<std::string> cells{run.Name, ReportNumber(row.LapTime, 3)};
         for (const long double t : row.Times) cells.push_back(ReportNumber(t, 3));
-        cells.push_back(ReportNumber(TopSpeed(model, run), 1));
-        cells.push_back(ReportNumber(LowestSpeed(model, run), 1));
+        cells.push_back(ReportNumber(TopSpeed(units, run), 1));
+        cells.push_back(ReportNumber(LowestSpeed(units, run), 1));
         cells.push_back(ReportNumber(row.LossToTheoretical, 3));
         r.Rows.push_back(std::move(cells));
     }
@@ -130,23 +126,23 @@ std::string Text(const TReportRows& r) {
     return out;
 }
 
-std::string Json(const TModel& model, const TSectorTable& table) {
+std::string Json(TUnits units, const TSectorTable& table) {
     auto list = [](const std::vector<long double>& values) {
         std::string out = "[";
         for (std::size_t i = 0; i < values.size(); ++i)
             out += (i ? ", " : "") + JsonNumber(values[i], 3);
         return out + "]";
     };
-    const std::string unit = SpeedUnitKey(model.Units);
+    const std::string unit = SpeedUnitKey(units);
     std::string out = "{\n  \"runs\": [";
     for (std::size_t i = 0; i < table.Rows.size(); ++i) {
         const TSectorRow& row = table.Rows[i];
-        const TLapDtRec& run = *RunOfSlot(model, row.Slot);
+        const TLapDtRec& run = *row.Run;
         out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(run.Name) +
                ", \"lap_time_s\": " + JsonNumber(row.LapTime, 3) +
                ", \"sectors_s\": " + list(row.Times) + ", \"top_speed_" + unit +
-               "\": " + JsonNumber(TopSpeed(model, run), 1) + ", \"lowest_speed_" + unit +
-               "\": " + JsonNumber(LowestSpeed(model, run), 1) +
+               "\": " + JsonNumber(TopSpeed(units, run), 1) + ", \"lowest_speed_" + unit +
+               "\": " + JsonNumber(LowestSpeed(units, run), 1) +
                ", \"loss_to_theoretical_best_s\": " + JsonNumber(row.LossToTheoretical, 3) + "}";
     }
     out += "\n  ],\n  \"best_sectors_s\": " + list(table.Best) +
@@ -181,14 +177,18 @@ std::string ReportNumber(long double value, int decimals) {
     return s;
 }
 
-std::string SectorReport(const TModel& model, const TSectorTable& table, TReportFormat format) {
+std::string SectorReport(TUnits units, const TSectorTable& table, TReportFormat format) {
     switch (format) {
         case TReportFormat::Csv:
-            return Csv(Rows(model, table));
+            return Csv(Rows(units, table));
         case TReportFormat::Json:
-            return Json(model, table);
+            return Json(units, table);
         case TReportFormat::Text:
             break;
     }
-    return Text(Rows(model, table));
+    return Text(Rows(units, table));
+}
+
+std::string SectorReport(const TModel& model, const TSectorTable& table, TReportFormat format) {
+    return SectorReport(model.Units, table, format);
 }

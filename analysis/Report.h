@@ -15,6 +15,9 @@ enum class TReportFormat { Csv, Json, Text };
 // The format a file name asks for by its extension (.csv, .json, .txt); false for another.
 bool ReportFormatFor(const std::string& path, TReportFormat& format);
 
+// The report of `table`, speeds in `units`.
+std::string SectorReport(TUnits units, const TSectorTable& table, TReportFormat format);
+// The same in the model's unit.
 std::string SectorReport(const TModel& model, const TSectorTable& table, TReportFormat format);
 
 // A number with `decimals` places and a dot, or "-" when it is not finite.

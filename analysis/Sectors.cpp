@@ -1,9 +1,10 @@
 #include "analysis/Sectors.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 #include "rundata/LapDelta.h"
 #include "rundata/Slots.h"
@@ -107,34 +108,68 @@ std::vector<TGate> InLapOrder(const TLapDtRec& run, std::vector<TGate> lines) {
     return lines;
 }
 
-TSectorTable MakeSectorTable(const TModel& model, const std::vector<TGate>& lines) {
+TAnalysedRuns AnalysedRuns(const TModel& model) {
+    TAnalysedRuns runs;
+    for (int slot = 0; slot < model.MaxSlots && slot < MaxSlotsLimit; ++slot) {
+        const TLapDtRec* run = RunOfSlot(model, slot);
+        runs.push_back(
+            run != nullptr && model.Slots[static_cast<std::size_t>(slot)].Active ? run : nullptr);
+    }
+    while (!runs.empty() && runs.back() == nullptr) runs.pop_back();
+    return runs;
+}
+
+long double ToTheMillisecond(long double seconds) {
+    const double v = static_cast<double>(seconds);
+    if (!std::isfinite(v) || std::fabs(v) > 1e12) return seconds;
+    // Through the very digits the report writes, so that no half-way case rounds otherwise.
+    std::array<char, 64> buf{};
+    const auto [end, ec] =
+        std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 3);
+    double rounded = v;
+    if (ec == std::errc()) std::from_chars(buf.data(), end, rounded);
+    return rounded;
+}
+
+TSectorTable MakeSectorTable(const TAnalysedRuns& runs, const std::vector<TGate>& lines) {
     TSectorTable table;
     table.SectorCount = static_cast<int>(lines.size()) + 1;
     const std::size_t n = lines.size() + 1;
     table.Best.assign(n, NaN);
     table.BestSlot.assign(n, -1);
-    for (int slot = 0; slot < model.MaxSlots && slot < MaxSlotsLimit; ++slot) {
-        const TLapDtRec* run = RunOfSlot(model, slot);
-        if (run == nullptr || !model.Slots[static_cast<std::size_t>(slot)].Active) continue;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const TLapDtRec* run = runs[index];
+        if (run == nullptr) continue;
         TSectorRow row;
-        row.Slot = slot;
+        row.Slot = static_cast<int>(index);
+        row.Run = run;
         row.LapTime = RunSeconds(*run);
         row.Times = SectorTimes(*run, lines);
-        for (std::size_t k = 0; k < n; ++k)
-            if (row.Times[k] < table.Best[k] ||
-                (std::isnan(table.Best[k]) && !std::isnan(row.Times[k]))) {
-                table.Best[k] = row.Times[k];
-                table.BestSlot[k] = slot;
-            }
+        if (!run->WholeSession)
+            for (std::size_t k = 0; k < n; ++k)
+                if (row.Times[k] < table.Best[k] ||
+                    (std::isnan(table.Best[k]) && !std::isnan(row.Times[k]))) {
+                    table.Best[k] = row.Times[k];
+                    table.BestSlot[k] = row.Slot;
+                }
         table.Rows.push_back(std::move(row));
     }
-    table.TheoreticalBest = std::accumulate(table.Best.begin(), table.Best.end(), 0.0L);
+    table.TheoreticalBest = 0;
+    for (const long double best : table.Best) table.TheoreticalBest += ToTheMillisecond(best);
     for (TSectorRow& row : table.Rows) {
         row.Losses.resize(n);
-        for (std::size_t k = 0; k < n; ++k) row.Losses[k] = row.Times[k] - table.Best[k];
-        row.LossToTheoretical = row.LapTime - table.TheoreticalBest;
+        bool complete = !row.Run->WholeSession;
+        for (std::size_t k = 0; k < n; ++k) {
+            row.Losses[k] = row.Times[k] - table.Best[k];
+            if (std::isnan(row.Times[k])) complete = false;
+        }
+        row.LossToTheoretical = complete ? row.LapTime - table.TheoreticalBest : NaN;
     }
     return table;
+}
+
+TSectorTable MakeSectorTable(const TModel& model, const std::vector<TGate>& lines) {
+    return MakeSectorTable(AnalysedRuns(model), lines);
 }
 
 TSectorTable MakeSectorTable(const TModel& model) {

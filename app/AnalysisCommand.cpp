@@ -1,7 +1,9 @@
 #include "app/AnalysisCommand.h"
 
+#include <QLocale>
 #include <QSaveFile>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -10,6 +12,7 @@
 #include "analysis/Report.h"
 #include "analysis/Sectors.h"
 #include "app/Headless.h"
+#include "app/Language.h"
 #include "app/Units.h"
 #include "render/LapPlots.h"
 #include "rundata/Slots.h"
@@ -59,6 +62,7 @@ bool ParseAnalysisOptions(const QCommandLineParser& parser, TCommandLine& cl, st
             return false;
         }
         cl.Splits.push_back(gate);
+        cl.SplitTexts.push_back(value.toStdString());
     }
     if (static_cast<int>(cl.Splits.size()) > MaxSectorLines) {
         error = "at most " + std::to_string(MaxSectorLines) + " --split lines";
@@ -115,27 +119,54 @@ bool ParseAnalysisOptions(const QCommandLineParser& parser, TCommandLine& cl, st
     return true;
 }
 
+std::vector<TGate> AnalysisSectorLines(const TCommandLine& cl, const TLapDtRec* first,
+                                       const std::vector<TGate>& given) {
+    if (!cl.Splits.empty()) return cl.Splits;
+    if (cl.Sectors > 0 && first != nullptr) return EqualDistanceLines(*first, cl.Sectors);
+    return given;
+}
+
 void ApplyAnalysisOptions(TModel& model, const TCommandLine& cl) {
-    const TLapDtRec* first = RunOfSlot(model, 0);
-    if (!cl.Splits.empty())
-        model.SectorLines = cl.Splits;
-    else if (cl.Sectors > 0 && first != nullptr)
-        model.SectorLines = EqualDistanceLines(*first, cl.Sectors);
+    model.SectorLines = AnalysisSectorLines(cl, RunOfSlot(model, 0), model.SectorLines);
     model.DeltaReference = cl.DeltaRef;
     if (cl.Minisectors > 0) model.Minisectors = MakeMinisectors(model, cl.Minisectors);
 }
 
-int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string& error) {
+std::vector<std::string> UncrossedSplits(const TAnalysedRuns& runs, const TCommandLine& cl) {
+    std::vector<std::string> notes;
+    for (std::size_t k = 0; k < cl.Splits.size(); ++k) {
+        bool crossed = false;
+        for (const TLapDtRec* run : runs)
+            if (run != nullptr && !crossed)
+                crossed = std::isfinite(SectorLineCrossings(*run, {cl.Splits[k]}).front());
+        if (!crossed && k < cl.SplitTexts.size())
+            notes.push_back("--split " + cl.SplitTexts[k] +
+                            ": no run crosses this line, so the sectors beside it have no time");
+    }
+    return notes;
+}
+
+TLanguage PlotLanguage(const TCommandLine& cl, const QString& localeName) {
+    if (const auto named = LanguageByName(cl.Lang)) return *named;
+    return LanguageForLocale(localeName);
+}
+
+int WriteAnalysisFiles(const TAnalysedRuns& runs, const std::vector<TGate>& sectorLines,
+                       TUnits units, const TCommandLine& cl, std::string& error) {
+    for (const std::string& note : UncrossedSplits(runs, cl))
+        std::fprintf(stderr, "%s\n", note.c_str());
     if (!cl.Report.empty()) {
         TReportFormat format = TReportFormat::Csv;
         ReportFormatFor(cl.Report, format);
-        const std::string text = SectorReport(model, MakeSectorTable(model), format);
+        const std::string text = SectorReport(units, MakeSectorTable(runs, sectorLines), format);
         if (!SaveFile(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
     }
     if (!cl.Plot.empty()) {
-        const QImage picture =
-            RenderLapPlots(MakeLapPlotData(model), cl.PlotWidth, cl.PlotHeight, {},
-                           std::numeric_limits<double>::quiet_NaN(), LapPlotTexts(model.Units));
+        // The plots' titles in the language asked for: the program's own texts are Japanese.
+        InstallTranslations(PlotLanguage(cl, QLocale::system().name()));
+        const QImage picture = RenderLapPlots(
+            MakeLapPlotData(runs, sectorLines, cl.DeltaRef, units), cl.PlotWidth, cl.PlotHeight, {},
+            std::numeric_limits<double>::quiet_NaN(), LapPlotTexts(units));
         QSaveFile file(QString::fromStdString(cl.Plot));
         if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
             error = cl.Plot + ": " + file.errorString().toStdString();
@@ -145,11 +176,25 @@ int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string&
     return ExitDone;
 }
 
+int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string& error) {
+    return WriteAnalysisFiles(AnalysedRuns(model), model.SectorLines, model.Units, cl, error);
+}
+
 int RunAnalysis(const TCommandLine& cl, const TEdition& edition) {
+    // The report and the plots alone take any number of runs: they are loaded into a list, not
+    // into the slots (whose number bounds only what a frame or a video shows).
     TModel model(edition);
+    std::vector<TLapDtRec> runs;
+    std::vector<TGate> fileLines;
     std::string error;
-    int status = LoadInputs(model, cl, error);
-    if (status == ExitDone) status = WriteAnalysisFiles(model, cl, error);
+    int status = LoadAllRuns(model, cl, runs, fileLines, error);
+    if (status == ExitDone) {
+        TAnalysedRuns analysed;
+        for (const TLapDtRec& run : runs) analysed.push_back(&run);
+        const std::vector<TGate> lines =
+            AnalysisSectorLines(cl, runs.empty() ? nullptr : &runs.front(), fileLines);
+        status = WriteAnalysisFiles(analysed, lines, cl.Units.value_or(TUnits::Kmh), cl, error);
+    }
     if (status != ExitDone) std::fprintf(stderr, "%s\n", error.c_str());
     return status;
 }

@@ -56,6 +56,7 @@ struct TCommandLine {
     // Where the time goes (TMode::Analysis when neither --export nor --frame is given).
     int Sectors = 0;                                    // --sectors N (2 to 50)
     std::vector<TGate> Splits;                          // --split LAT,LON,BEARING[,WIDTH] ...
+    std::vector<std::string> SplitTexts;                // each --split as given
     std::string Report;                                 // --report OUT.csv|.json|.txt
     std::string Plot;                                   // --plot OUT.png
     int PlotWidth = 1600, PlotHeight = 900;             // --plot-size WxH

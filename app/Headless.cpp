@@ -55,17 +55,21 @@ TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLi
 
 }  // namespace
 
+std::string NotARunFile(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_regular_file(status)) return {};
+    // A FIFO, a folder or a device is there but holds no run; only what is missing is "no such".
+    return path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+}
+
 TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error) {
     if (static_cast<int>(cl.Runs.size()) > model.MaxSlots) {
         error = "at most " + std::to_string(model.MaxSlots) + " runs can be shown at once";
         return ExitUsage;
     }
     for (const std::string& path : cl.Runs) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            error = path + ": no such file";
-            return ExitInput;
-        }
+        if (error = NotARunFile(path); !error.empty()) return ExitInput;
         if (IsSessionOrCameraFile(path)) {
             const TExitStatus status = LoadSession(model, path, cl, error);
             if (status != ExitDone) return status;
@@ -103,6 +107,68 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
     model.PlaySpeed = cl.Speed;
     ApplyAnalysisOptions(model, cl);
     return ExitDone;
+}
+
+TExitStatus LoadAllRuns(TModel& model, const TCommandLine& cl, std::vector<TLapDtRec>& runs,
+                        std::vector<TGate>& fileLines, std::string& error) try {
+    for (const std::string& path : cl.Runs) {
+        if (error = NotARunFile(path); !error.empty()) return ExitInput;
+        if (!IsSessionOrCameraFile(path)) {
+            TLapDtRec run;
+            const TLoadResult r = ReadDtbRun(path, model.Edition, run);
+            if (r.Status == TLoadStatus::Failed) {
+                error = r.Message;
+                return ExitInput;
+            }
+            if (r.Status == TLoadStatus::Refused) {
+                error = path +
+                        ": not a run file (empty, or its size is not a multiple of 128 bytes), "
+                        "nor a GPX, NMEA, RaceChrono CSV or VBOX session (the other kinds the "
+                        "program reads)" +
+                        LooksLikeFile(path);
+                return ExitInput;
+            }
+            runs.push_back(std::move(run));
+            continue;
+        }
+        // As LoadSessionRuns does for the slots: the start line of the first run for a session
+        // without one, the first file's sector lines.
+        TSessionLaps laps;
+        if (!ReadSessionLaps(path, cl.Gate ? &*cl.Gate : nullptr,
+                             runs.empty() ? nullptr : &runs.front(), laps, error,
+                             &ReadSessionOrCameraFile))
+            return ExitInput;
+        if (!laps.Report.empty()) std::fprintf(stderr, "%s\n", laps.Report.c_str());
+        std::vector<int> chosen;
+        if (!ChooseLaps(laps, cl.Laps, chosen, error)) return ExitUsage;
+        for (const int index : chosen) {
+            TLapDtRec run;
+            const TLoadResult made = MakeLapRun(laps, index, model.Edition, run);
+            if (made.Status != TLoadStatus::Added) {
+                error = path + ": " +
+                        (made.Message.empty() ? "the lap could not be made a run" : made.Message);
+                return ExitInput;
+            }
+            runs.push_back(std::move(run));
+            if (fileLines.empty()) fileLines = laps.Session.FileSplits;
+        }
+    }
+    if (!cl.CourseMap.empty()) {  // read as every other job reads it, though nothing draws it
+        const TCourseMapLoad r = LoadCourseMap(model, cl.CourseMap);
+        if (r.Status == TCourseMapStatus::NotFound) {
+            error = cl.CourseMap + ": no such file";
+            return ExitInput;
+        }
+        if (r.Status == TCourseMapStatus::Failed) {
+            error = r.Message;
+            return ExitInput;
+        }
+    }
+    return ExitDone;
+} catch (const std::bad_alloc&) {
+    runs.clear();
+    error = "not enough memory to read the runs";
+    return ExitInput;
 }
 
 bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl) {
@@ -312,9 +378,10 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
     TModel model(edition);
     std::vector<std::pair<std::filesystem::path, std::vector<TLapDtSample>>> writes;
     std::string error;
+    bool sessions = false;  // a session or camera file among the inputs
     for (const std::string& path : cl.Runs) {
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            std::fprintf(stderr, "%s: no such file\n", path.c_str());
+        if (const std::string refusal = NotARunFile(path); !refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
             return ExitInput;
         }
         if (!IsSessionOrCameraFile(
@@ -339,6 +406,7 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
             return ExitInput;
         }
         std::fprintf(stderr, "%s\n", laps.Report.c_str());
+        sessions = true;
         std::vector<int> chosen;
         if (!ChooseLaps(laps, cl.Laps, chosen, error)) {  // a lap the command line named
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -356,6 +424,12 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
                     AddRun(model, std::move(run));
             }
         }
+    }
+    if (!sessions) {  // nothing to make: no folder, no file
+        std::fprintf(stderr,
+                     "--write-dtb makes runs of session files: the files given are runs already, "
+                     "nothing was written\n");
+        return ExitUsage;
     }
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {

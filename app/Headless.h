@@ -9,10 +9,20 @@
 // Exit statuses of the program.
 enum TExitStatus { ExitDone = 0, ExitUsage = 2, ExitInput = 3, ExitOutput = 4 };
 
+// Empty when `path` names a regular file that a run may be read from; else "<path>: no such
+// file", or "<path>: not a regular file" for a FIFO, a folder or a device.
+std::string NotARunFile(const std::string& path);
+
 // Loads the runs of the command line into the slots in order, as the load button would, then the
 // course map, the zoom and the deceleration switch. On failure returns the exit status and a
 // message naming the file and the reason.
 TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error);
+
+// Reads every run of the command line, any number of them, into `runs` in order (as LoadInputs
+// would fill the slots, each session's chosen laps in turn), the first session file's sector lines
+// into `fileLines`, and checks the course map. On failure returns the exit status and a message.
+TExitStatus LoadAllRuns(TModel& model, const TCommandLine& cl, std::vector<TLapDtRec>& runs,
+                        std::vector<TGate>& fileLines, std::string& error);
 
 // --frame: writes the frame the window's view would show, as the picture its extension names.
 int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition);

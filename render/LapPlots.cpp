@@ -12,6 +12,8 @@ namespace {
 
 constexpr int MarginLeft = 64, MarginRight = 16, MarginTop = 8, MarginBottom = 28, PlotGap = 20;
 constexpr double Padding = 0.05;  // of the value range, above and below
+// The legend: a stroke of the run's colour, then its name.
+constexpr int LegendSwatch = 18, LegendGap = 6, LegendSpacing = 12, LegendRowGap = 2;
 
 QColor GridColour() { return QColor(225, 225, 225); }
 QColor SectorColour() { return QColor(96, 96, 96); }
@@ -127,8 +129,7 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
     for (int pass = 0; pass < 2; ++pass)
         for (const TSeriesColumns& s : reduced) {
             if ((s.Slot == data.ReferenceSlot) != (pass == 1)) continue;
-            canvas.SetPenColor(
-                ToQColor(SlotColors[static_cast<std::size_t>(s.Slot % MaxSlotsLimit)]));
+            canvas.SetPenColor(PlotSeriesColour(s.Slot));
             int previous = -1;
             for (int c = 0; c < columns; ++c) {
                 const TPlotColumn& col = s.Columns[static_cast<std::size_t>(c)];
@@ -164,15 +165,82 @@ void DrawPlot(TCanvas& canvas, const std::vector<TSeriesColumns>& reduced, const
     canvas.TextOut(box.Left + 6, box.Top + 4, title);
 }
 
+// A name cut to `room` pixels, "…" in place of what is left out.
+QString Elided(const TCanvas& canvas, QString text, int room) {
+    constexpr qsizetype LongestName = 200;  // characters: enough for any legend
+    if (text.size() > LongestName) text.truncate(LongestName);
+    if (canvas.TextWidth(text) <= room) return text;
+    const QString dots = QStringLiteral("…");
+    while (!text.isEmpty() && canvas.TextWidth(text + dots) > room) {
+        text.chop(1);
+        if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    }
+    return text + dots;
+}
+
+// The legend in the column `box`: a row per run, a stroke of its colour and its name; when the
+// rows do not all fit, the last says how many more there are.
+void DrawLegend(TCanvas& canvas, const TLapPlotData& data, const TBox& box) {
+    const int rowHeight = canvas.TextHeight(QString()) + LegendRowGap;
+    const int rows = std::max(1, (box.Bottom - box.Top) / rowHeight);
+    const std::size_t count = data.Gap.size();
+    const std::size_t shown =
+        count <= static_cast<std::size_t>(rows) ? count : static_cast<std::size_t>(rows - 1);
+    canvas.SetBrushColor(Qt::white);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    canvas.SetPenWidth(2);
+    const int textLeft = box.Left + LegendSwatch + LegendGap;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const TPlotSeries& series = data.Gap[i];
+        const int top = box.Top + static_cast<int>(i) * rowHeight;
+        const QColor colour = PlotSeriesColour(series.Slot);
+        const int middle = top + canvas.TextHeight(QString()) / 2;
+        canvas.SetPenColor(colour);
+        canvas.MoveTo(box.Left, middle);
+        canvas.LineTo(box.Left + LegendSwatch, middle);
+        canvas.SetFontColor(colour);
+        canvas.TextOut(textLeft, top,
+                       Elided(canvas, QString::fromStdString(series.Name), box.Right - textLeft));
+    }
+    canvas.SetPenWidth(1);
+    if (shown < count) {
+        canvas.SetFontColor(Qt::black);
+        canvas.TextOut(textLeft, box.Top + static_cast<int>(shown) * rowHeight,
+                       QStringLiteral("… +%1").arg(count - shown));
+    }
+    canvas.SetFontColor(Qt::black);
+}
+
 }  // namespace
 
-TLapPlotLayout LapPlotLayout(int width, int height) {
-    const int right = std::max(MarginLeft + 1, width - MarginRight);
+QColor PlotSeriesColour(int index) {
+    if (index >= 0 && index < MaxSlotsLimit)
+        return ToQColor(SlotColors[static_cast<std::size_t>(index)]);
+    // Beyond the slots' colours: hues a golden angle apart, so that runs next to each other never
+    // look alike, dark enough to read on white.
+    constexpr double GoldenTurn = 0.3819660112501051;
+    const double hue = std::fmod(0.05 + GoldenTurn * std::max(0, index - MaxSlotsLimit), 1.0);
+    return QColor::fromHsvF(static_cast<float>(hue), 0.85F, 0.75F);
+}
+
+int LapPlotLegendWidth(const TCanvas& canvas, const TLapPlotData& data, int width) {
+    if (data.Gap.empty()) return 0;
+    int names = canvas.TextWidth(QStringLiteral("… +00"));
+    for (const TPlotSeries& series : data.Gap)
+        names = std::max(names, canvas.TextWidth(QString::fromStdString(series.Name)));
+    return std::min(LegendSwatch + LegendGap + names, std::max(0, width / 4));
+}
+
+TLapPlotLayout LapPlotLayout(int width, int height, int legendWidth) {
+    const int legend = legendWidth > 0 ? legendWidth + LegendSpacing : 0;
+    const int right = std::max(MarginLeft + 1, width - MarginRight - legend);
     const int inner = std::max(2, height - MarginTop - MarginBottom - PlotGap);
     const int gapBottom = MarginTop + inner / 2;
     return {{MarginLeft, MarginTop, right, gapBottom},
             {MarginLeft, gapBottom + PlotGap, right,
-             std::max(gapBottom + PlotGap + 1, height - MarginBottom)}};
+             std::max(gapBottom + PlotGap + 1, height - MarginBottom)},
+            {right + LegendSpacing, MarginTop, std::max(right + LegendSpacing, width - MarginRight),
+             std::max(MarginTop + 1, height - MarginBottom)}};
 }
 
 void PlotViewRange(const TLapPlotData& data, TPlotView view, double& x0, double& x1) {
@@ -187,7 +255,10 @@ void PlotViewRange(const TLapPlotData& data, TPlotView view, double& x0, double&
 }
 
 double PlotMetresAtPixel(const TLapPlotData& data, TPlotView view, int width, int height, int x) {
-    const TLapPlotLayout layout = LapPlotLayout(width, height);
+    TCanvas measure(1, 1);  // the legend's names measured in the font the plots are drawn in
+    measure.SetFont(MakeViewFont());
+    const TLapPlotLayout layout =
+        LapPlotLayout(width, height, LapPlotLegendWidth(measure, data, width));
     double x0 = 0, x1 = 0;
     PlotViewRange(data, view, x0, x1);
     const int columns = layout.Gap.Right - layout.Gap.Left;
@@ -198,7 +269,8 @@ void DrawLapPlots(TCanvas& canvas, const TLapPlotData& data, TPlotView view, dou
                   const TLapPlotTexts& texts) {
     canvas.SetBrushColor(Qt::white);
     canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
-    const TLapPlotLayout layout = LapPlotLayout(canvas.Width(), canvas.Height());
+    const TLapPlotLayout layout = LapPlotLayout(canvas.Width(), canvas.Height(),
+                                                LapPlotLegendWidth(canvas, data, canvas.Width()));
     double x0 = 0, x1 = 0;
     PlotViewRange(data, view, x0, x1);
     const int columns = layout.Gap.Right - layout.Gap.Left;
@@ -206,6 +278,7 @@ void DrawLapPlots(TCanvas& canvas, const TLapPlotData& data, TPlotView view, dou
              x1, cursorMetres, false);
     DrawPlot(canvas, Reduce(data.Speed, x0, x1, columns), layout.Speed, false, texts.SpeedTitle,
              data, x0, x1, cursorMetres, true);
+    if (layout.Legend.Right > layout.Legend.Left) DrawLegend(canvas, data, layout.Legend);
 }
 
 QImage RenderLapPlots(const TLapPlotData& data, int width, int height, TPlotView view,

@@ -7,20 +7,30 @@
 #include "render/Canvas.h"
 
 // The two plots against the distance along the reference lap: above, each run's gap to the
-// reference (seconds, + behind); below, each run's speed (in the data's unit). Sector lines are
-// dotted vertical lines, the cursor a black one. Every series is reduced to one column of pixels
-// each (its least and greatest value there), so a redraw costs the same for any length of run.
+// reference (seconds, + behind); below, each run's speed (in the data's unit); on their right a
+// legend naming each run in its colour. Sector lines are dotted vertical lines, the cursor a
+// black one. Every series is reduced to one column of pixels each (its least and greatest value
+// there), so a redraw costs the same for any length of run.
 
 // The stretch of the lap shown, in metres; an empty one (X1 <= X0) shows the whole lap.
 struct TPlotView {
     double X0 = 0, X1 = 0;
 };
 
-// Where the two plots lie on a W x H canvas.
+// The colour of run `index` in the plots and their legend: the slot's colour for the slots',
+// then hues a golden angle apart for the runs beyond them (a report of a whole session).
+QColor PlotSeriesColour(int index);
+
+// Where the two plots and the legend lie on a W x H canvas, the legend `legendWidth` pixels wide
+// on the right (none: 0).
 struct TLapPlotLayout {
-    TBox Gap, Speed;
+    TBox Gap, Speed, Legend;
 };
-TLapPlotLayout LapPlotLayout(int width, int height);
+TLapPlotLayout LapPlotLayout(int width, int height, int legendWidth = 0);
+
+// The legend's width on a canvas `width` pixels wide: its longest name and the stroke before it,
+// at most a quarter of the width; 0 without a run.
+int LapPlotLegendWidth(const TCanvas& canvas, const TLapPlotData& data, int width);
 
 // The metres a view shows of the data.
 void PlotViewRange(const TLapPlotData& data, TPlotView view, double& x0, double& x1);

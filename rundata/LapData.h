@@ -72,6 +72,10 @@ struct TLapDtRec {
     // into that recording) of the run's time 0.
     std::string CameraRecording;
     std::optional<double> CameraStart;
+    // A session (or a camera's GPS) taken whole because it has no lap: not a lap itself, so it is
+    // never the fastest lap, the gaps' best reference or a part of the theoretical best. False for
+    // a .dtb run and for every lap cut from a session.
+    bool WholeSession = false;
 };
 
 // The state of one run at a time.

@@ -44,14 +44,18 @@ bool ParseLapChoice(std::string_view text, TLapChoice& choice, std::string& erro
 bool ParseGateArgument(std::string_view text, TGate& gate, std::string& error) {
     double v[4] = {0, 0, 0, DefaultGateWidth};
     int count = 0;
+    bool numbers = true;  // every field given is a number ("nan" is none: no field is dropped)
     std::string_view rest = text;
     while (count < 4 && !(rest.empty() && count > 0)) {
         const std::string_view field = NextField(rest);
-        if (!sessiontext::ParseDouble(field, v[count])) break;
+        if (!sessiontext::ParseDouble(field, v[count])) {
+            numbers = false;
+            break;
+        }
         ++count;
     }
-    if (!rest.empty() || count < 3 || std::fabs(v[0]) > 90 || std::fabs(v[1]) > 180 || v[2] < 0 ||
-        v[2] > 360 || !(v[3] > 0 && v[3] <= 1000)) {
+    if (!numbers || !rest.empty() || count < 3 || std::fabs(v[0]) > 90 || std::fabs(v[1]) > 180 ||
+        v[2] < 0 || v[2] > 360 || !(v[3] > 0 && v[3] <= 1000)) {
         error =
             "--gate must be LAT,LON,BEARING[,WIDTH]: latitude -90 to 90, longitude -180 to "
             "180, bearing 0 to 360 (the direction of travel), width in metres up to 1000";
@@ -186,6 +190,7 @@ TLoadResult MakeLapRun(const TSessionLaps& laps, int index, const TEdition& edit
         run.StartUtcMs = LapStartUtcMs(laps, index);
         run.CameraStart = LapCameraStart(laps, index);
         if (run.CameraStart) run.CameraRecording = laps.Session.Recording;
+        run.WholeSession = index < 0 || index >= static_cast<int>(laps.Split.Laps.size());
     }
     return made;
 }

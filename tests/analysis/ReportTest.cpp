@@ -86,8 +86,13 @@ TEST_F(ReportTest, CsvParsedBack) {
                 EXPECT_NEAR(Number(cells[2 + k]), static_cast<double>(t), 0.0005);
         }
         EXPECT_NEAR(Number(cells[6]), static_cast<double>(model.LapDtRecs[r].MaxSpeed), 0.05);
-        EXPECT_NEAR(Number(cells[8]), static_cast<double>(table.Rows[r].LossToTheoretical), 0.0005);
+        if (std::isnan(table.Rows[r].LossToTheoretical))
+            EXPECT_EQ(cells[8], "-");
+        else
+            EXPECT_NEAR(Number(cells[8]), static_cast<double>(table.Rows[r].LossToTheoretical),
+                        0.0005);
     }
+    EXPECT_EQ(CsvCells(lines[3])[8], "-");  // C, which missed a sector, has no loss
     // Times to the millisecond, with a dot.
     EXPECT_EQ(CsvCells(lines[1])[2], "5.000");
     EXPECT_EQ(CsvCells(lines[3])[3], "-");  // C missed the line at 200 m

@@ -5,6 +5,7 @@
 #include "analysis/Sectors.h"
 #include "editions/Edition.h"
 #include "rundata/RunLoader.h"
+#include "rundata/StatesAtTime.h"
 #include "support/KnownLaps.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(SectorTable, BestOfEachSectorAndTheTheoreticalBestTheirSum) {
         EXPECT_EQ(table.BestSlot[k], bestSlot[k]) << k;
     }
     long double sum = 0;
-    for (const long double b : table.Best) sum += b;
+    for (const long double b : table.Best) sum += ToTheMillisecond(b);
     EXPECT_EQ(table.TheoreticalBest, sum);
     EXPECT_NEAR(static_cast<double>(table.TheoreticalBest), 22.5, Ms);
     // Losses: A loses 5 s in S3, B 0.5 s in S2; the lap of B (28 s) is 5.5 s off the theoretical
@@ -65,6 +66,50 @@ TEST(SectorTable, BestOfEachSectorAndTheTheoreticalBestTheirSum) {
     EXPECT_NEAR(static_cast<double>(table.Rows[1].Losses[1]), 0.5, Ms);
     EXPECT_NEAR(static_cast<double>(table.Rows[1].LossToTheoretical), 28 - 22.5, Ms);
     EXPECT_TRUE(std::isnan(table.Rows[2].Losses[1]));
+    EXPECT_TRUE(std::isnan(table.Rows[2].LossToTheoretical));  // C missed a sector
+}
+
+// Sectors of 5.0004 s each: printed 5.000, four of them 20.000, never the 20.002 of their sum.
+TEST(SectorTable, TheTheoreticalBestIsTheSumOfTheBestSectorsAsPrinted) {
+    const double speed = 100 / 5.0004;
+    TModel model(EditionHD2);
+    ASSERT_EQ(AddRun(model, MakeLap({speed, speed, 400, nullptr, "even"})).Status,
+              TLoadStatus::Added);
+    const TSectorTable table = MakeSectorTable(model, knownlaps::Lines());
+    for (const long double best : table.Best) EXPECT_NEAR(static_cast<double>(best), 5.0004, Ms);
+    EXPECT_EQ(static_cast<double>(table.TheoreticalBest), 4 * 5.0);
+    EXPECT_NEAR(static_cast<double>(table.Rows[0].LossToTheoretical), 0.0016, 1e-6);
+    for (const auto& [value, printed] :
+         {std::pair{1.0005L, 1.0}, std::pair{2.0015L, 2.002}, std::pair{-0.0004L, 0.0}})
+        EXPECT_EQ(static_cast<double>(ToTheMillisecond(value)), printed) << printed;
+    EXPECT_TRUE(std::isnan(ToTheMillisecond(NAN)));
+}
+
+// A session taken whole (a clip without a lap) has its row, but no best of its own, no loss, and
+// it is neither the fastest lap nor the gaps' best reference, however short it is.
+TEST(SectorTable, ASessionTakenWholeIsNoLap) {
+    TModel model(EditionHD2);
+    TLapDtRec whole = MakeLap({40, 40, 400, nullptr, "clip"});  // 10 s: shorter than any lap
+    whole.WholeSession = true;
+    for (TLapDtRec run : {MakeLap(A), whole, MakeLap(B)})
+        ASSERT_EQ(AddRun(model, std::move(run)).Status, TLoadStatus::Added);
+    const TSectorTable table = MakeSectorTable(model, knownlaps::Lines());
+    const double best[] = {5, 7.5, 5, 5};  // A and B alone
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(static_cast<double>(table.Best[k]), best[k], Ms) << k;
+        EXPECT_NE(table.BestSlot[k], 1) << k;
+    }
+    EXPECT_NEAR(static_cast<double>(table.TheoreticalBest), 22.5, Ms);
+    ASSERT_EQ(table.Rows.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(table.Rows[1].Times[0]), 2.5, Ms);  // shown all the same
+    EXPECT_TRUE(std::isnan(table.Rows[1].LossToTheoretical));
+    EXPECT_NEAR(static_cast<double>(table.Rows[2].LossToTheoretical), 28 - 22.5, Ms);
+
+    model.DeltaReference = TDeltaReference::Best;
+    EXPECT_EQ(DeltaReferenceSlot(model), 2);  // B, 28 s; not the 10 s clip
+    model.LapDtRecs[0].WholeSession = model.LapDtRecs[2].WholeSession = true;
+    EXPECT_EQ(DeltaReferenceSlot(model), 0);  // no lap at all: the first run, as slot 0
+    EXPECT_TRUE(std::isnan(MakeSectorTable(model, knownlaps::Lines()).TheoreticalBest));
 }
 
 TEST(SectorTable, NoSectorAtAllWithoutRunsAndNoTheoreticalBest) {

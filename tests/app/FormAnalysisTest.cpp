@@ -13,7 +13,10 @@
 #include "app/AnalysisController.h"
 #include "app/AnalysisWindows.h"
 #include "coursemap/Viewport.h"
+#include "render/LapPlots.h"
 #include "render/Overlay.h"
+#include "render/Traces.h"
+#include "render/ViewFont.h"
 #include "support/KnownLaps.h"
 
 namespace {
@@ -159,6 +162,18 @@ TEST(FormAnalysis, PlotsSeekZoomAndPan) {
     w.form.SeekTo(time + 1);
     plots->grab();
     EXPECT_NE(plots->Picture(), at);
+
+    // A legend beside the plots names each run in its slot's colour.
+    TCanvas measure(1, 1);
+    measure.SetFont(MakeViewFont());
+    const TBox legend =
+        LapPlotLayout(800, 450, LapPlotLegendWidth(measure, plots->Data(), 800)).Legend;
+    const QImage picture = plots->Picture().convertToFormat(QImage::Format_RGB32);
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ(picture.pixel(legend.Left + 9, legend.Top + slot * (ViewFontPixelSize + 2) +
+                                                     ViewFontPixelSize / 2),
+                  ToQColor(SlotColors[static_cast<std::size_t>(slot)]).rgb())
+            << slot;
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ TEST(LapRun, CarriesTheUtcMomentOfItsStartWhereTheFileHasADate) {
         const long double expected = index < 0 ? truth.Points.front().Time
                                                : truth.Crossings[static_cast<std::size_t>(index)];
         EXPECT_NEAR(static_cast<double>(*run.StartUtcMs), static_cast<double>(ms(expected)), 5);
+        EXPECT_EQ(run.WholeSession, index < 0);  // the whole session is no lap
         ASSERT_EQ(MakeLapRun(undated, index, EditionHD2, run).Status, TLoadStatus::Added);
         EXPECT_FALSE(run.StartUtcMs.has_value());
     }
@@ -184,6 +185,7 @@ TEST(LapRun, CarriesTheUtcMomentOfItsStartWhereTheFileHasADate) {
     TLapDtRec fromFile;
     ASSERT_EQ(ReadDtbRun(path, EditionHD2, fromFile).Status, TLoadStatus::Added);
     EXPECT_FALSE(fromFile.StartUtcMs.has_value());
+    EXPECT_FALSE(fromFile.WholeSession);
 }
 
 }  // namespace
