@@ -181,7 +181,11 @@ bool ParseSideBySide(const QCommandLineParser& parser, const std::vector<std::st
         if (name == "onto") {
             cl.Cameras.push_back({value, std::nullopt});
         } else if (name == "sync") {
-            if (cl.Cameras.empty() || cl.Cameras.back().Sync || cl.Cameras.back().File.empty()) {
+            if (!cl.Cameras.empty() && !cl.Cameras.back().Sync && cl.Cameras.back().File.empty()) {
+                error = "--sync " + value + ": a run without a camera (--onto \"\") takes no sync";
+                return false;
+            }
+            if (cl.Cameras.empty() || cl.Cameras.back().Sync) {
                 error = "--sync " + value + ": each --sync follows the --onto it belongs to";
                 return false;
             }
@@ -190,6 +194,10 @@ bool ParseSideBySide(const QCommandLineParser& parser, const std::vector<std::st
             if (!ParseSync(QString::fromStdString(value), sync, error)) return false;
             cl.Cameras.back().Sync = static_cast<double>(sync);
         }
+    }
+    if (cl.Cameras.empty() || cl.Cameras.front().File.empty()) {
+        error = "--onto \"\": the first run (the reference) needs a camera video";
+        return false;
     }
     if (std::count_if(cl.Cameras.begin(), cl.Cameras.end(),
                       [](const auto& c) { return !c.File.empty(); }) > MaxSidePanes) {
@@ -241,6 +249,13 @@ bool ParseOnto(const QCommandLineParser& parser, const std::vector<std::string>&
         return false;
     }
     if (sideBySide && !ParseSideBySide(parser, args, cl, error)) return false;
+    if (!sideBySide && cl.Onto.empty()) {
+        error = parser.isSet("sync") ? "--sync " + last("sync").toStdString() +
+                                           ": a run without a camera (--onto \"\") takes no sync"
+                                     : "--onto \"\": the first run (the reference) needs a camera "
+                                       "video";
+        return false;
+    }
     if (!sideBySide && parser.isSet("sync") && last("sync") != QLatin1String("auto")) {
         long double sync = 0;
         if (!ParseSync(last("sync"), sync, error)) return false;

@@ -420,6 +420,11 @@ const std::vector<TMessageShape> Shapes{
                        "車載映像が %2 秒のうち %1 "
                        "秒で終わっています（読み込み中に切り詰められたか削除されました）"),
      "nn"},
+    {"the camera video ends at %1 s; run %2 goes on to %3 s, its pane holding its last picture",
+     QT_TRANSLATE_NOOP("TMessages",
+                       "車載映像が %1 秒で終わります。走行%2は %3 "
+                       "秒まで続くため、その枠は最後のコマのままになります"),
+     "nnn"},
 
     // Writing videos.
     {"Failed to retrieve bitmap header and pixels. Err: %1",

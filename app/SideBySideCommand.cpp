@@ -11,7 +11,7 @@
 int RunSideBySideExport(const TCommandLine& cl, const TEdition& edition) {
     TModel model(edition);
     if (const int s = LoadCompositeInputs(model, cl); s != ExitDone) return s;
-    if (cl.Cameras.size() > static_cast<std::size_t>(model.LapDtCount)) {
+    if (cl.Cameras.size() != static_cast<std::size_t>(model.LapDtCount)) {
         std::fprintf(stderr, "%zu --onto for %d runs: give one --onto per run, in slot order\n",
                      cl.Cameras.size(), model.LapDtCount);
         return ExitUsage;

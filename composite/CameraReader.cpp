@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 
 #include "export/VideoServices.h"
 
@@ -52,6 +53,26 @@ int ClockwiseRotation(const AVStream* stream, std::string& warning) {
     return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
+// Stamps in whole milliseconds (Matroska, WebM) cannot hold a rate such as 30000/1001: they lie
+// up to a millisecond off the pictures' grid, and a video made in that time base steps 33, 34,
+// 33, 34 ms, which editors read as a variable rate. Such stamps are put back on the grid, in a
+// time base that holds both the grid and the file's own ticks. 0 (the file's time base is kept)
+// when its ticks hold the grid already, the rate is not one to trust, or no such time base is
+// small enough.
+std::int64_t GridTimescale(AVRational tick, AVRational rate) {
+    constexpr std::int64_t MaxTimescale = 1'000'000;
+    constexpr double MinRate = 1, MaxRate = 240;
+    if (tick.num <= 0 || tick.den <= 0 || rate.num <= 0 || rate.den <= 0 ||
+        !(av_q2d(rate) >= MinRate && av_q2d(rate) <= MaxRate))
+        return 0;
+    // One picture's step in ticks: stepNum / stepDen.
+    const std::int64_t stepNum = std::int64_t{rate.den} * tick.den;
+    const std::int64_t stepDen = std::int64_t{rate.num} * tick.num;
+    if (stepNum % stepDen == 0 || stepNum < 2 * stepDen) return 0;
+    const std::int64_t scale = std::lcm(std::int64_t{rate.num}, std::int64_t{tick.den});
+    return scale <= MaxTimescale ? scale : 0;
+}
+
 AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
     switch (format) {
         case AV_PIX_FMT_YUVJ420P:
@@ -94,6 +115,21 @@ std::optional<std::int64_t> ParseCreationTime(const char* text) {
     if (t.timeSpec() == Qt::LocalTime) t.setTimeSpec(Qt::UTC);  // no zone written: taken as UTC
     return t.toMSecsSinceEpoch();
 }
+
+}  // namespace
+
+std::string CreationTimeAfter(const std::string& text, double seconds) {
+    constexpr double MaxSeconds = 1e9;
+    const std::optional<std::int64_t> ms = ParseCreationTime(text.c_str());
+    if (!ms || !std::isfinite(seconds) || std::abs(seconds) > MaxSeconds) return text;
+    const std::int64_t shift = std::llround(seconds * 1000);
+    if (shift == 0) return text;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(*ms + shift, Qt::UTC);
+    if (!t.isValid()) return text;
+    return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'")).toStdString();
+}
+
+namespace {
 
 template <typename TSample, typename TByte>
 TSample* Row(TByte* base, int stride, int y) {
@@ -228,6 +264,11 @@ struct TCameraReader::TState {
     std::int64_t StartPts = 0;              // of the video stream
     std::int64_t AudioStart = 0;            // of the audio stream
     std::int64_t LastPts = AV_NOPTS_VALUE;  // of the pictures given, on the recording's timeline
+    // Stamps put back on the pictures' grid (see GridTimescale): the pictures' pts are then in
+    // 1 / GridScale, the file's ticks FileTick and the grid's step Rate's.
+    std::int64_t GridScale = 0;
+    AVRational FileTick{1, 1};
+    AVRational Rate{0, 1};
     bool Draining = false;  // the end of the file was reached and the decoder was flushed
     bool Ended = false;
 
@@ -379,6 +420,12 @@ bool TCameraReader::Open(const std::vector<std::string>& chapters, std::string& 
     info_.FrameRate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
                                                                                : AVRational{0, 1};
     info_.Duration = VideoSeconds(*in, *vs);
+    state_->GridScale = GridTimescale(vs->time_base, info_.FrameRate);
+    if (state_->GridScale > 0) {
+        state_->FileTick = vs->time_base;
+        state_->Rate = info_.FrameRate;
+        info_.TimeBase = AVRational{1, static_cast<int>(state_->GridScale)};
+    }
     bool full = vs->codecpar->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat format =
         WithoutJpegRange(static_cast<AVPixelFormat>(vs->codecpar->format), full);
@@ -512,11 +559,25 @@ bool TCameraReader::SoundOnTimeline(AVPacket& packet) const {
     return true;
 }
 
+std::int64_t TCameraReader::OnGrid(std::int64_t pts) const {
+    const TState& s = *state_;
+    if (s.GridScale <= 0) return pts;
+    const std::int64_t tick = s.FileTick.num * (s.GridScale / s.FileTick.den);
+    const std::int64_t step = s.Rate.den * (s.GridScale / s.Rate.num);
+    constexpr std::int64_t Limit = std::int64_t{1} << 52;
+    if (pts > Limit / tick || pts < -Limit / tick) return 0;
+    const std::int64_t p = pts * tick;
+    const std::int64_t n = (p >= 0 ? p + step / 2 : p - step / 2) / step;
+    // A stamp more than a tick off the grid is a picture of a variable rate: kept as it is.
+    const std::int64_t grid = n * step;
+    return std::abs(grid - p) < tick ? grid : p;
+}
+
 bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
     AVFrame* src = state_->Decoded.get();
     std::int64_t pts = src->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = src->pts;
-    pts = pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : VideoTimeline(pts);
+    pts = pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : OnGrid(VideoTimeline(pts));
     if (pts == AV_NOPTS_VALUE) pts = state_->LastPts == AV_NOPTS_VALUE ? 0 : state_->LastPts + 1;
     // Timestamps only go forward, as a player shows them.
     if (state_->LastPts != AV_NOPTS_VALUE && pts <= state_->LastPts) pts = state_->LastPts + 1;

@@ -20,8 +20,10 @@ struct TCameraInfo {
     double Duration = 0;     // seconds of video (camera time of its end)
     double StreamStart = 0;  // file seconds at which camera time 0 lies
     AVRational FrameRate{0, 1};  // the average rate, 0/1 when unknown
-    AVRational TimeBase{1, 1};   // of the video stream's timestamps
-    bool FullRange = false;      // the stored luma uses 0..255 rather than 16..235
+    // Of the pictures' timestamps: the video stream's, or one finer where the stream's
+    // millisecond stamps are put back on the pictures' grid.
+    AVRational TimeBase{1, 1};
+    bool FullRange = false;  // the stored luma uses 0..255 rather than 16..235
     int BitDepth = 8;
     // What the reader gives: 8-bit 4:2:0, or 10-bit 4:2:0 for a camera of more than 8 bits.
     AVPixelFormat PictureFormat = AV_PIX_FMT_YUV420P;
@@ -103,6 +105,8 @@ class TCameraReader {
     const std::string& FileBeingRead() const;
     // A picture's pts in the file being read, on the recording's timeline.
     std::int64_t VideoTimeline(std::int64_t pts) const;
+    // A picture's pts on the timeline put back on the pictures' grid, in the info's TimeBase.
+    std::int64_t OnGrid(std::int64_t pts) const;
     // Moves a sound packet of the file being read onto the recording's timeline; false for one
     // that the recording leaves out.
     bool SoundOnTimeline(AVPacket& packet) const;
@@ -112,6 +116,11 @@ class TCameraReader {
     TCameraInfo info_;
     bool audioWanted_ = false;
 };
+
+// A creation time as written ("2024-05-01T10:20:30.000000Z", or with a zone) counted on by
+// `seconds`, in UTC in the same form; the text as it was when it cannot be read or nothing is
+// added.
+std::string CreationTimeAfter(const std::string& text, double seconds);
 
 // An upright picture of the reader as an RGB image (for showing it).
 QImage PictureImage(const AVFrame& picture, AVColorSpace colorSpace);

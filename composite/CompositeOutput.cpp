@@ -426,3 +426,16 @@ void TCompositeOutput::Discard() {
         writePath_.clear();
     }
 }
+
+std::vector<TCameraItem> TSoundStart::Take(TCameraItem item) {
+    std::vector<TCameraItem> now;
+    if (!started_ && item.Time + item.Duration < start_ - Tolerance) {
+        if (keepBefore_) before_ = std::move(item);
+        return now;
+    }
+    if (!started_ && before_) now.push_back(std::move(*before_));
+    before_.reset();
+    started_ = true;
+    now.push_back(std::move(item));
+    return now;
+}

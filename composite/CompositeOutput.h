@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "composite/CameraReader.h"
 #include "export/BoundedQueue.h"
@@ -85,3 +87,24 @@ class TCompositeOutput {
 
 // True when MP4 players and editors take this audio codec as it is.
 bool Mp4CarriesAudio(AVCodecID codec);
+
+// The camera's sound from a moment on (the output's start): a packet that ends before it is left
+// out, but for sound copied as it is the packet just before the first one kept goes in as well,
+// stamped before the start. AAC's decoder builds a packet's first samples from the packet before
+// it, so without that one the output's first milliseconds would decode otherwise than the
+// camera's; the MP4 file's edit list leaves its samples out of what is played.
+class TSoundStart {
+  public:
+    // A packet that ends this little before the start still reaches it.
+    static constexpr double Tolerance = 0.0005;
+
+    TSoundStart(double start, bool keepBefore) : start_(start), keepBefore_(keepBefore) {}
+    // The packets to write now, in order, for the next packet read (none before the start).
+    std::vector<TCameraItem> Take(TCameraItem item);
+
+  private:
+    double start_;
+    bool keepBefore_;
+    bool started_ = false;
+    std::optional<TCameraItem> before_;
+};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "composite/Blend.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr double StampTolerance = 0.0005;
 // A camera file whose pictures stop this much before its stated end was cut short.
 constexpr double EarlyEndTolerance = 1.0;
+// The sound packet before a moment starts at most this long before it (1024 samples at 8 kHz).
+constexpr double SoundLead = 0.25;
 
 std::string Seconds(double s) {
     char text[32];
@@ -43,12 +46,6 @@ std::string TimecodeAfter(const std::string& start, AVRational rate, double seco
         return start;
     char text[AV_TIMECODE_STR_SIZE];
     return av_timecode_make_string(&tc, text, static_cast<int>(frames));
-}
-
-// Sound is kept from the packet that reaches the start on: the one before it primes the decoder
-// (an AAC track's first packet lies before time 0).
-bool SoundReaches(const TCameraItem& item, double start) {
-    return item.Time + item.Duration >= start - StampTolerance;
 }
 
 struct TReadOutcome {
@@ -90,12 +87,19 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
                                : span->End;
     result.HasAudio = info.HasAudio;
     reader.SetAudioWanted(info.HasAudio);
-    if (spanStart > 0 && !reader.Seek(spanStart, error)) return failInput(error);
+    // Sound copied as it is keeps the packet before its start (see TSoundStart).
+    const bool copySound = info.HasAudio && reader.AudioStream() != nullptr &&
+                           Mp4CarriesAudio(reader.AudioStream()->codecpar->codec_id);
+    // The sound's packet before the span is read too (see TSoundStart).
+    if (spanStart > 0 &&
+        !reader.Seek(std::max(0.0, spanStart - (copySound ? SoundLead : 0.0)), error))
+        return failInput(error);
 
     TBoundedQueue<TCameraItem> read(ReadQueueCapacity);
     std::atomic<bool> abandon{false};
     TReadOutcome outcome;
     std::thread reading([&] {
+        TSoundStart soundFrom(spanStart, copySound);
         bool videoDone = false, audioDone = !info.HasAudio;
         while (!(videoDone && audioDone) && !abandon) {
             TCameraItem item;
@@ -112,15 +116,19 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             }
             const bool picture = item.Kind == TCameraItem::TKind::Picture;
             bool& done = picture ? videoDone : audioDone;
-            if (done ||
-                (picture ? item.Time < spanStart - StampTolerance : !SoundReaches(item, spanStart)))
-                continue;
+            if (done || (picture && item.Time < spanStart - StampTolerance)) continue;
             if (item.Time >= spanEnd) {
                 done = true;
                 continue;
             }
             if (picture) outcome.LastPictureTime = item.Time;
-            if (!read.Push(std::move(item))) break;
+            bool pushed = true;
+            if (picture)
+                pushed = read.Push(std::move(item));
+            else
+                for (TCameraItem& sound : soundFrom.Take(std::move(item)))
+                    if (!(pushed = read.Push(std::move(sound)))) break;
+            if (!pushed) break;
         }
         read.Close();
     });
@@ -134,7 +142,8 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     bool opened = false;
     double originTime = 0;
     std::int64_t originPts = 0;
-    std::deque<TCameraItem> heldAudio;  // sound read before the first picture
+    std::deque<TCameraItem> heldAudio;     // sound read before the first picture
+    std::optional<TSoundStart> soundFrom;  // from the first picture on
     std::size_t heldBytes = 0;
     long double shownRunTime = -1;
     const double progressSpan =
@@ -169,8 +178,8 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
                 result.HeldSoundHighWater = std::max(result.HeldSoundHighWater, heldAudio.size());
                 continue;
             }
-            if (!SoundReaches(*item, originTime)) continue;
-            if (!output.Write(std::move(*item), error)) return failOutput(error);
+            for (TCameraItem& sound : soundFrom->Take(std::move(*item)))
+                if (!output.Write(std::move(sound), error)) return failOutput(error);
             continue;
         }
         AVFrame& picture = *item->Picture;
@@ -190,15 +199,16 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             settings.Primaries = info.Primaries;
             settings.Transfer = info.Transfer;
             settings.PixelFormat = info.PictureFormat;
-            settings.CreationTime = info.CreationTimeText;
+            settings.CreationTime = CreationTimeAfter(info.CreationTimeText, originTime);
             settings.Timecode = TimecodeAfter(info.Timecode, info.FrameRate, originTime);
             settings.Audio = reader.AudioStream();
             settings.OriginSeconds = info.StreamStart + originTime;
             if (!output.Open(settings, error)) return failOutput(error);
             opened = true;
+            soundFrom.emplace(originTime, copySound);
             for (TCameraItem& held : heldAudio)
-                if (SoundReaches(held, originTime) && !output.Write(std::move(held), error))
-                    return failOutput(error);
+                for (TCameraItem& sound : soundFrom->Take(std::move(held)))
+                    if (!output.Write(std::move(sound), error)) return failOutput(error);
             heldAudio.clear();
         }
         const long double runTime = RunTimeAt(item->Time, job.Sync, model.EndTime);

@@ -27,15 +27,19 @@ namespace {
 
 constexpr int LimitedBlack = 16;
 constexpr int NeutralChroma = 128;
-// A stamp this close before a moment still counts as that moment.
-constexpr double StampTolerance = 0.0005;
 constexpr AVRational FallbackRate{30, 1};
 constexpr double MaxRate = 240;
 // Pictures are read this far past the last moment a pane shows (late stamps, reordering).
 constexpr double ReadBeyond = 1.0;
+// The sound packet before a moment starts at most this long before it (1024 samples at 8 kHz).
+constexpr double SoundLead = 0.25;
 constexpr int MinSide = 64, MaxWidth = 7680, MaxHeight = 4320;
 constexpr double LabelOpacity = 0.75;
 constexpr double MaxPictures = 1e9;  // over a year at 30 a second
+// As for one camera: a run that ends this little after its camera video is not said to go on past
+// it, and a camera whose pictures stop this much before its stated end was cut short.
+constexpr double EndTolerance = 0.05;
+constexpr double EarlyEndTolerance = 1.0;
 
 bool SizeFits(int w, int h) {
     return w >= MinSide && h >= MinSide && w <= MaxWidth && h <= MaxHeight && w % 2 == 0 &&
@@ -85,6 +89,11 @@ struct TPane {
     std::thread Thread;
     bool Failed = false;  // set by the thread before it closes the queue
     std::string Error;
+    // Set by the thread before it closes the queue: the camera time it read to, and whether the
+    // file ended before that.
+    double Last = 0;
+    double LastPictureTime = -1;
+    bool ReachedEnd = false;
     std::optional<TCameraItem> Next;
     bool Ended = false;
     ff::FramePtr Shown;
@@ -113,6 +122,8 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
         }
     }
     std::string error;
+    // The sound's packet before the start is read too (see TSoundStart).
+    if (sound) first -= SoundLead;
     if (!pane.Failed && first > 0 && !pane.Reader.Seek(first, error)) {
         pane.Failed = true;
         pane.Error = error;
@@ -121,7 +132,10 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
     while (!pane.Failed) {
         TCameraItem item;
         const TReadStatus st = pane.Reader.Next(item, error);
-        if (st == TReadStatus::End) break;
+        if (st == TReadStatus::End) {
+            pane.ReachedEnd = true;
+            break;
+        }
         if (st == TReadStatus::Error) {
             pane.Failed = true;
             pane.Error = error;
@@ -131,6 +145,7 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
             if (item.Time > last + ReadBeyond) continue;
         } else {
             if (item.Time > last + 2 * ReadBeyond) break;
+            pane.LastPictureTime = item.Time;
             if (!asIs) {
                 ff::FramePtr scaled =
                     pane.Scaled.New(AV_PIX_FMT_YUV420P, pane.Box.Width, pane.Box.Height);
@@ -388,7 +403,9 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     settings.Primaries = AVCOL_PRI_BT709;
     settings.Transfer = AVCOL_TRC_BT709;
     settings.PixelFormat = AV_PIX_FMT_YUV420P;
-    settings.CreationTime = reference.Info.CreationTimeText;
+    // The moment of the first picture: the reference camera's at its time there.
+    settings.CreationTime =
+        CreationTimeAfter(reference.Info.CreationTimeText, reference.Sync + start);
     result.HasAudio = reference.Info.HasAudio;
     const double soundStart = reference.Sync + start, soundEnd = reference.Sync + end;
     settings.Audio = result.HasAudio ? reference.Reader.AudioStream() : nullptr;
@@ -402,6 +419,7 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
 
     for (auto& pane : panes) {
         const double last = pane->Sync + std::max(end, static_cast<double>(pane->End) + SpanMargin);
+        pane->Last = last;
         pane->Thread = std::thread(ReadPane, std::ref(*pane), pane->Sync + start, last,
                                    pane.get() == &reference && result.HasAudio);
     }
@@ -419,10 +437,13 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
         return result;
     };
     std::string soundError;
+    TSoundStart soundFrom(soundStart, result.HasAudio && settings.Audio != nullptr &&
+                                          Mp4CarriesAudio(settings.Audio->codecpar->codec_id));
     const auto sound = [&](TCameraItem&& item) {
-        if (item.Time >= soundEnd || item.Time + item.Duration < soundStart - StampTolerance)
-            return true;
-        return output.Write(std::move(item), soundError);
+        if (item.Time >= soundEnd) return true;
+        for (TCameraItem& packet : soundFrom.Take(std::move(item)))
+            if (!output.Write(std::move(packet), soundError)) return false;
+        return true;
     };
 
     long double overlayTime = -1;
@@ -496,6 +517,18 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
                  sound))
         return failOutput(soundError);
     finishReading();
+    // A camera whose pictures stop well before its stated end, within what its pane shows, would
+    // freeze its pane: cut short, as one camera's composite refuses it.
+    for (const auto& pane : panes) {
+        const double expected = std::min(pane->Last, pane->Info.Duration);
+        if (pane->ReachedEnd && pane->LastPictureTime + EarlyEndTolerance < expected) {
+            output.Discard();
+            return failInput(pane->Info.FileName + ": the camera video ends early, at " +
+                             Seconds(pane->LastPictureTime) + " s of " +
+                             Seconds(pane->Info.Duration) +
+                             " s (cut short or removed while it was read)");
+        }
+    }
     result.AudioCopied = output.AudioCopied();
     if (!output.Finish(error)) {
         result.Failure = TCompositeFailure::Output;
@@ -506,6 +539,14 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     for (const auto& pane : panes) {
         result.Warnings.insert(result.Warnings.end(), pane->Info.Warnings.begin(),
                                pane->Info.Warnings.end());
+        // A camera that ends before its run: its pane holds its last picture from there on (and
+        // the reference's sound stops), which the user is told as with one camera.
+        const double runEnd = pane->Sync + static_cast<double>(pane->End);
+        if (runEnd > pane->Info.Duration + EndTolerance)
+            result.Warnings.push_back(pane->Info.FileName + ": the camera video ends at " +
+                                      Seconds(pane->Info.Duration) + " s; run " +
+                                      std::to_string(pane->Slot + 1) + " goes on to " +
+                                      Seconds(runEnd) + " s, its pane holding its last picture");
         if (pane->Info.Chapters.size() > 1)
             result.Chapters.insert(result.Chapters.end(), pane->Info.Chapters.begin(),
                                    pane->Info.Chapters.end());

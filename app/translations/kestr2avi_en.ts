@@ -1264,6 +1264,10 @@ Replace them?</translation>
         <translation>the camera video ends early, at %1 s of %2 s (cut short or removed while it was read)</translation>
     </message>
     <message>
+        <source>車載映像が %1 秒で終わります。走行%2は %3 秒まで続くため、その枠は最後のコマのままになります</source>
+        <translation>the camera video ends at %1 s; run %2 goes on to %3 s, its pane holding its last picture</translation>
+    </message>
+    <message>
         <source>このピクセル形式には対応していません</source>
         <translation>Pixelformat not supported</translation>
     </message>

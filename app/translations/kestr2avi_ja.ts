@@ -1264,6 +1264,10 @@ F1: このヘルプ</translation>
         <translation>車載映像が %2 秒のうち %1 秒で終わっています（読み込み中に切り詰められたか削除されました）</translation>
     </message>
     <message>
+        <source>車載映像が %1 秒で終わります。走行%2は %3 秒まで続くため、その枠は最後のコマのままになります</source>
+        <translation>車載映像が %1 秒で終わります。走行%2は %3 秒まで続くため、その枠は最後のコマのままになります</translation>
+    </message>
+    <message>
         <source>このピクセル形式には対応していません</source>
         <translation>このピクセル形式には対応していません</translation>
     </message>

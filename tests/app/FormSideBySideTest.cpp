@@ -124,6 +124,11 @@ TEST(FormSideBySide, DialogCamerasSyncAndExport) {
     WaitWhile([&] { return f.SideBySide->Running(); });
 
     EXPECT_TRUE(w.dialogs->Errors.isEmpty()) << w.dialogs->Errors.join("\n").toStdString();
+    // Run b (3 s from 0.5 s) goes on past its camera's 3.003 s: the notice says so.
+    ASSERT_EQ(w.dialogs->Infos.size(), 1);
+    EXPECT_TRUE(w.dialogs->Infos[0].contains(
+        QStringLiteral("車載映像が 3.003 秒で終わります。走行2は 3.500 秒まで続くため")))
+        << w.dialogs->Infos[0].toStdString();
     EXPECT_GT(progressSeen, 0);
     EXPECT_TRUE(lockedThroughout);
     for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -265,8 +266,8 @@ TEST(CompositeRun, GreyKeepsItsLevelOutsideTheBox) {
 }
 
 // Sound MP4 players cannot take as it is (PCM, also at 192 kHz; Opus from an MKV) is encoded to
-// AAC at a rate AAC has; the camera's creation time and timecode track stay, the timecode counted
-// on to the composite's first picture.
+// AAC at a rate AAC has; the camera's creation time and timecode track stay, both counted on to
+// the composite's first picture.
 TEST(CompositeRun, SoundIsEncodedWhenPlayersCannotTakeItAndTheClocksStay) {
     testsupport::TempDir dir;
     TModel model(EditionHD2);
@@ -279,12 +280,17 @@ TEST(CompositeRun, SoundIsEncodedWhenPlayersCannotTakeItAndTheClocksStay) {
         int AacRate;
         const char* Timecode;  // of the output, "" for none
         int Pictures;
+        const char* Created;  // the output's creation time (MP4 keeps whole seconds)
     } cases[] = {
-        {"pcm.mov", "pcm_s16le", 48000, 1.5, -1, 48000, "01:00:00:00", 45},
-        {"pcm192.mov", "pcm_s24le", 192000, 1.5, -1, 48000, "01:00:00:00", 45},
-        {"opus.mkv", "libopus", 48000, 1.5, -1, 48000, "", 45},
-        // The span starts 2.002 s in (picture 60): its timecode is the camera's 60 pictures on.
-        {"late.mov", "pcm_s16le", 48000, 9, 5, 48000, "01:00:02:00", -1},
+        {"pcm.mov", "pcm_s16le", 48000, 1.5, -1, 48000, "01:00:00:00", 45,
+         "2024-05-01T10:20:30.000000Z"},
+        {"pcm192.mov", "pcm_s24le", 192000, 1.5, -1, 48000, "01:00:00:00", 45,
+         "2024-05-01T10:20:30.000000Z"},
+        {"opus.mkv", "libopus", 48000, 1.5, -1, 48000, "", 45, "2024-05-01T10:20:30.000000Z"},
+        // The span starts 2.002 s in (picture 60): its timecode is the camera's 60 pictures on,
+        // its creation time 2.002 s on.
+        {"late.mov", "pcm_s16le", 48000, 9, 5, 48000, "01:00:02:00", -1,
+         "2024-05-01T10:20:32.000000Z"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Camera);
@@ -309,7 +315,7 @@ TEST(CompositeRun, SoundIsEncodedWhenPlayersCannotTakeItAndTheClocksStay) {
         if (c.Pictures > 0) {
             EXPECT_EQ(testsupport::FfprobeFrames(output), c.Pictures);
         }
-        EXPECT_EQ(ProbeEntry(output, "format_tags=creation_time"), "2024-05-01T10:20:30.000000Z");
+        EXPECT_EQ(ProbeEntry(output, "format_tags=creation_time"), c.Created);
         if (*c.Timecode != 0) {
             EXPECT_EQ(streams[2].Tag, "tmcd");
             EXPECT_EQ(ProbeEntry(output, "stream_tags=timecode", "d:0"), c.Timecode);
@@ -339,6 +345,80 @@ TEST(CompositeRun, CopiedSoundKeepsEveryPacket) {
     const std::string theirs = packets(dir / "camera.mp4");
     ASSERT_FALSE(theirs.empty());
     EXPECT_EQ(packets(dir / "out.mp4"), theirs);
+}
+
+// Copied AAC from part-way in keeps the packet before its first one, stamped before the start:
+// the composite's sound decodes sample for sample as the camera's from the first picture on.
+TEST(CompositeRun, CopiedSoundDecodesAsTheCamerasFromItsFirstSample) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    TClipRecipe recipe;
+    recipe.Width = 160;
+    recipe.Height = 90;
+    recipe.Seconds = 6;
+    MakeClip(dir / "camera.mp4", recipe);
+    // The span starts 2 s in; its first picture is picture 60, at 2.002 s.
+    const TCompositeResult r =
+        TCompositeRun::Run(model, FastJob(dir / "camera.mp4", dir / "out.mp4", 5));
+    ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+    EXPECT_TRUE(r.AudioCopied);
+    const auto samples = [](const std::filesystem::path& file) {
+        const auto p = testsupport::RunCommand(
+            "ffmpeg", {"-v", "error", "-i", file.string(), "-map", "0:a", "-f", "f32le", "-"});
+        EXPECT_EQ(p.ExitCode, 0) << p.Errors;
+        std::vector<float> v(p.Output.size() / sizeof(float));
+        std::memcpy(v.data(), p.Output.data(), v.size() * sizeof(float));
+        return v;
+    };
+    const std::vector<float> theirs = samples(dir / "camera.mp4");
+    const std::vector<float> ours = samples(dir / "out.mp4");
+    constexpr std::size_t First = std::size_t{60} * 1001 * 48000 / 30000, Compared = 4800;
+    ASSERT_GT(theirs.size(), First + Compared);
+    ASSERT_GT(ours.size(), Compared);
+    double worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < Compared; ++i)
+        if (std::abs(ours[i] - theirs[First + i]) > worst) {
+            worst = std::abs(ours[i] - theirs[First + i]);
+            worstAt = i;
+        }
+    EXPECT_LT(worst, 1e-4) << "at sample " << worstAt;
+}
+
+// A Matroska camera's millisecond stamps go back on its pictures' grid: the composite of a 29.97
+// camera steps evenly, at a constant 30000/1001; a variable rate keeps its stamps.
+TEST(CompositeRun, MatroskaStampsGoBackOnThePicturesGrid) {
+    testsupport::TempDir dir;
+    TModel model(EditionHD2);
+    LoadRuns(model, dir, 15);
+    for (const bool variable : {false, true}) {
+        SCOPED_TRACE(variable);
+        TClipRecipe recipe;
+        recipe.Seconds = 2;
+        recipe.Audio.clear();
+        recipe.VariableRate = variable;
+        const auto camera = dir / (variable ? "variable.mkv" : "even.mkv");
+        const auto output = dir / (variable ? "variable.mp4" : "even.mp4");
+        MakeClip(camera, recipe);
+        TCompositeJob job = FastJob(camera, output, 0);
+        job.Span = TSpanMode::Video;
+        const TCompositeResult r = TCompositeRun::Run(model, job);
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        const auto theirs = FrameTimes(camera), ours = FrameTimes(output);
+        ASSERT_EQ(ours.size(), theirs.size());
+        ASSERT_FALSE(ours.empty());
+        if (!variable) {
+            EXPECT_EQ(ProbeEntry(output, "stream=avg_frame_rate", "v:0"), "30000/1001");
+            EXPECT_EQ(ProbeEntry(output, "stream=r_frame_rate", "v:0"), "30000/1001");
+        }
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            EXPECT_NEAR(ours[k], theirs[k] - theirs[0], 0.0011) << k;
+            if (!variable) {
+                EXPECT_NEAR(ours[k], k * 1001.0 / 30000, 1e-6) << k;
+            }
+        }
+    }
 }
 
 // A camera that changes picture size part-way (two joined clips): every picture is scaled into

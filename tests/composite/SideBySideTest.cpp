@@ -337,6 +337,65 @@ TEST(SideBySide, StopRemovesWhatWasWritten) {
     }
 }
 
+// As with one camera: a camera that ends before its run is told of with both ends (its pane holds
+// its last picture), and one whose pictures stop well before its stated end (cut short) is
+// refused with no file left. The creation time is the reference camera's at the first picture.
+TEST(SideBySide, ACameraEndingBeforeItsRunIsToldAndOneCutShortRefused) {
+    testsupport::TempDir dir;
+    TClipRecipe recipe;
+    recipe.Width = ClipWidth;
+    recipe.Height = ClipHeight;
+    recipe.Rate = "25";
+    recipe.Audio.clear();
+    recipe.FastStart = true;
+    recipe.CreationTime = "2024-05-01T10:20:30.000000Z";
+    recipe.Seconds = 12;
+    MakeClip(dir / "long.mp4", recipe);
+    recipe.Seconds = 5;
+    MakeClip(dir / "short.mp4", recipe);
+    const std::string whole = testsupport::ReadFile(dir / "long.mp4");
+    testsupport::WriteFile(dir / "cut.mp4", whole.substr(0, whole.size() / 3));
+    TModel model(EditionHD2);
+    LoadLaps(model, 2);  // of 8 s and 8.333 s
+    struct TCase {
+        const char* Second;
+        double Sync;
+        const char* Warning;  // "" for none; nullptr: refused
+    } cases[] = {
+        {"long.mp4", 1, ""},
+        {"short.mp4", 0,
+         ": the camera video ends at 5.000 s; run 2 goes on to 8.333 s, its pane holding its last "
+         "picture"},
+        {"cut.mp4", 0, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Second);
+        TSideBySideJob job = FastJob(dir / "out.mp4");
+        job.Width = 256;
+        job.Height = 144;
+        job.Cameras = {{(dir / "long.mp4").string(), 4}, {(dir / c.Second).string(), c.Sync}};
+        const TSideBySideResult r = TSideBySideRun::Run(model, job);
+        if (c.Warning == nullptr) {
+            EXPECT_EQ(r.Failure, TCompositeFailure::Input);
+            EXPECT_NE(r.Message.find("cut.mp4: the camera video ends early"), std::string::npos)
+                << r.Message;
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
+            continue;
+        }
+        ASSERT_EQ(r.Failure, TCompositeFailure::None) << r.Message;
+        if (*c.Warning == 0) {
+            EXPECT_TRUE(r.Warnings.empty()) << r.Warnings.front();
+        } else {
+            ASSERT_EQ(r.Warnings.size(), 1u);
+            EXPECT_EQ(r.Warnings[0], (dir / c.Second).string() + c.Warning);
+        }
+        // The first picture shows the reference camera at 4 - 3 s.
+        EXPECT_EQ(ProbeEntry(dir / "out.mp4", "format_tags=creation_time"),
+                  "2024-05-01T10:20:31.000000Z");
+        std::filesystem::remove(dir / "out.mp4");
+    }
+}
+
 // Each run's camera in chapters is read as one recording: across the joins every pane shows the
 // picture of its own run time, whatever chapter holds it, and the result names the chapters.
 TEST(SideBySide, EachCameraReadsItsChapters) {

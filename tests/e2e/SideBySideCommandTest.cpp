@@ -21,11 +21,14 @@ std::pair<std::string, std::string> TwoRuns(const TempDir& dir) {
 }  // namespace
 
 // Two or more --onto: each --sync after its own --onto, --align and --size with them, one --onto
-// per run; bad usage (2), a reference without a camera (3), and a side-by-side video made at the
-// size asked for, with the sync of each run said.
+// per run, a camera for the first run and no sync for a run without one; bad usage (2), a sync
+// that misses its camera (3), and a side-by-side video made at the size asked for, with the sync
+// of each run said and a camera that ends before its run told of.
 TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     TempDir dir;
     const auto [a, b] = TwoRuns(dir);
+    const std::string c = (dir / "c.dtb").string();
+    WriteDtbFile(c, formtest::StraightRun(35, 139, 3));
     cliptest::TClipRecipe recipe;
     recipe.Seconds = 3;
     cliptest::MakeClip(dir / "camera.mp4", recipe);
@@ -56,11 +59,20 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
         {with({"--align", "sideways", a, b}), 2, "--align must be time or place"},
         {with({"--size", "640x", a, b}), 2, "--size 640x"},
         {with({"--span", "video", a, b}), 2, "--span goes with a single --onto"},
-        {with({"--onto", camera, a, b}), 2, "give one --onto per run"},
+        {with({"--onto", camera, a, b}), 2, "3 --onto for 2 runs: give one --onto per run"},
         {{"--export", out, "--onto", camera, "--onto", camera, "--sync", "0", a, b},
          2,
          "needs --sync SECONDS after it"},
-        {{"--export", out, "--onto", "", "--onto", camera, "--sync", "0", a, b}, 3, "reference"},
+        {{"--export", out, "--onto", "", "--onto", camera, "--sync", "0", a, b},
+         2,
+         "--onto \"\": the first run (the reference) needs a camera video"},
+        {{"--export", out, "--onto", "", "--onto", "", a, b},
+         2,
+         "--onto \"\": the first run (the reference) needs a camera video"},
+        {{"--export", out, "--onto", camera, "--sync", "0", "--onto", "", "--sync", "0", a, b},
+         2,
+         "--sync 0: a run without a camera (--onto \"\") takes no sync"},
+        {with({a, b, c}), 2, "2 --onto for 3 runs: give one --onto per run"},
         {{"--export", out, "--onto", camera, "--sync", "0", "--onto", camera, "--sync", "40", a, b},
          3,
          "check --sync"},
@@ -79,6 +91,12 @@ TEST(SideBySideCommand, ExitStatusesAndASideBySide) {
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_NE(r.Errors.find("a: sync: 0.000 s (given)"), std::string::npos) << r.Errors;
     EXPECT_NE(r.Errors.find("b: sync: 0.500 s (given)"), std::string::npos) << r.Errors;
+    // Run b (3 s from 0.5 s) goes on past its 3 s camera.
+    EXPECT_NE(r.Errors.find("warning: " + camera +
+                            ": the camera video ends at 3.003 s; run 2 goes on to 3.500 s, its "
+                            "pane holding its last picture\n"),
+              std::string::npos)
+        << r.Errors;
     const auto video = testsupport::FfprobeVideo(out);
     EXPECT_EQ(video.at("codec_name"), "hevc");
     EXPECT_EQ(video.at("width"), "320");
