@@ -47,5 +47,5 @@ long double AppendGpmfSamples(const TGpmfGps& gps, double start, double duration
 // camera time 0 plus its camera time, so that a run cut from them runs with the pictures. The GPS
 // clock gives that UTC only, as the median of the payloads' (AppendGpmfSamples' results): a
 // camera's GPS clock can jump between payloads (seconds, between payloads one second apart), and
-// the median keeps a stale or jumped payload from moving any sample.
+// the median is the clock most payloads agree on, whatever a few stale or jumped ones say.
 void TimeGpmfByVideo(const std::vector<long double>& payloadClocks, TSession& session);

@@ -211,6 +211,11 @@ TEST(FormMessages, NestedShapesInBothLanguages) {
          "ラインから 40 m の所を進行方向 10 で通ります。ラインの向きは 190: 逆向き？）。修正: "
          "異常の手前まで読み込みました（ヘッダが示す 120 バイトのうち 90 バイト目で切れています。"
          "80 バイト目: メッセージが途中で切れています）"},
+        {"GX010005.MP4: GoPro, 91 points at 18.0 Hz, no start/finish line: loaded whole; repaired: "
+         "18 points lost in damaged telemetry",
+         "GX010005.MP4: GoPro、91 点（18.0 Hz）、"
+         "スタート/フィニッシュラインがないため全体を読み込みました。"
+         "修正: 破損したテレメトリで失われた点 18 個"},
         {"sync: 1.500 s (clocks + speed match 0.93)", "同期: 1.500 秒（時計 + 速度の照合 0.93）"},
         {"a.gpx: no track points\nb.vbo: no data rows",
          "a.gpx: トラックポイントがありません\nb.vbo: データ行がありません"},
