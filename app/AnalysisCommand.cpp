@@ -1,6 +1,5 @@
 #include "app/AnalysisCommand.h"
 
-#include <QSaveFile>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -29,16 +28,6 @@ bool ParsePlotSize(const QString& text, int& width, int& height) {
     const QStringList parts = text.toLower().split(QLatin1Char('x'));
     return parts.size() == 2 && ParseWhole(parts[0], 200, 8000, width) &&
            ParseWhole(parts[1], 200, 8000, height);
-}
-
-// Writes `bytes` aside and renames, so a failed write leaves no broken file behind.
-bool SaveFile(const std::string& path, const QByteArray& bytes, std::string& error) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -130,22 +119,19 @@ int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string&
         TReportFormat format = TReportFormat::Csv;
         ReportFormatFor(cl.Report, format);
         const std::string text = SectorReport(model, MakeSectorTable(model), format);
-        if (!SaveFile(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
+        if (!WriteFileInPlace(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
     }
     if (!cl.Plot.empty()) {
         const QImage picture =
             RenderLapPlots(MakeLapPlotData(model), cl.PlotWidth, cl.PlotHeight, {},
                            std::numeric_limits<double>::quiet_NaN(), LapPlotTexts(model.Units));
-        QSaveFile file(QString::fromStdString(cl.Plot));
-        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-            error = cl.Plot + ": " + file.errorString().toStdString();
-            return ExitOutput;
-        }
+        if (!WriteImageFile(picture, cl.Plot, error)) return ExitOutput;
     }
     return ExitDone;
 }
 
 int RunAnalysis(const TCommandLine& cl, const TEdition& edition) {
+    if (RefuseOutputs({}, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     int status = LoadInputs(model, cl, error);
