@@ -344,13 +344,20 @@ TEST(ReliabilityOutputs, LeftoversAndLongNamesNeverStopAnExport) {
 TEST(ReliabilityOutputs, AFullDiskKeepsTheEarlierFile) {
     TempDir inputs;
     const std::string run = WriteRun(inputs / "run.dtb", 2);
-    for (const auto& [option, name] : {std::pair{"--frame", "view.png"},
-                                       {"--frame", "view.bmp"},
-                                       {"--plot", "plot.png"},
-                                       {"--report", "report.csv"}}) {
+    // Sizes that leave no room at all, or room for the first part of the file (the picture of 6
+    // MB).
+    const struct {
+        const char* Option;
+        const char* Name;
+        const char* Size;
+    } cases[] = {{"--frame", "view.png", "size=4k"},
+                 {"--frame", "view.bmp", "size=1m"},
+                 {"--plot", "plot.png", "size=8k"},
+                 {"--report", "report.csv", "size=4k"}};
+    for (const auto& [option, name, size] : cases) {
         SCOPED_TRACE(name);
         TempDir out;
-        const bool tmpfs = ::mount("tmpfs", out.Path().c_str(), "tmpfs", 0, "size=4k") == 0;
+        const bool tmpfs = ::mount("tmpfs", out.Path().c_str(), "tmpfs", 0, size) == 0;
         WriteFile(out / name, "an earlier file");
         const auto r =
             RunChild(ProgramPath("kestr2aviHD2"), {option, (out / name).string(), run},
