@@ -1,7 +1,6 @@
 #include "app/AnalysisCommand.h"
 
 #include <QLocale>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,16 +31,6 @@ bool ParsePlotSize(const QString& text, int& width, int& height) {
     const QStringList parts = text.toLower().split(QLatin1Char('x'));
     return parts.size() == 2 && ParseWhole(parts[0], 200, 8000, width) &&
            ParseWhole(parts[1], 200, 8000, height);
-}
-
-// Writes `bytes` aside and renames, so a failed write leaves no broken file behind.
-bool SaveFile(const std::string& path, const QByteArray& bytes, std::string& error) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -159,7 +148,7 @@ int WriteAnalysisFiles(const TAnalysedRuns& runs, const std::vector<TGate>& sect
         TReportFormat format = TReportFormat::Csv;
         ReportFormatFor(cl.Report, format);
         const std::string text = SectorReport(units, MakeSectorTable(runs, sectorLines), format);
-        if (!SaveFile(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
+        if (!WriteFileInPlace(cl.Report, QByteArray::fromStdString(text), error)) return ExitOutput;
     }
     if (!cl.Plot.empty()) {
         // The plots' titles in the language asked for: the program's own texts are Japanese.
@@ -167,11 +156,7 @@ int WriteAnalysisFiles(const TAnalysedRuns& runs, const std::vector<TGate>& sect
         const QImage picture = RenderLapPlots(
             MakeLapPlotData(runs, sectorLines, cl.DeltaRef, units), cl.PlotWidth, cl.PlotHeight, {},
             std::numeric_limits<double>::quiet_NaN(), LapPlotTexts(units));
-        QSaveFile file(QString::fromStdString(cl.Plot));
-        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-            error = cl.Plot + ": " + file.errorString().toStdString();
-            return ExitOutput;
-        }
+        if (!WriteImageFile(picture, cl.Plot, error)) return ExitOutput;
     }
     return ExitDone;
 }
@@ -181,6 +166,7 @@ int WriteAnalysisFiles(const TModel& model, const TCommandLine& cl, std::string&
 }
 
 int RunAnalysis(const TCommandLine& cl, const TEdition& edition) {
+    if (RefuseOutputs({}, cl)) return ExitUsage;
     // The report and the plots alone take any number of runs: they are loaded into a list, not
     // into the slots (whose number bounds only what a frame or a video shows).
     TModel model(edition);

@@ -13,7 +13,7 @@
 #include "export/MediaWriter.h"
 
 int LoadCompositeInputs(TModel& model, const TCommandLine& cl) {
-    if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
+    if (RefuseOutputs(cl.Output, cl)) return ExitUsage;
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
         std::fprintf(stderr, "%s\n", error.c_str());

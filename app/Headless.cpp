@@ -1,7 +1,10 @@
 #include "app/Headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,10 +174,32 @@ TExitStatus LoadAllRuns(TModel& model, const TCommandLine& cl, std::vector<TLapD
     return ExitInput;
 }
 
-bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl) {
-    std::vector<std::string> inputs = cl.Runs;
+namespace {
+
+// Every file the command line's job reads: the runs and sessions (a camera recording's later
+// chapters among them), the course map and the camera videos with their chapters.
+std::vector<std::string> InputsRead(const TCommandLine& cl) {
+    std::vector<std::string> inputs;
+    const auto withChapters = [&inputs](const std::string& path) {
+        std::vector<std::string> chapters;
+        std::string ignored;  // a missing chapter is the input's fault, told when it is read
+        FindChapters(path, chapters, ignored);
+        inputs.insert(inputs.end(), chapters.begin(), chapters.end());
+    };
+    for (const std::string& run : cl.Runs) {
+        if (IsCameraFile(run))
+            withChapters(run);
+        else
+            inputs.push_back(run);
+    }
     inputs.push_back(cl.CourseMap);
-    inputs.push_back(cl.Onto);
+    if (!cl.Onto.empty()) withChapters(cl.Onto);
+    for (const TCommandLine::TOntoCamera& camera : cl.Cameras)
+        if (!camera.File.empty()) withChapters(camera.File);
+    return inputs;
+}
+
+bool RefuseInput(const std::string& output, const std::vector<std::string>& inputs) {
     const std::string input = InputNamedBy(output, inputs);
     if (input.empty()) return false;
     std::fprintf(stderr, "%s is the input %s: choose another name for the output\n", output.c_str(),
@@ -182,8 +207,45 @@ bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl) {
     return true;
 }
 
+// Whether two output names are one file: the same file through any path or link, or for files not
+// there yet, the same place.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa = {};
+    struct stat sb = {};
+    const bool aThere = ::stat(a.c_str(), &sa) == 0, bThere = ::stat(b.c_str(), &sb) == 0;
+    if (aThere && bThere) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (aThere != bThere) return false;
+    std::error_code ec, ec2;
+    const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec2), ec2);
+    return !ec && !ec2 && pa == pb;
+}
+
+}  // namespace
+
+bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl) {
+    return RefuseInput(output, InputsRead(cl));
+}
+
+bool RefuseOutputs(const std::string& output, const TCommandLine& cl) {
+    std::vector<std::string> outputs;
+    for (const std::string* name : {&output, &cl.Report, &cl.Plot})
+        if (!name->empty()) outputs.push_back(*name);
+    const std::vector<std::string> inputs = InputsRead(cl);
+    for (const std::string& out : outputs)
+        if (RefuseInput(out, inputs)) return true;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameFile(outputs[i], outputs[j])) {
+                std::fprintf(stderr, "%s and %s are one file: give each output a name of its own\n",
+                             outputs[i].c_str(), outputs[j].c_str());
+                return true;
+            }
+    return false;
+}
+
 int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
-    if (RefuseInputAsOutput(cl.Output, cl)) return ExitUsage;
+    if (RefuseOutputs(cl.Output, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
@@ -208,37 +270,52 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition) {
     return ExitDone;
 }
 
-bool WriteImageFile(const QImage& image, const std::string& path, std::string& error) {
+bool WriteFileInPlace(const std::string& path, const QByteArray& bytes, std::string& error) {
     if (error = ReplaceRefusal(path); !error.empty()) return false;
-    // Written aside and put in place when complete, so a failed write leaves the earlier picture.
     const std::string temporary = CreateTemporaryBeside(path);
     if (temporary.empty()) {
         error = path + ": " + SystemErrorText(errno);
         return false;
     }
-    QFile file(QString::fromStdString(temporary));
-    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
-    QImageWriter writer(&file, format);
-    bool written = file.open(QIODevice::WriteOnly) && writer.write(image);
-    if (!written)
-        error = path + ": " +
-                (file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString())
-                    .toStdString();
-    // A full disk may show only when the buffered tail is written out.
-    if (written && (!file.flush() || ::fsync(file.handle()) != 0)) {
-        error = path + ": " + SystemErrorText(errno);
-        written = false;
+    TFileHandle file(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    bool written = file.IsOpen();
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(file.Get(), bytes.constData() + done,
+                                  static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (n == 0) errno = ENOSPC;  // a write that takes nothing: no room left
+        done += n > 0 ? n : 0;
     }
-    file.close();
-    if (written && file.error() != QFileDevice::NoError) {
-        error = path + ": " + file.errorString().toStdString();
-        written = false;
+    // A full disk may show only when the data reaches it.
+    written = written && ::fsync(file.Get()) == 0;
+    if (written) {
+        if (const int closed = file.Close(); closed != 0) {
+            errno = closed;
+            written = false;
+        }
     }
     if (!written) {
+        error = path + ": " + SystemErrorText(errno);
         RemoveTemporary(temporary);
         return false;
     }
     return PutInPlace(temporary, path, error);
+}
+
+bool WriteImageFile(const QImage& image, const std::string& path, std::string& error) {
+    // Made whole in memory first, so a failed write says what the system said.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) {
+        error = path + ": " + writer.errorString().toStdString();
+        return false;
+    }
+    buffer.close();
+    return WriteFileInPlace(path, bytes, error);
 }
 
 namespace {
@@ -279,7 +356,7 @@ int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition) {
     // The extension decides: an MP4, MOV or WebM goes through the media writer, else the AVI.
     const auto container = MediaContainerFor(cl.Output);
     const std::string output = container ? cl.Output : TExportRun::AviFileName(cl.Output);
-    if (RefuseInputAsOutput(output, cl)) return ExitUsage;
+    if (RefuseOutputs(output, cl)) return ExitUsage;
     TModel model(edition);
     std::string error;
     if (const TExitStatus s = LoadInputs(model, cl, error); s != ExitDone) {
@@ -416,6 +493,13 @@ int RunWriteDtb(const TCommandLine& cl, const TEdition& edition) try {
             const std::filesystem::path out = dir / LapFileName(laps, index);
             std::vector<TLapDtSample> samples = ChosenLapSamples(laps, index);
             if (RefuseInputAsOutput(out.string(), cl)) return ExitUsage;
+            for (const auto& earlier : writes)
+                if (earlier.first == out) {  // two sessions of one name
+                    std::fprintf(stderr,
+                                 "%s would hold two laps: give the sessions names of their own\n",
+                                 out.string().c_str());
+                    return ExitUsage;
+                }
             writes.push_back({out, samples});
             if (model.LapDtCount < model.MaxSlots) {
                 TLapDtRec run;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <string>
 
@@ -32,9 +33,19 @@ int RunFrameSnapshot(const TCommandLine& cl, const TEdition& edition);
 // naming the file and the reason; an earlier file of that name then stays as it was.
 bool WriteImageFile(const QImage& image, const std::string& path, std::string& error);
 
-// Whether `output` is one of the command line's inputs (runs, sessions, course map, camera file),
-// through any path or hard link: then says so on the error output and returns true.
+// Writes `bytes` as the file `path` by the same rule: refused when `path` may not be replaced,
+// written under a temporary name beside it and put in place only when complete. False with a
+// message naming the file and the system's reason (a full disk among them).
+bool WriteFileInPlace(const std::string& path, const QByteArray& bytes, std::string& error);
+
+// Whether `output` is one of the command line's inputs (runs, sessions, course map, camera files,
+// and the later chapters of a camera recording among them), through any path or hard link: then
+// says so on the error output and returns true.
 bool RefuseInputAsOutput(const std::string& output, const TCommandLine& cl);
+
+// The same for `output` (none when empty) and the --report and --plot files, and whether two of
+// them are one file: then says so on the error output and returns true.
+bool RefuseOutputs(const std::string& output, const TCommandLine& cl);
 
 // --export: writes the video without a window, through the same export run as the window.
 int RunHeadlessExport(const TCommandLine& cl, const TEdition& edition);

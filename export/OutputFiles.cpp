@@ -167,6 +167,7 @@ void StopOnSignals() {
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);  // the terminal closed
     // Every thread started later inherits the mask; only the watcher takes the signals.
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     std::thread([stops] {

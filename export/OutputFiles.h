@@ -37,6 +37,7 @@ bool PutInPlace(const std::string& temporary, const std::string& path, std::stri
 // input, or empty when none is.
 std::string InputNamedBy(const std::string& output, const std::vector<std::string>& inputs);
 
-// From now on SIGINT and SIGTERM stop the process cleanly: the temporary files it is writing are
-// removed and it exits with 130 or 143. Call before any thread is started.
+// From now on SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the process cleanly: the
+// temporary files it is writing are removed and it exits with 130, 143 or 129. Call before any
+// thread is started.
 void StopOnSignals();
