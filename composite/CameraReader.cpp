@@ -565,7 +565,7 @@ std::int64_t TCameraReader::OnGrid(std::int64_t pts) const {
     const std::int64_t tick = s.FileTick.num * (s.GridScale / s.FileTick.den);
     const std::int64_t step = s.Rate.den * (s.GridScale / s.Rate.num);
     constexpr std::int64_t Limit = std::int64_t{1} << 52;
-    if (pts > Limit / tick || pts < -Limit / tick) return 0;
+    if (pts > Limit / tick || pts < -Limit / tick) return 0;  // no recording's: taken as the start
     const std::int64_t p = pts * tick;
     const std::int64_t n = (p >= 0 ? p + step / 2 : p - step / 2) / step;
     // A stamp more than a tick off the grid is a picture of a variable rate: kept as it is.

@@ -49,7 +49,7 @@ struct TCameraItem {
     enum class TKind { Picture, Audio };
     TKind Kind = TKind::Picture;
     // Picture: 4:2:0 of the info's PictureFormat with limited range, upright, Width x Height; its
-    // pts in the video stream's time base, counted from the stream's start (the first chapter's).
+    // pts in the info's TimeBase, counted from the stream's start (the first chapter's).
     ff::FramePtr Picture;
     double Time = 0;      // camera seconds of the picture or the packet's start
     double Duration = 0;  // Audio: seconds the packet lasts (0 when not stated)

@@ -30,8 +30,8 @@ struct TCompositeOutputSettings {
     AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
     AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
     AVPixelFormat PixelFormat = AV_PIX_FMT_YUV420P;  // of the pictures: 8 or 10 bits
-    // Passed on for editors that line clips up by them: the camera's creation time as written,
-    // and the timecode of the output's first picture (either may be empty).
+    // Passed on for editors that line clips up by them: the creation time and the timecode of the
+    // output's first picture, counted on from the camera's (either may be empty).
     std::string CreationTime;
     std::string Timecode;
     // The camera's audio stream (nullptr: no sound), and the camera time that becomes the start
