@@ -181,17 +181,10 @@ namespace {
 std::vector<std::string> InputsRead(const TCommandLine& cl) {
     std::vector<std::string> inputs;
     const auto withChapters = [&inputs](const std::string& path) {
-        std::vector<std::string> chapters;
-        std::string ignored;  // a missing chapter is the input's fault, told when it is read
-        FindChapters(path, chapters, ignored);
-        inputs.insert(inputs.end(), chapters.begin(), chapters.end());
+        const std::vector<std::string> files = RecordingFiles(path);
+        inputs.insert(inputs.end(), files.begin(), files.end());
     };
-    for (const std::string& run : cl.Runs) {
-        if (IsCameraFile(run))
-            withChapters(run);
-        else
-            inputs.push_back(run);
-    }
+    for (const std::string& run : cl.Runs) withChapters(run);
     inputs.push_back(cl.CourseMap);
     if (!cl.Onto.empty()) withChapters(cl.Onto);
     for (const TCommandLine::TOntoCamera& camera : cl.Cameras)

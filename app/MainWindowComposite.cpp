@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowFiles.h"
 #include "app/MainWindowProgress.h"
 #include "app/Messages.h"
 #include "app/UserPreferences.h"
@@ -111,7 +112,8 @@ bool TCompositeDialogs::RunSyncDialog(TSyncDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs) {
+std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs,
+                                       const std::vector<std::string>& chapters) {
     const auto chosen = dialogs.SaveMp4(&form, form.SaveAviFolder);
     if (!chosen) return std::nullopt;
     const QFileInfo out(*chosen);
@@ -119,6 +121,7 @@ std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialo
     if (out.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) != 0)
         output = out.dir().filePath(out.completeBaseName() + QStringLiteral(".mp4"));
     form.RememberOutputFolder(output);
+    if (form.Files->RefuseAsOutput(output, chapters)) return std::nullopt;
     return output;
 }
 
@@ -436,7 +439,7 @@ void TCompositeController::CompositeClick() {
     const TCompositeChoices choices = dialog.Choices();
     SaveCompositeChoices(choices);
 
-    const auto output = ChooseMp4Output(form_, *compositeDialogs_);
+    const auto output = ChooseMp4Output(form_, *compositeDialogs_, dialog.Camera().Chapters);
     if (!output) return;
     output_ = *output;
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/BackgroundRun.h"
 #include "composite/Blend.h"
@@ -123,8 +125,10 @@ class TCompositeDialogs {
 
 // The MP4 file a camera export writes, from the save dialog started in the window's last output
 // folder (".mp4" added where the name has another extension or none), that folder remembered as
-// the last one; nothing when the user cancels.
-std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs);
+// the last one; nothing when the user cancels, or (said in a message) when the file is one the
+// window read or one of the cameras' `chapters`.
+std::optional<QString> ChooseMp4Output(TFormMain& form, TCompositeDialogs& dialogs,
+                                       const std::vector<std::string>& chapters);
 
 // Onto the camera video: "出力" → "車載映像に重ねる…", its dialogs and its export.
 class TCompositeController : public QObject {

@@ -10,6 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowEdit.h"
+#include "app/MainWindowFiles.h"
 #include "app/MainWindowPlayback.h"
 #include "app/MainWindowProgress.h"
 #include "app/MainWindowUnits.h"
@@ -45,6 +46,7 @@ void TFormMain::ButtonGoClick() {
     if (!chosen) return;
     RememberOutputFolder(*chosen);
     const std::string fileName = TExportRun::AviFileName(chosen->toStdString());
+    if (Files->RefuseAsOutput(QString::fromStdString(fileName))) return;
     // The new video takes the place of the earlier one's part files too: one question for them.
     const std::vector<std::string> parts = ExistingPartFiles(fileName);
     if (!parts.empty()) {

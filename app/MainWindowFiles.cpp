@@ -12,6 +12,7 @@
 #include "app/MainWindowSessions.h"
 #include "app/UserPreferences.h"
 #include "camera/CameraGps.h"
+#include "export/OutputFiles.h"
 
 namespace {
 const char* const RecentSetting = "Files/Recent";
@@ -38,7 +39,27 @@ QStringList TFilesController::RecentFiles() const {
     return UserPreferences().value(RecentSetting).toStringList();
 }
 
+void TFilesController::Read(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (!read_.contains(full)) read_ << full;
+}
+
+bool TFilesController::RefuseAsOutput(const QString& output,
+                                      const std::vector<std::string>& inputs) {
+    std::vector<std::string> files = inputs;
+    for (const QString& path : read_) {
+        const std::vector<std::string> recording = RecordingFiles(path.toStdString());
+        files.insert(files.end(), recording.begin(), recording.end());
+    }
+    const std::string input = InputNamedBy(output.toStdString(), files);
+    if (input.empty()) return false;
+    form_.ShowError(tr("%1 は入力のファイル %2 です。出力には別の名前を付けてください。")
+                        .arg(output, QString::fromStdString(input)));
+    return true;
+}
+
 void TFilesController::Remember(const QString& path) {
+    Read(path);
     const QString full = QFileInfo(path).absoluteFilePath();
     QStringList list = RecentFiles();
     list.removeAll(full);

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 class QMenu;
 class TFormMain;
@@ -27,6 +29,13 @@ class TFilesController : public QObject {
     void Remember(const QString& path);
     QStringList RecentFiles() const;
     void RecentClick(const QString& path);
+    // Notes a run, session or course map the window has read (Remember does too). While the
+    // window is open no export writes over it, even after its runs are cleared.
+    void Read(const QString& path);
+    // True, with a message in the window, when the export's `output` is a file the window read
+    // (with a camera recording's chapters) or one of `inputs` (the export's own, a camera's
+    // chapters): then nothing may be written.
+    bool RefuseAsOutput(const QString& output, const std::vector<std::string>& inputs = {});
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,4 +43,5 @@ class TFilesController : public QObject {
   private:
     void ShowRecent();
     TFormMain& form_;
+    QStringList read_;  // the files the window has read, each once
 };

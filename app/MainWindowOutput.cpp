@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "app/MainWindow.h"
+#include "app/MainWindowFiles.h"
 #include "app/Messages.h"
 
 namespace {
@@ -36,6 +37,7 @@ void TOutputController::ExportMedia(bool overlay) {
     if (!chosen) return;
     form_.RememberOutputFolder(*chosen);
     const QString file = MediaFileName(*chosen, overlay);
+    if (form_.Files->RefuseAsOutput(file)) return;
     const TMediaContainer container = *MediaContainerFor(file.toStdString());
     TMediaChoice choice = LoadMediaChoice(overlay);
     if (!CodecFits(choice.Codec, container)) choice.Codec = DefaultCodecFor(container);

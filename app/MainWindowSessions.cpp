@@ -119,6 +119,7 @@ bool TSessionsController::LoadSessionLaps(const QString& path, const TLapChoice&
     report = WindowMessage(load.Report);
     if (!report.isEmpty()) form_.StatusBar->showMessage(report);
     for (int slot = first; slot < model.LapDtCount; ++slot) form_.ShowRunAdded(slot);
+    if (load.Added > 0) form_.Files->Read(path);
     // Laps beyond the free slots are left out, as runs beyond them are.
     if (load.Status == TSessionLoadStatus::Unreadable ||
         load.Status == TSessionLoadStatus::NoSuchLap)

@@ -253,11 +253,14 @@ void TSideBySideController::SideBySideClick() {
         UserPreferences().value(CameraFolderSetting, form_.SaveAviFolder).toString(), &form_);
     if (!dialogs_->RunSideBySideDialog(dialog)) return;
     UserPreferences().setValue(CameraFolderSetting, dialog.CameraFolder());
-    const auto output = ChooseMp4Output(form_, *dialogs_);
+    TSideBySideJob job = dialog.Job();
+    std::vector<std::string> chapters;
+    for (const auto& camera : job.Cameras)
+        chapters.insert(chapters.end(), camera.Chapters.begin(), camera.Chapters.end());
+    const auto output = ChooseMp4Output(form_, *dialogs_, chapters);
     if (!output) return;
     output_ = *output;
 
-    TSideBySideJob job = dialog.Job();
     const TCompositeChoices choices = LoadCompositeChoices();
     job.Codec = choices.Codec;
     job.Output = output_.toStdString();

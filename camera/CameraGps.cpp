@@ -220,6 +220,14 @@ bool CameraFileSeconds(const std::string& path, double& seconds, std::string& er
 
 bool IsCameraFile(const std::string& path) { return StartsLikeIsoMedia(path); }
 
+std::vector<std::string> RecordingFiles(const std::string& path) {
+    if (!IsCameraFile(path)) return {path};
+    std::vector<std::string> chapters;
+    std::string ignored;
+    FindChapters(path, chapters, ignored);
+    return chapters;
+}
+
 TSessionRead ReadCameraSession(const std::string& path) {
     TSessionRead r;
     std::vector<std::string> chapters;

@@ -21,6 +21,10 @@ bool CameraFileSeconds(const std::string& path, double& seconds, std::string& er
 // True when the file begins like an MP4/MOV (an ISO media box first).
 bool IsCameraFile(const std::string& path);
 
+// Every file read for the recording or run at `path`, which no output may replace: a camera
+// file's chapters (up to a missing one, which the read itself reports), any other file alone.
+std::vector<std::string> RecordingFiles(const std::string& path);
+
 // The GPS of the recording that starts at `path` (its chapters one after the other) as a session:
 // UTC sample times, each sample's camera time (seconds from the start of `path`'s video), and the
 // chapters read. Fails with a message when the video holds no GPS or its GPS never got a fix.

@@ -212,6 +212,10 @@
         <translation>%1 was not found and has been removed from the recent files.</translation>
     </message>
     <message>
+        <source>%1 は入力のファイル %2 です。出力には別の名前を付けてください。</source>
+        <translation>%1 is the input %2: choose another name for the output.</translation>
+    </message>
+    <message>
         <source>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</source>
         <translation>%1 runs were loaded. %2 more were not: all slots are full.</translation>
     </message>

@@ -212,6 +212,10 @@
         <translation>%1 が見つからないため、最近使ったファイルから外しました。</translation>
     </message>
     <message>
+        <source>%1 は入力のファイル %2 です。出力には別の名前を付けてください。</source>
+        <translation>%1 は入力のファイル %2 です。出力には別の名前を付けてください。</translation>
+    </message>
+    <message>
         <source>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</source>
         <translation>%1 個の走行を読み込みました。空きスロットがないため、残りの %2 個は読み込んでいません。</translation>
     </message>

@@ -203,6 +203,47 @@ TEST(FormComposite, NotAVideoIsReportedOnce) {
     for (QWidget* c : w.form.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
 }
 
+// A file the export reads is never its output: the camera, a later chapter of it, the loaded run
+// or the course map (here through a hard link named as an MP4) chosen in the save dialog is
+// refused with a message naming both, and nothing is written.
+TEST(FormComposite, AnInputChosenAsTheOutputIsRefused) {
+    Window w(EditionHD2);
+    SettingsIn(w.dir);
+    TFormMain& f = w.form;
+    const auto run = w.WriteRun("a.dtb", StraightRun(35, 139, 3));
+    w.LoadByButton(run);
+    testsupport::WriteFile(w.dir / "course.pth", "<path>\n139,35\n139.001,35.001\n</path>\n");
+    w.dialogs->Answers << Q(w.dir / "course.pth");
+    f.SpeedButtonLdPthClick();
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010071.MP4", 2, 1);
+    ASSERT_EQ(chapters.size(), 2u);
+    std::filesystem::create_hard_link(run, w.dir / "run.mp4");
+    std::filesystem::create_hard_link(w.dir / "course.pth", w.dir / "course.mp4");
+
+    const std::filesystem::path outputs[] = {chapters[0], chapters[1], w.dir / "run.mp4",
+                                             w.dir / "course.mp4"};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.filename().string());
+        const std::string before = testsupport::ReadFile(output);
+        w.dialogs->Errors.clear();
+        auto dialogs = std::make_shared<ScriptedCompositeDialogs>();
+        dialogs->Camera = Q(chapters[0]);
+        dialogs->Output = Q(output);
+        dialogs->Sync = [](TSyncDialog&) { return true; };
+        f.Composite->SetCompositeDialogs(dialogs);
+        f.Composite->ActionComposite->trigger();
+        EXPECT_FALSE(f.Composite->CompositeRunning());
+        WaitForComposite(f);
+        ASSERT_EQ(w.dialogs->Errors.size(), 1);
+        const QString message = w.dialogs->Errors[0];
+        EXPECT_TRUE(message.contains(Q(output)) && message.contains("入力"))
+            << message.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(output), before);
+        EXPECT_FALSE(TemporaryLeftIn(w.dir.Path()));
+        for (QWidget* c : f.ExportLockedControls()) EXPECT_TRUE(c->isEnabled());
+    }
+}
+
 // When the runs' UTC start and the camera's creation time are known, the sync starts from what
 // the two clocks imply, with the camera clock's zone.
 TEST(FormComposite, ClocksGiveTheStartingSync) {

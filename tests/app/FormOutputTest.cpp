@@ -180,3 +180,44 @@ TEST(FormOutput, ClosingTheWindowMidRunRemovesThePartialOverlay) {
     for (const auto& e : std::filesystem::directory_iterator(w.dir.Path()))
         EXPECT_NE(e.path().extension(), ".part") << e.path();  // nothing left over
 }
+
+// The AVI, MP4 and overlay exports never write over a file the window read: a run, even one
+// cleared since, or the course map, here through hard links named as their outputs.
+TEST(FormOutput, AFileTheWindowReadIsNeverTheOutput) {
+    Window w(EditionSD);
+    TPreferencesHere prefs(w.dir.Path());
+    TFormMain& f = w.form;
+    const auto run = w.WriteRun("a.dtb", StraightRun(35, 139, 3));
+    w.LoadByButton(run);
+    const auto cleared = w.WriteRun("b.dtb", StraightRun(35, 139.0001L, 2));
+    w.LoadByButton(cleared);
+    f.RemoveSlotClick(1);
+    ASSERT_EQ(f.Model().LapDtCount, 1);
+    testsupport::WriteFile(w.dir / "course.pth", "<path>\n139,35\n139.001,35.001\n</path>\n");
+    w.dialogs->Answers << Q(w.dir / "course.pth");
+    f.SpeedButtonLdPthClick();
+    std::filesystem::create_hard_link(run, w.dir / "run.avi");
+    std::filesystem::create_hard_link(cleared, w.dir / "cleared.mp4");
+    std::filesystem::create_hard_link(w.dir / "course.pth", w.dir / "course.mov");
+    const struct {
+        const char* output;
+        std::function<void()> start;
+    } cases[] = {{"run.avi", [&] { f.ButtonGoClick(); }},
+                 {"cleared.mp4", [&] { f.Output->ActionExportMp4->trigger(); }},
+                 {"course.mov", [&] { f.Output->ActionExportOverlay->trigger(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string before = testsupport::ReadFile(w.dir / c.output);
+        w.dialogs->Errors.clear();
+        w.dialogs->MediaAsked = 0;
+        w.dialogs->Answers << Q(w.dir / c.output);
+        c.start();
+        EXPECT_FALSE(f.ExportRunning());
+        WaitForExport(f);
+        ASSERT_EQ(w.dialogs->Errors.size(), 1);
+        EXPECT_TRUE(w.dialogs->Errors[0].contains("入力")) << w.dialogs->Errors[0].toStdString();
+        EXPECT_EQ(w.dialogs->MediaAsked, 0);
+        EXPECT_EQ(testsupport::ReadFile(w.dir / c.output), before);
+        EXPECT_FALSE(TemporaryLeftIn(w.dir.Path()));
+    }
+}

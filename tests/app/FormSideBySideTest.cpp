@@ -225,3 +225,42 @@ TEST(FormSideBySide, AMissingChapterLeavesTheRunWithoutACamera) {
     EXPECT_TRUE(how.contains("GX020061.MP4") && how.contains("チャプター")) << how.toStdString();
     EXPECT_TRUE(d.Job().Cameras.empty());
 }
+
+// A camera of either pane, or a later chapter of one, chosen as the output is refused with a
+// message, and the camera's file stays as it was.
+TEST(FormSideBySide, ACameraChosenAsTheOutputIsRefused) {
+    Window w(EditionHD2);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(w.dir / "settings"));
+    UserPreferences().clear();
+    TFormMain& f = w.form;
+    w.LoadByButton(w.WriteRun("a.dtb", StraightRun(35, 139, 3)));
+    w.LoadByButton(w.WriteRun("b.dtb", StraightRun(35, 139, 4, 40)));
+    cliptest::TClipRecipe clip;
+    clip.Seconds = 2;
+    cliptest::MakeClip(w.dir / "a.mp4", clip);
+    const auto chapters = gpsclip::MakePlainChapters(w.dir / "GX010081.MP4", 2, 1);
+    ASSERT_EQ(chapters.size(), 2u);
+    for (const auto& output : {w.dir / "a.mp4", chapters[0], chapters[1]}) {
+        SCOPED_TRACE(output.filename().string());
+        const std::string before = testsupport::ReadFile(output);
+        w.dialogs->Errors.clear();
+        auto dialogs = std::make_shared<ScriptedSideBySideDialogs>();
+        dialogs->Cameras = {Q(w.dir / "a.mp4"), Q(chapters[0])};
+        dialogs->Output = Q(output);
+        dialogs->Side = [](TSideBySideDialog& d) {
+            d.Rows[0].Choose->click();
+            d.Rows[1].Choose->click();
+            return true;
+        };
+        f.SideBySide->SetDialogs(dialogs);
+        f.SideBySide->SideBySideClick();
+        EXPECT_FALSE(f.SideBySide->Running());
+        WaitWhile([&] { return f.SideBySide->Running(); });
+        ASSERT_EQ(w.dialogs->Errors.size(), 1);
+        const QString message = w.dialogs->Errors[0];
+        EXPECT_TRUE(message.contains(Q(output)) && message.contains("入力"))
+            << message.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(output), before);
+        EXPECT_FALSE(TemporaryLeftIn(w.dir.Path()));
+    }
+}
