@@ -56,6 +56,17 @@ struct TCameraItem {
     ff::PacketPtr Audio;
 };
 
+// The bytes an item holds: its picture's buffers or its packet's data (what a queue of items
+// weighs).
+std::size_t CameraItemBytes(const TCameraItem& item);
+
+// Whether memory is short now: a few pictures of `pictureBytes` (64 MB at least) cannot be had.
+// The encoder libraries report memory running out as a failure of their own (FFmpeg's "Generic
+// error in an external library"): where this memory cannot be had either, that is what the
+// failure was. Nothing is touched, so that only a limit that holds at once (the address space's,
+// a failed mapping) answers yes.
+bool MemoryShort(std::size_t pictureBytes);
+
 enum class TReadStatus { Item, End, Error };
 
 // Reads a camera video: demuxes, decodes (H.264, HEVC or whatever libavcodec reads), turns every

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "composite/Blend.h"
@@ -80,7 +81,8 @@ struct TPane {
     TCameraInfo Info;
     TPipBox Box;
     double HalfStep = 0;  // half a picture of this camera: the nearest picture is shown
-    TBoundedQueue<TCameraItem> Queue{TSideBySideRun::ReadQueueCapacity};
+    TBoundedQueue<TCameraItem> Queue{TSideBySideRun::ReadQueueCapacity,
+                                     TSideBySideRun::ReadQueueBytes, CameraItemBytes};
     TPictureCopies Scaled;  // the scaled pictures' buffers, taken on the reading thread
     std::thread Thread;
     bool Failed = false;  // set by the thread before it closes the queue
@@ -394,16 +396,29 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     settings.Audio = result.HasAudio ? reference.Reader.AudioStream() : nullptr;
     settings.OriginSeconds = reference.Info.StreamStart + soundStart;
     std::string error;
+    // Memory running out is told as an input that cannot be read is (the file is not at fault).
+    const auto failure = [&] {
+        return output.OutOfMemory() ? TCompositeFailure::Input : TCompositeFailure::Output;
+    };
     if (!output.Open(settings, error)) {
-        result.Failure = TCompositeFailure::Output;
+        result.Failure = failure();
         result.Message = error;
         return result;
     }
 
     for (auto& pane : panes) {
         const double last = pane->Sync + std::max(end, static_cast<double>(pane->End) + SpanMargin);
-        pane->Thread = std::thread(ReadPane, std::ref(*pane), pane->Sync + start, last,
-                                   pane.get() == &reference && result.HasAudio);
+        try {
+            pane->Thread = std::thread(ReadPane, std::ref(*pane), pane->Sync + start, last,
+                                       pane.get() == &reference && result.HasAudio);
+        } catch (const std::system_error&) {  // no room for the thread's stack
+            for (auto& started : panes) {
+                started->Queue.Abandon();
+                if (started->Thread.joinable()) started->Thread.join();
+            }
+            output.Discard();
+            return failInput("out of memory");
+        }
     }
     const auto finishReading = [&] {
         for (auto& pane : panes) {
@@ -413,8 +428,8 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     };
     const auto failOutput = [&](const std::string& message) {
         finishReading();
+        result.Failure = failure();
         output.Discard();
-        result.Failure = TCompositeFailure::Output;
         result.Message = message;
         return result;
     };
@@ -450,7 +465,11 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
             }
         }
         ff::FramePtr picture = pictures.New(AV_PIX_FMT_YUV420P, job.Width, job.Height);
-        if (!picture) return failOutput("out of memory");
+        if (!picture) {
+            finishReading();
+            output.Discard();
+            return failInput("out of memory");
+        }
         for (int p = 0; p < 3; ++p)
             std::memset(picture->data[p], p == 0 ? LimitedBlack : NeutralChroma,
                         static_cast<std::size_t>(picture->linesize[p]) *
@@ -498,7 +517,7 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     finishReading();
     result.AudioCopied = output.AudioCopied();
     if (!output.Finish(error)) {
-        result.Failure = TCompositeFailure::Output;
+        result.Failure = failure();
         result.Message = error;
         return result;
     }
