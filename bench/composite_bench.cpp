@@ -5,8 +5,9 @@
 //    and over the whole picture (--pip full), against ffmpeg re-encoding the same clip alone with
 //    the same x264 preset and CRF (medium, 18: what quality 10000 gives) and copying the sound
 //    (targets: CPU at most 1.15 times ffmpeg's for the whole picture);
-//  - the peak resident memory of both for a 4K clip of a few seconds (target: ours at most 1.25
-//    times ffmpeg's), each measured as a child process of its own (wait4's maximum RSS);
+//  - the peak resident memory of both for a 4K clip of a few seconds and an 8K (7680 x 4320) clip
+//    of two (target at every size: ours at most 1.25 times ffmpeg's), each measured as a child
+//    process of its own (wait4's maximum RSS);
 //  - the peak resident memory of our process for a clip and for one three times as long (every
 //    queue between decoding, drawing and encoding is bounded, so it stays flat).
 // Wall and CPU seconds are reported; on a shared machine compare repeated runs.
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int ShortSeconds = 6;
 constexpr int UhdSeconds = 3;
+// Two seconds: longer than x264's look-ahead (40 pictures at the medium preset), so that both
+// programs reach the memory they keep for good.
+constexpr int EightKSeconds = 2;
 constexpr int LongFactor = 3;
 constexpr const char* CameraRate = "30000/1001";
 
@@ -115,6 +119,12 @@ void BM_Composite4KAgainstFfmpeg(benchmark::State& state) {
     AgainstFfmpeg(state, CameraClip(UhdSeconds, "3840x2160"), "full");
 }
 BENCHMARK(BM_Composite4KAgainstFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same at 8K, the largest camera picture.
+void BM_Composite8KAgainstFfmpeg(benchmark::State& state) {
+    AgainstFfmpeg(state, CameraClip(EightKSeconds, "7680x4320"), "full");
+}
+BENCHMARK(BM_Composite8KAgainstFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_CompositeMemoryOverLength(benchmark::State& state) {
     const std::string shortClip = CameraClip(ShortSeconds);

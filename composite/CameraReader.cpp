@@ -14,6 +14,7 @@
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -24,6 +25,7 @@ namespace {
 constexpr int HdHeight = 720;
 // Rotation is done in square tiles so that both the rows read and the rows written stay cached.
 constexpr int RotateTile = 32;
+constexpr std::size_t MemoryProbeBytes = 64u << 20;
 
 // A tag this close to a quarter turn is one (the matrix holds fixed-point sines and cosines).
 constexpr double QuarterTolerance = 0.01;
@@ -216,6 +218,13 @@ ff::SwsPtr RangeConverter(int w, int h, AVPixelFormat format, bool full, AVColor
     return sws;
 }
 
+// Why the video cannot be decoded: memory running out is said as everywhere else.
+std::string DecodeFailure(const std::string& fileName, int code) {
+    return fileName + ": " +
+           (code == AVERROR(ENOMEM) ? std::string(OutOfMemoryText)
+                                    : "cannot decode the video (" + FfmpegErrorText(code) + ")");
+}
+
 // Seconds of video the file states (the camera time of its end).
 double VideoSeconds(const AVFormatContext& in, const AVStream& video) {
     if (video.duration != AV_NOPTS_VALUE && video.duration > 0)
@@ -232,6 +241,27 @@ bool SameSound(const AVCodecParameters& a, const AVCodecParameters& b) {
 }
 
 }  // namespace
+
+bool MemoryShort(std::size_t pictureBytes) {
+    // A few pictures' worth: the encoder may have failed on more than one picture's bytes.
+    const std::size_t bytes = std::max<std::size_t>(pictureBytes * 4, MemoryProbeBytes);
+    // FFmpeg's allocator, which the compiler cannot leave out as it may a malloc freed unused.
+    void* probe = av_malloc(bytes);
+    av_free(probe);
+    return probe == nullptr;
+}
+
+std::size_t CameraItemBytes(const TCameraItem& item) {
+    std::size_t bytes = 0;
+    if (item.Picture) {
+        const AVFrame& f = *item.Picture;
+        for (const AVBufferRef* b : f.buf)
+            if (b != nullptr) bytes += b->size;
+        for (int i = 0; i < f.nb_extended_buf; ++i) bytes += f.extended_buf[i]->size;
+    }
+    if (item.Audio && item.Audio->size > 0) bytes += static_cast<std::size_t>(item.Audio->size);
+    return bytes;
+}
 
 int SwsColorSpace(AVColorSpace colorSpace) {
     switch (colorSpace) {
@@ -368,7 +398,13 @@ bool TCameraReader::OpenFile(const std::string& fileName, std::string& error) {
     dec->pkt_timebase = vs->time_base;
     r = avcodec_open2(dec, decoder, nullptr);
     if (r < 0) {
-        error = fileName + ": cannot open the video decoder (" + FfmpegErrorText(r) + ")";
+        // Its threads not started (EAGAIN) is memory running out too where memory is short.
+        const std::size_t pictureBytes = static_cast<std::size_t>(
+            std::max(0, av_image_get_buffer_size(AV_PIX_FMT_YUV420P, dec->width, dec->height, 1)));
+        error = fileName + ": " +
+                (r == AVERROR(ENOMEM) || MemoryShort(pictureBytes)
+                     ? std::string(OutOfMemoryText)
+                     : "cannot open the video decoder (" + FfmpegErrorText(r) + ")");
         return false;
     }
     for (unsigned i = 0; i < in->nb_streams; ++i)
@@ -598,13 +634,17 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
     ff::FramePtr straight;
     if (format == target && !full && w == src->width && h == src->height && w == tw && h == th) {
         straight.reset(av_frame_clone(src));
+        if (!straight) {
+            error = OutOfMemoryText;
+            return false;
+        }
     } else {
         straight = ff::NewFrame();
         straight->format = target;
         straight->width = tw;
         straight->height = th;
         if (av_frame_get_buffer(straight.get(), 0) < 0) {
-            error = "out of memory";
+            error = OutOfMemoryText;
             return false;
         }
         int fw = tw, fh = th;
@@ -652,7 +692,7 @@ bool TCameraReader::ReceivePicture(TCameraItem& item, std::string& error) {
         upright->width = info_.Width;
         upright->height = info_.Height;
         if (av_frame_get_buffer(upright.get(), 0) < 0) {
-            error = "out of memory";
+            error = OutOfMemoryText;
             return false;
         }
         for (int p = 0; p < 3; ++p) {
@@ -690,7 +730,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
         }
         if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out, as on send
         if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
-            error = FileBeingRead() + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
+            error = DecodeFailure(FileBeingRead(), r);
             return TReadStatus::Error;
         }
         // At the end of a chapter (a flushed decoder never asks for more), the next one goes on.
@@ -718,7 +758,7 @@ TReadStatus TCameraReader::Next(TCameraItem& item, std::string& error) {
             av_packet_unref(s.Packet.get());
             // A damaged packet costs its picture, not the video.
             if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) {
-                error = FileBeingRead() + ": cannot decode the video (" + FfmpegErrorText(r) + ")";
+                error = DecodeFailure(FileBeingRead(), r);
                 return TReadStatus::Error;
             }
             continue;

@@ -8,6 +8,9 @@
 
 #include "export/FfmpegPtr.h"
 
+// How every part of compositing words memory running out (exit 3 on the command line).
+inline constexpr const char* OutOfMemoryText = "out of memory";
+
 // What a camera file holds, as far as compositing needs it.
 struct TCameraInfo {
     std::string FileName;
@@ -57,6 +60,17 @@ struct TCameraItem {
     // a later chapter's moved onto the first chapter's).
     ff::PacketPtr Audio;
 };
+
+// The bytes an item holds: its picture's buffers or its packet's data (what a queue of items
+// weighs).
+std::size_t CameraItemBytes(const TCameraItem& item);
+
+// Whether memory is short now: a few pictures of `pictureBytes` (64 MB at least) cannot be had.
+// The encoder libraries report memory running out as a failure of their own (FFmpeg's "Generic
+// error in an external library"): where this memory cannot be had either, that is what the
+// failure was. Nothing is touched, so that only a limit that holds at once (the address space's,
+// a failed mapping) answers yes.
+bool MemoryShort(std::size_t pictureBytes);
 
 enum class TReadStatus { Item, End, Error };
 

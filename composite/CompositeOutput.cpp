@@ -1,7 +1,9 @@
 #include "composite/CompositeOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "export/MediaWriter.h"
 #include "export/OutputFiles.h"
@@ -11,6 +13,7 @@
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 }
 
@@ -88,10 +91,19 @@ bool TCompositeOutput::AudioCopied() const { return state_ && state_->CopyAudio;
 
 bool TCompositeOutput::Fail(const std::string& message, int code) {
     if (!failed_) {
-        error_ = code < 0 ? message + " (" + FfmpegErrorText(code) + ")" : message;
+        if (code == AVERROR(ENOMEM) || message == OutOfMemoryText) {
+            outOfMemory_ = true;
+            error_ = OutOfMemoryText;
+        } else {
+            error_ = code < 0 ? message + " (" + FfmpegErrorText(code) + ")" : message;
+        }
         failed_ = true;
     }
     return false;
+}
+
+bool TCompositeOutput::FailEncoding(const std::string& message, int code) {
+    return MemoryShort(pictureBytes_) ? Fail(OutOfMemoryText, 0) : Fail(message, code);
 }
 
 int CrfForQuality(TVideoCodec codec, int quality) {
@@ -103,9 +115,17 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     failed_ = false;
     error_.clear();
     picturesWritten_ = 0;
+    outOfMemory_ = false;
     fileName_ = settings.FileName;
+    pictureBytes_ = static_cast<std::size_t>(std::max(
+        0, av_image_get_buffer_size(settings.PixelFormat, settings.Width, settings.Height, 1)));
     auto state = std::make_unique<TState>();
-    const auto fail = [&](const std::string& what, int code) {
+    const auto fail = [&](std::string what, int code) {
+        if (code == AVERROR(ENOMEM) || what == OutOfMemoryText) {
+            outOfMemory_ = true;
+            what = OutOfMemoryText;
+            code = 0;
+        }
         error = fileName_ + ": " + what + (code < 0 ? " (" + FfmpegErrorText(code) + ")" : "");
         if (!writePath_.empty()) {
             state.reset();
@@ -143,7 +163,10 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     SetX26xOptions(&encoderOptions, mediaCodec, settings.Crf, settings.Preset.c_str());
     r = avcodec_open2(v, codec, &encoderOptions);
     av_dict_free(&encoderOptions);
-    if (r < 0) return fail(std::string("cannot open the encoder ") + encoderName, r);
+    if (r < 0)
+        return MemoryShort(pictureBytes_)
+                   ? fail(OutOfMemoryText, 0)
+                   : fail(std::string("cannot open the encoder ") + encoderName, r);
     state->VideoStream = avformat_new_stream(oc, nullptr);
     if (state->VideoStream == nullptr) return fail("cannot add the video stream", AVERROR(ENOMEM));
     avcodec_parameters_from_context(state->VideoStream->codecpar, v);
@@ -200,7 +223,7 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
             state->AudioStream->time_base = a->time_base;
             state->Fifo.reset(av_audio_fifo_alloc(a->sample_fmt, a->ch_layout.nb_channels,
                                                   a->frame_size > 0 ? a->frame_size : 1024));
-            if (!state->Fifo) return fail("out of memory", AVERROR(ENOMEM));
+            if (!state->Fifo) return fail(OutOfMemoryText, 0);
         }
     }
 
@@ -221,8 +244,15 @@ bool TCompositeOutput::Open(const TCompositeOutputSettings& settings, std::strin
     state->HeaderWritten = true;
 
     state_ = std::move(state);
-    queue_ = std::make_unique<TBoundedQueue<TCameraItem>>(QueueCapacity);
-    worker_ = std::thread([this] { Work(); });
+    queue_ =
+        std::make_unique<TBoundedQueue<TCameraItem>>(QueueCapacity, QueueBytes, CameraItemBytes);
+    try {
+        worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {  // no room for the thread's stack
+        queue_.reset();
+        state_.reset();  // closes the file, which fail removes
+        return fail(OutOfMemoryText, 0);
+    }
     return true;
 }
 
@@ -246,7 +276,7 @@ bool TCompositeOutput::DrainVideo() {
     for (;;) {
         const int r = avcodec_receive_packet(s.Video.get(), s.Packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-        if (r < 0) return Fail("the video encoder failed", r);
+        if (r < 0) return FailEncoding("the video encoder failed", r);
         av_packet_rescale_ts(s.Packet.get(), s.Video->time_base, s.VideoStream->time_base);
         s.Packet->stream_index = s.VideoStream->index;
         const int w = av_interleaved_write_frame(s.Output.get(), s.Packet.get());
@@ -279,7 +309,7 @@ bool TCompositeOutput::EncodeAudioSamples(bool flushing) {
         frame->format = a->sample_fmt;
         frame->sample_rate = a->sample_rate;
         av_channel_layout_copy(&frame->ch_layout, &a->ch_layout);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail("out of memory", 0);
+        if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail(OutOfMemoryText, 0);
         av_audio_fifo_read(s.Fifo.get(), reinterpret_cast<void**>(frame->data), n);
         frame->pts = std::max<std::int64_t>(0, s.AudioStartSample) + s.AudioSamplesOut;
         s.AudioSamplesOut += n;
@@ -294,7 +324,7 @@ bool TCompositeOutput::Encode(TCameraItem& item) {
     TState& s = *state_;
     if (item.Kind == TCameraItem::TKind::Picture) {
         const int r = avcodec_send_frame(s.Video.get(), item.Picture.get());
-        if (r < 0) return Fail("the video encoder failed", r);
+        if (r < 0) return FailEncoding("the video encoder failed", r);
         ++picturesWritten_;
         return DrainVideo();
     }
@@ -340,14 +370,14 @@ bool TCompositeOutput::Encode(TCameraItem& item) {
         converted->format = a->sample_fmt;
         converted->sample_rate = a->sample_rate;
         av_channel_layout_copy(&converted->ch_layout, &a->ch_layout);
-        if (av_frame_get_buffer(converted.get(), 0) < 0) return Fail("out of memory", 0);
+        if (av_frame_get_buffer(converted.get(), 0) < 0) return Fail(OutOfMemoryText, 0);
         const int got =
             swr_convert(s.Resampler.get(), converted->data, converted->nb_samples,
                         const_cast<const std::uint8_t**>(in->extended_data), in->nb_samples);
         av_frame_unref(in);
         if (got < 0) return Fail("cannot convert the sound", got);
         if (av_audio_fifo_write(s.Fifo.get(), reinterpret_cast<void**>(converted->data), got) < got)
-            return Fail("out of memory", 0);
+            return Fail(OutOfMemoryText, 0);
         if (!EncodeAudioSamples(false)) return false;
     }
     return true;
@@ -364,7 +394,7 @@ bool TCompositeOutput::Finish(std::string& error) {
     if (!failed_) {
         const int r = avcodec_send_frame(s.Video.get(), nullptr);
         if (r < 0)
-            Fail("the video encoder failed", r);
+            FailEncoding("the video encoder failed", r);
         else
             DrainVideo();
     }

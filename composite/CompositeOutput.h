@@ -48,7 +48,9 @@ struct TCompositeOutputSettings {
 // queue; an error there surfaces at the next Write or at Finish.
 class TCompositeOutput {
   public:
+    // Items waiting to be encoded: this many, and no more bytes than this (one 8K picture).
     static constexpr std::size_t QueueCapacity = 4;
+    static constexpr std::size_t QueueBytes = 64u << 20;
 
     TCompositeOutput();
     ~TCompositeOutput();  // discards an unfinished file
@@ -64,6 +66,8 @@ class TCompositeOutput {
     void Discard();
 
     bool AudioCopied() const;
+    // Whether the failure was memory running out (its message then says "out of memory").
+    bool OutOfMemory() const { return outOfMemory_; }
     std::int64_t PicturesWritten() const { return picturesWritten_; }
     std::size_t QueueHighWater() const { return queue_ ? queue_->HighWater() : 0; }
 
@@ -72,6 +76,8 @@ class TCompositeOutput {
     void Work();
     bool Encode(TCameraItem& item);
     bool Fail(const std::string& message, int code);
+    // A failure of an encoder: memory running out where it is short (see MemoryShort).
+    bool FailEncoding(const std::string& message, int code);
     bool DrainVideo();
     bool EncodeAudioSamples(bool flushing);
     bool DrainAudio();
@@ -80,6 +86,8 @@ class TCompositeOutput {
     std::unique_ptr<TBoundedQueue<TCameraItem>> queue_;
     std::thread worker_;
     std::atomic<bool> failed_{false};
+    std::atomic<bool> outOfMemory_{false};  // set by the worker before failed_
+    std::size_t pictureBytes_ = 0;
     std::string error_;  // set by the worker before failed_
     std::atomic<std::int64_t> picturesWritten_{0};
     std::string fileName_, writePath_;

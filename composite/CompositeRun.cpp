@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "composite/Blend.h"
@@ -17,6 +18,7 @@ extern "C" {
 }
 
 namespace {
+
 
 // A stamp this close before the first picture still counts as its moment.
 constexpr double StampTolerance = 0.0005;
@@ -95,10 +97,10 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         !reader.Seek(std::max(0.0, spanStart - (copySound ? SoundLead : 0.0)), error))
         return failInput(error);
 
-    TBoundedQueue<TCameraItem> read(ReadQueueCapacity);
+    TBoundedQueue<TCameraItem> read(ReadQueueCapacity, ReadQueueBytes, CameraItemBytes);
     std::atomic<bool> abandon{false};
     TReadOutcome outcome;
-    std::thread reading([&] {
+    const auto readAll = [&] {
         TSoundStart soundFrom(spanStart, copySound);
         bool videoDone = false, audioDone = !info.HasAudio;
         while (!(videoDone && audioDone) && !abandon) {
@@ -131,7 +133,13 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             if (!pushed) break;
         }
         read.Close();
-    });
+    };
+    std::thread reading;
+    try {
+        reading = std::thread(readAll);
+    } catch (const std::system_error&) {  // no room for the thread's stack
+        return failInput(OutOfMemoryText);
+    }
 
     TOverlayFrames overlay(model, job.Layout);
     const TPipBox box =
@@ -155,11 +163,20 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
         reading.join();
     };
     const auto cancelled = [&] { return cancel != nullptr && *cancel; };
+    // Memory running out is told as an input that cannot be read is (the file is not at fault).
     const auto failOutput = [&](const std::string& message) {
         finishReading();
+        const bool memory = output.OutOfMemory();
         output.Discard();
-        result.Failure = TCompositeFailure::Output;
+        result.Failure = memory ? TCompositeFailure::Input : TCompositeFailure::Output;
         result.Message = message;
+        return result;
+    };
+    const auto failMemory = [&] {
+        finishReading();
+        output.Discard();
+        result.Failure = TCompositeFailure::Input;
+        result.Message = OutOfMemoryText;
         return result;
     };
 
@@ -216,7 +233,7 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
             blender.SetOverlay(overlay.At(runTime));
             shownRunTime = runTime;
         }
-        if (!copies.MakeWritable(picture)) return failOutput("out of memory");
+        if (!copies.MakeWritable(picture)) return failMemory();
         blender.Blend(picture);
         picture.pts -= originPts;
         const double done = item->Time - spanStart;
@@ -250,7 +267,8 @@ TCompositeResult TCompositeRun::Run(const TModel& model, const TCompositeJob& jo
     }
     result.AudioCopied = output.AudioCopied();
     if (!output.Finish(error)) {
-        result.Failure = TCompositeFailure::Output;
+        result.Failure =
+            output.OutOfMemory() ? TCompositeFailure::Input : TCompositeFailure::Output;
         result.Message = error;
         return result;
     }

@@ -28,7 +28,7 @@ struct TCompositeJob {
 
 enum class TCompositeFailure {
     None,
-    Input,   // the camera file, or a sync that misses it
+    Input,   // the camera file, a sync that misses it, or memory running out ("out of memory")
     Output,  // the file could not be written
 };
 
@@ -56,7 +56,9 @@ struct TCompositeResult {
 // queues between them are bounded, so memory stays flat over any length of video.
 class TCompositeRun {
   public:
+    // Pictures read ahead: this many, and no more bytes than this (one 8K picture, eight of 1080p).
     static constexpr std::size_t ReadQueueCapacity = 8;
+    static constexpr std::size_t ReadQueueBytes = 64u << 20;
     // Sound read before the first picture is held up to this much; older sound goes (it would
     // be cut off before the picture anyway, unless the file is badly interleaved).
     static constexpr double HeldSoundSeconds = 10;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "composite/Blend.h"
@@ -84,7 +85,8 @@ struct TPane {
     TCameraInfo Info;
     TPipBox Box;
     double HalfStep = 0;  // half a picture of this camera: the nearest picture is shown
-    TBoundedQueue<TCameraItem> Queue{TSideBySideRun::ReadQueueCapacity};
+    TBoundedQueue<TCameraItem> Queue{TSideBySideRun::ReadQueueCapacity,
+                                     TSideBySideRun::ReadQueueBytes, CameraItemBytes};
     TPictureCopies Scaled;  // the scaled pictures' buffers, taken on the reading thread
     std::thread Thread;
     bool Failed = false;  // set by the thread before it closes the queue
@@ -151,7 +153,7 @@ void ReadPane(TPane& pane, double first, double last, bool sound) {
                     pane.Scaled.New(AV_PIX_FMT_YUV420P, pane.Box.Width, pane.Box.Height);
                 if (!scaled) {
                     pane.Failed = true;
-                    pane.Error = "out of memory";
+                    pane.Error = OutOfMemoryText;
                     break;
                 }
                 const AVFrame& src = *item.Picture;
@@ -411,8 +413,12 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     settings.Audio = result.HasAudio ? reference.Reader.AudioStream() : nullptr;
     settings.OriginSeconds = reference.Info.StreamStart + soundStart;
     std::string error;
+    // Memory running out is told as an input that cannot be read is (the file is not at fault).
+    const auto failure = [&] {
+        return output.OutOfMemory() ? TCompositeFailure::Input : TCompositeFailure::Output;
+    };
     if (!output.Open(settings, error)) {
-        result.Failure = TCompositeFailure::Output;
+        result.Failure = failure();
         result.Message = error;
         return result;
     }
@@ -420,8 +426,17 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     for (auto& pane : panes) {
         const double last = pane->Sync + std::max(end, static_cast<double>(pane->End) + SpanMargin);
         pane->Last = last;
-        pane->Thread = std::thread(ReadPane, std::ref(*pane), pane->Sync + start, last,
-                                   pane.get() == &reference && result.HasAudio);
+        try {
+            pane->Thread = std::thread(ReadPane, std::ref(*pane), pane->Sync + start, last,
+                                       pane.get() == &reference && result.HasAudio);
+        } catch (const std::system_error&) {  // no room for the thread's stack
+            for (auto& started : panes) {
+                started->Queue.Abandon();
+                if (started->Thread.joinable()) started->Thread.join();
+            }
+            output.Discard();
+            return failInput(OutOfMemoryText);
+        }
     }
     const auto finishReading = [&] {
         for (auto& pane : panes) {
@@ -431,8 +446,8 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     };
     const auto failOutput = [&](const std::string& message) {
         finishReading();
+        result.Failure = failure();
         output.Discard();
-        result.Failure = TCompositeFailure::Output;
         result.Message = message;
         return result;
     };
@@ -471,7 +486,11 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
             }
         }
         ff::FramePtr picture = pictures.New(AV_PIX_FMT_YUV420P, job.Width, job.Height);
-        if (!picture) return failOutput("out of memory");
+        if (!picture) {
+            finishReading();
+            output.Discard();
+            return failInput(OutOfMemoryText);
+        }
         for (int p = 0; p < 3; ++p)
             std::memset(picture->data[p], p == 0 ? LimitedBlack : NeutralChroma,
                         static_cast<std::size_t>(picture->linesize[p]) *
@@ -531,7 +550,7 @@ TSideBySideResult TSideBySideRun::Run(const TModel& model, const TSideBySideJob&
     }
     result.AudioCopied = output.AudioCopied();
     if (!output.Finish(error)) {
-        result.Failure = TCompositeFailure::Output;
+        result.Failure = failure();
         result.Message = error;
         return result;
     }

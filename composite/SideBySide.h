@@ -74,7 +74,9 @@ std::optional<std::pair<int, int>> ParseSideSize(const std::string& text, std::s
 
 class TSideBySideRun {
   public:
+    // Each pane's pictures read ahead: this many, and no more bytes than this.
     static constexpr std::size_t ReadQueueCapacity = 6;
+    static constexpr std::size_t ReadQueueBytes = 64u << 20;
 
     // As TCompositeRun::Run: `progress` gets the share done now and then; `stop` ends the run
     // early and removes what was written; the model is copied at the start.
