@@ -56,6 +56,28 @@ TExitStatus LoadSession(TModel& model, const std::string& path, const TCommandLi
     return ExitInput;
 }
 
+// A file that is neither a run nor a session.
+std::string RefusedRunMessage(const std::string& path) {
+    return path +
+           ": not a run file (empty, or its size is not a multiple of 128 bytes), nor a GPX, "
+           "NMEA, RaceChrono CSV or VBOX session (the other kinds the program reads)" +
+           LooksLikeFile(path);
+}
+
+bool LoadCourseMapOf(TModel& model, const TCommandLine& cl, std::string& error) {
+    if (cl.CourseMap.empty()) return true;
+    const TCourseMapLoad r = LoadCourseMap(model, cl.CourseMap);
+    if (r.Status == TCourseMapStatus::NotFound) {
+        error = cl.CourseMap + ": no such file";
+        return false;
+    }
+    if (r.Status == TCourseMapStatus::Failed) {
+        error = r.Message;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string NotARunFile(const std::string& path) {
@@ -84,25 +106,11 @@ TExitStatus LoadInputs(TModel& model, const TCommandLine& cl, std::string& error
             return ExitInput;
         }
         if (r.Status == TLoadStatus::Refused) {
-            error =
-                path +
-                ": not a run file (empty, or its size is not a multiple of 128 bytes), nor a "
-                "GPX, NMEA, RaceChrono CSV or VBOX session (the other kinds the program reads)" +
-                LooksLikeFile(path);
+            error = RefusedRunMessage(path);
             return ExitInput;
         }
     }
-    if (!cl.CourseMap.empty()) {
-        const TCourseMapLoad r = LoadCourseMap(model, cl.CourseMap);
-        if (r.Status == TCourseMapStatus::NotFound) {
-            error = cl.CourseMap + ": no such file";
-            return ExitInput;
-        }
-        if (r.Status == TCourseMapStatus::Failed) {
-            error = r.Message;
-            return ExitInput;
-        }
-    }
+    if (!LoadCourseMapOf(model, cl, error)) return ExitInput;
     model.ViewScale = cl.Zoom;
     model.DecelDisplay = cl.Decel;
     model.LapDeltaDisplay = cl.Delta;
@@ -124,11 +132,7 @@ TExitStatus LoadAllRuns(TModel& model, const TCommandLine& cl, std::vector<TLapD
                 return ExitInput;
             }
             if (r.Status == TLoadStatus::Refused) {
-                error = path +
-                        ": not a run file (empty, or its size is not a multiple of 128 bytes), "
-                        "nor a GPX, NMEA, RaceChrono CSV or VBOX session (the other kinds the "
-                        "program reads)" +
-                        LooksLikeFile(path);
+                error = RefusedRunMessage(path);
                 return ExitInput;
             }
             runs.push_back(std::move(run));
@@ -156,17 +160,8 @@ TExitStatus LoadAllRuns(TModel& model, const TCommandLine& cl, std::vector<TLapD
             if (fileLines.empty()) fileLines = laps.Session.FileSplits;
         }
     }
-    if (!cl.CourseMap.empty()) {  // read as every other job reads it, though nothing draws it
-        const TCourseMapLoad r = LoadCourseMap(model, cl.CourseMap);
-        if (r.Status == TCourseMapStatus::NotFound) {
-            error = cl.CourseMap + ": no such file";
-            return ExitInput;
-        }
-        if (r.Status == TCourseMapStatus::Failed) {
-            error = r.Message;
-            return ExitInput;
-        }
-    }
+    // The course map is read as every other job reads it, though nothing draws it.
+    if (!LoadCourseMapOf(model, cl, error)) return ExitInput;
     return ExitDone;
 } catch (const std::bad_alloc&) {
     runs.clear();

@@ -44,12 +44,9 @@ constexpr const char* LimitedRunVariable = "K2A_LIMITED_COMPOSITE";
 [[maybe_unused]] TOutcome CompositeUnderLimit(const std::filesystem::path& camera,
                                               const std::filesystem::path& output,
                                               std::size_t extra, std::string& errors) {
-    ::setenv(LimitedRunVariable,
-             (std::to_string(extra) + ":" + camera.string() + ":" + output.string()).c_str(), 1);
-    const testsupport::CommandResult r =
-        testsupport::RunCommand(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                {"--gtest_filter=CompositeMemory.LimitedRun"});
-    ::unsetenv(LimitedRunVariable);
+    const testsupport::CommandResult r = testsupport::RunTestAlone(
+        LimitedRunVariable, std::to_string(extra) + ":" + camera.string() + ":" + output.string(),
+        "CompositeMemory.LimitedRun");
     errors = r.Errors;
     switch (r.ExitCode) {
         case 0:

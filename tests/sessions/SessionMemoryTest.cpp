@@ -36,11 +36,8 @@ constexpr const char* LimitedReadVariable = "K2A_LIMITED_READ";
 // Reads the file in a fresh run of this test program allowed `extra` bytes of address space
 // beyond what it holds when it starts reading (a fresh process: no room other tests left behind).
 [[maybe_unused]] TOutcome ReadUnderLimit(const std::string& path, std::size_t extra) {
-    ::setenv(LimitedReadVariable, (std::to_string(extra) + ":" + path).c_str(), 1);
-    const testsupport::CommandResult r =
-        testsupport::RunCommand(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                {"--gtest_filter=SessionMemory.LimitedRead"});
-    ::unsetenv(LimitedReadVariable);
+    const testsupport::CommandResult r = testsupport::RunTestAlone(
+        LimitedReadVariable, std::to_string(extra) + ":" + path, "SessionMemory.LimitedRead");
     switch (r.ExitCode) {
         case 0:
             return TOutcome::Read;

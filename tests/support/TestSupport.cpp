@@ -130,4 +130,12 @@ std::string RunWithFileSizeLimit(unsigned long limit, const std::function<std::s
 
 std::string ProgramPath(const std::string& name) { return std::string(K2A_BIN_DIR) + "/" + name; }
 
+CommandResult RunTestAlone(const char* variable, const std::string& task, const std::string& test) {
+    ::setenv(variable, task.c_str(), 1);
+    CommandResult r = RunCommand(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                 {"--gtest_filter=" + test});
+    ::unsetenv(variable);
+    return r;
+}
+
 }  // namespace testsupport

@@ -33,6 +33,10 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args,
                          int timeoutMs = 120000);
 
+// Runs one test of this test program in a fresh process, with `task` in the environment variable
+// `variable` (for a test that must run alone, such as one that limits its own memory).
+CommandResult RunTestAlone(const char* variable, const std::string& task, const std::string& test);
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
