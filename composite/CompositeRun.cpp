@@ -19,7 +19,6 @@ extern "C" {
 
 namespace {
 
-
 // A stamp this close before the first picture still counts as its moment.
 constexpr double StampTolerance = 0.0005;
 // A camera file whose pictures stop this much before its stated end was cut short.
